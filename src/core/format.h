@@ -1,0 +1,17 @@
+#pragma once
+// Numbers as text, the same way everywhere (console lines, project files, reports).
+
+#include <cstdint>
+#include <string>
+
+namespace vantorel {
+
+// Shortest decimal text that reads back to the same double. Fixed notation when the
+// decimal exponent lies in [-4, 15], with ".0" appended to integral values ("30.0",
+// "20600000.0", "0.0001", "-0.0"); otherwise exponent form with a sign and at least two
+// exponent digits ("1e-05", "1.12e-05", "1e+16"). Non-finite values: "inf", "-inf", "nan".
+std::string format_real(double value);
+
+inline std::string format_integer(std::int64_t value) { return std::to_string(value); }
+
+}  // namespace vantorel

@@ -1,0 +1,73 @@
+#pragma once
+// The process-wide parameter store: every design input, method switch and plot switch.
+//
+// Two layers: the defaults (one table, built once, never changed) and the set values,
+// which receive every write. A read returns the set value if there is one, otherwise the
+// default. Each single call is safe against a concurrent call from another thread.
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/value.h"
+
+namespace vantorel {
+
+struct ParameterDefault {
+    std::string_view key;
+    Value value;  // its kind is the key's kind: the window picks a widget by it
+};
+
+// The defaults record: 68 keys, in the order of their groups.
+std::span<const ParameterDefault> parameter_defaults();
+
+class Parameters {
+public:
+    Parameters();
+
+    // Set value, else default. Throws CalculationError naming the key if it has neither.
+    Value get(std::string_view key) const;
+    void set(std::string_view key, Value value);
+    bool has(std::string_view key) const;
+    // Set values in ascending order of character codes, without underscore keys and
+    // without null values.
+    std::vector<std::pair<std::string, Value>> list_set_values() const;
+
+    // Numeric reads for the calculations. Throw CalculationError naming the key when the
+    // value is null or text. `get_number_or_null` returns nullopt for a null value.
+    double get_real(std::string_view key) const;
+    int get_int(std::string_view key) const;
+    bool get_bool(std::string_view key) const;   // numeric test: non-zero is true
+    bool equals(std::string_view key, double x) const { return get(key).equals(x); }
+
+    // Default kind of a key, if it has a default.
+    const Value* default_value(std::string_view key) const;
+
+private:
+    std::map<std::string, Value, std::less<>> defaults_;
+    std::map<std::string, Value, std::less<>> set_values_;
+    mutable std::mutex mutex_;
+};
+
+// The process-wide store.
+Parameters& parameters();
+
+// For tests: installs a fresh store for the lifetime of the object.
+class ScopedFreshParameters {
+public:
+    ScopedFreshParameters();
+    ~ScopedFreshParameters();
+    ScopedFreshParameters(const ScopedFreshParameters&) = delete;
+    ScopedFreshParameters& operator=(const ScopedFreshParameters&) = delete;
+
+private:
+    std::unique_ptr<Parameters> fresh_;
+    Parameters* previous_;
+};
+
+}  // namespace vantorel

@@ -1,0 +1,274 @@
+// Unit processes of the method of characteristics.
+//
+// Each new point comes from a modified-Euler predictor-corrector on the compatibility
+// equations written in the velocity components u (axial) and v (radial):
+//   along C+-:  dy/dx = lambda = tan(theta +- mu)
+//               Q du + R dv - S dx = 0,  Q = u^2 - a^2,  R = 2uv - Q lambda,  S = a^2 v / y.
+// The predictor takes the coefficients at the known points; each corrector pass takes
+// them at the states averaged between the known points and the new point.
+//
+// Slopes without trigonometry: with tan(theta) = v/u and tan(mu) = a/w, where
+// w = sqrt(V^2 - a^2) = V cos(mu),
+//   tan(theta + mu) = (v w + a u) / (u w - v a),   tan(theta - mu) = (v w - a u) / (u w + v a).
+// This is the angle-sum identity multiplied through by u w; it agrees with the direct
+// tan(atan(v/u) +- asin(a/V)) to rounding and yields NaN where the direct form does.
+
+#include <cmath>
+#include <numbers>
+
+#include "moc/functions_moc.h"
+
+namespace vantorel {
+namespace {
+
+constexpr double kDeg = std::numbers::pi / 180.0;
+constexpr double kRadToDeg = 180.0 / std::numbers::pi;
+
+// Flow state of one side of a characteristic: velocity components, speed of sound and
+// w = V cos(mu).
+struct State {
+    double u, v, a, w;
+};
+
+// Coefficients of the compatibility equation along one characteristic.
+struct Coeffs {
+    double lambda, Q, R, S;
+};
+
+// State of a known point given by Mach number and flow angle. With sin(mu) = 1/M the
+// velocity relation V = sqrt(a0^2 / (sin^2 mu + (g-1)/2)) gives
+//   a = V sin(mu) = sqrt(a0^2 / (1 + (g-1)/2 M^2)),  V = M a,  w = V cos(mu) = a sqrt(M^2 - 1),
+// so the speed of sound and w come from two independent roots (NaN for M < 1, as asin(1/M)).
+inline State known_state(const KnownPoint& p, const UnitProcessContext& c)
+{
+    const double th = p.theta * kDeg;
+    const double M = p.Ma;
+    const double a = std::sqrt(c.a0_sq() / (1.0 + c.half_gm1() * M * M));
+    const double V = M * a;
+    return {V * std::cos(th), V * std::sin(th), a, a * std::sqrt(M * M - 1.0)};
+}
+
+// State from averaged velocity components: a from the energy equation
+// a^2 = a0^2 - (g-1)/2 V^2, and w^2 = V^2 - a^2 = (1 + (g-1)/2) V^2 - a0^2.
+inline State averaged_state(double u, double v, const UnitProcessContext& c)
+{
+    const double V_sq = u * u + v * v;
+    return {u, v, std::sqrt(c.a0_sq() - c.half_gm1() * V_sq), std::sqrt((1.0 + c.half_gm1()) * V_sq - c.a0_sq())};
+}
+
+inline double slope_plus(const State& s) { return (s.v * s.w + s.a * s.u) / (s.u * s.w - s.v * s.a); }
+inline double slope_minus(const State& s) { return (s.v * s.w - s.a * s.u) / (s.u * s.w + s.v * s.a); }
+
+// Coefficients with the source term a^2 v_src / y_src (v_src, y_src usually the side's own).
+inline Coeffs coeffs(const State& s, double lambda, double v_src, double y_src)
+{
+    const double Q = s.u * s.u - s.a * s.a;
+    return {lambda, Q, 2.0 * s.u * s.v - Q * lambda, s.a * s.a * v_src / y_src};
+}
+
+// Crossing of the C- line through point 1 and the C+ line through point 2, and the two
+// compatibility equations solved for (u3, v3); always with the unaveraged u, v of the
+// known points.
+struct Solution {
+    double x, y, u, v;
+};
+
+inline Solution solve(const Coeffs& m, const Coeffs& p, const KnownPoint& p1, const State& s1,
+                      const KnownPoint& p2, const State& s2)
+{
+    Solution r;
+    r.x = (p1.y - p2.y + p.lambda * p2.x - m.lambda * p1.x) / (p.lambda - m.lambda);
+    r.y = p1.y + m.lambda * (r.x - p1.x);
+    const double Tm = m.S * (r.x - p1.x) + m.Q * s1.u + m.R * s1.v;
+    const double Tp = p.S * (r.x - p2.x) + p.Q * s2.u + p.R * s2.v;
+    const double inv_den = 1.0 / (p.Q * m.R - m.Q * p.R);  // independent of the position
+    r.u = (Tp * m.R - Tm * p.R) * inv_den;
+    r.v = (p.Q * Tm - m.Q * Tp) * inv_den;
+    return r;
+}
+
+// Signed relative change against the previous pass: a decrease of any size passes.
+inline bool settled(double now, double before, double tol) { return (now - before) / before <= tol; }
+
+inline NetPoint result(double x, double y, double u, double v, const UnitProcessContext& c)
+{
+    const double V_sq = u * u + v * v;
+    const double V = std::sqrt(V_sq);
+    const double a = std::sqrt(c.a0_sq() - c.half_gm1() * V_sq);
+    // mu = asin(1/M) with 1/M = a/V; theta from the arccosine: never negative, also when v < 0.
+    return {x, y, V / a, std::asin(a / V) * kRadToDeg, std::acos(u / V) * kRadToDeg, V};
+}
+
+enum class Variant {
+    Interior,
+    AfterAxis,                 // point 2 on the axis (y2 = 0): S+ uses the C- side's v/y
+    BeforeLastCharacteristic,  // point 1 on the last characteristic: S- uses the C+ side's v/y
+};
+
+template <Variant variant>
+NetPoint two_point(const KnownPoint& p1, const KnownPoint& p2, const UnitProcessContext& c)
+{
+    constexpr bool minus_from_plus = variant == Variant::BeforeLastCharacteristic;
+    constexpr bool plus_from_minus = variant == Variant::AfterAxis;
+    const State s1 = known_state(p1, c);
+    const State s2 = known_state(p2, c);
+
+    // Side states sm (C-, from point 1) and sp (C+, from point 2) with their radii.
+    auto side_coeffs = [](const State& sm, double ym, const State& sp, double yp, Coeffs& m, Coeffs& p) {
+        m = coeffs(sm, slope_minus(sm), minus_from_plus ? sp.v : sm.v, minus_from_plus ? yp : ym);
+        p = coeffs(sp, slope_plus(sp), plus_from_minus ? sm.v : sp.v, plus_from_minus ? ym : yp);
+    };
+
+    Coeffs m, p;
+    side_coeffs(s1, p1.y, s2, p2.y, m, p);
+    Solution r = solve(m, p, p1, s1, p2, s2);
+
+    Solution prev = r;
+    for (int i = 0; i <= c.loop_numb - 2; ++i) {
+        const State sm = averaged_state(0.5 * (s1.u + r.u), 0.5 * (s1.v + r.v), c);
+        const State sp = averaged_state(0.5 * (s2.u + r.u), 0.5 * (s2.v + r.v), c);
+        side_coeffs(sm, 0.5 * (p1.y + r.y), sp, 0.5 * (p2.y + r.y), m, p);
+        r = solve(m, p, p1, s1, p2, s2);
+
+        if (i >= 1 && settled(r.u, prev.u, c.tolerance) && settled(r.y, prev.y, c.tolerance) &&
+            (!minus_from_plus || settled(r.v, prev.v, c.tolerance)))
+            break;
+        prev = r;
+    }
+    return result(r.x, r.y, r.u, r.v, c);
+}
+
+// Tangency with a wall of slope k at the new point: with the C+ compatibility equation,
+// u3 = T+ / (Q+ + R+ k) and v3 = k u3.
+inline void wall_velocity(const Coeffs& p, double x3, const KnownPoint& p2, const State& s2, double k, double& u3,
+                          double& v3)
+{
+    const double Tp = p.S * (x3 - p2.x) + p.Q * s2.u + p.R * s2.v;
+    u3 = Tp / (p.Q + p.R * k);
+    v3 = k * u3;
+}
+
+}  // namespace
+
+NetPoint functions_MOC_GE_Sauer::get_new_point(const KnownPoint& p1, const KnownPoint& p2,
+                                               const UnitProcessContext& c)
+{
+    return two_point<Variant::Interior>(p1, p2, c);
+}
+
+NetPoint functions_MOC_GE_Sauer::get_new_point_one_after_xAxis(const KnownPoint& p1, const KnownPoint& p2,
+                                                               const UnitProcessContext& c)
+{
+    return two_point<Variant::AfterAxis>(p1, p2, c);
+}
+
+NetPoint functions_MOC_GE_Sauer::get_new_point_one_before_lc(const KnownPoint& p1, const KnownPoint& p2,
+                                                             const UnitProcessContext& c)
+{
+    return two_point<Variant::BeforeLastCharacteristic>(p1, p2, c);
+}
+
+NetPoint functions_MOC_GE_Sauer::get_new_point_xAxis(const KnownPoint& p1, const UnitProcessContext& c)
+{
+    // The new point lies on the axis: y3 = 0, v3 = 0, and only the C- side of point 1 acts.
+    const State s1 = known_state(p1, c);
+    Coeffs m = coeffs(s1, slope_minus(s1), s1.v, p1.y);
+    auto step = [&](double& x3, double& u3) {
+        x3 = p1.x - p1.y / m.lambda;
+        const double Tm = m.S * (x3 - p1.x) + m.Q * s1.u + m.R * s1.v;
+        u3 = Tm / m.Q;
+    };
+    double x3, u3;
+    step(x3, u3);
+    double u_prev = u3;
+    for (int i = 0; i <= c.loop_numb - 2; ++i) {
+        const State sm = averaged_state(0.5 * (s1.u + u3), 0.5 * s1.v, c);
+        m = coeffs(sm, slope_minus(sm), sm.v, 0.5 * p1.y);
+        step(x3, u3);
+        if (i >= 1 && settled(u3, u_prev, c.tolerance)) break;
+        u_prev = u3;
+    }
+    NetPoint out = result(x3, 0.0, u3, 0.0, c);
+    out.theta = 0.0;
+    return out;
+}
+
+ArcWallPoint functions_MOC_GE_Sauer::get_fixed_circ_arc_wallpoint(const KnownPoint& p2, double r_t, double R_c,
+                                                                  const UnitProcessContext& c)
+{
+    const State s2 = known_state(p2, c);
+    Coeffs p = coeffs(s2, slope_plus(s2), s2.v, p2.y);
+    // A known point without value: the net did not reach the arc at this resolution.
+    const bool resolution_flag = std::isnan(p.lambda) && std::isnan(p2.x) && std::isnan(p2.y);
+
+    // Crossing of the line through (xp, yp) with slope lambda and the lower side of the
+    // circle of radius R_c about (0, r_t + R_c): the root of smaller x.
+    auto on_arc = [&](double xp, double yp, double lambda, double& x3, double& y3) {
+        const double cc = yp - lambda * xp - r_t - R_c;
+        const double s = std::sqrt(R_c * R_c * (1.0 + lambda * lambda) - cc * cc);
+        x3 = (-lambda * cc - s) / (1.0 + lambda * lambda);
+        y3 = yp + lambda * (x3 - xp);
+    };
+    auto arc_slope = [&](double x3) { return x3 / std::sqrt(R_c * R_c - x3 * x3); };
+
+    double x3, y3, u3, v3;
+    on_arc(p2.x, p2.y, p.lambda, x3, y3);
+    wall_velocity(p, x3, p2, s2, arc_slope(x3), u3, v3);
+
+    double u_prev = u3, v_prev = v3, y_prev = y3;
+    for (int i = 0; i <= c.loop_numb - 2; ++i) {
+        const double y_avg = 0.5 * (p2.y + y3);
+        const State sp = averaged_state(0.5 * (s2.u + u3), 0.5 * (s2.v + v3), c);
+        p = coeffs(sp, slope_plus(sp), sp.v, y_avg);
+        // Unlike the interior point, the line runs through the averaged position.
+        on_arc(0.5 * (p2.x + x3), y_avg, p.lambda, x3, y3);
+        wall_velocity(p, x3, p2, s2, arc_slope(x3), u3, v3);
+        if (i >= 1 && settled(u3, u_prev, c.tolerance) && settled(v3, v_prev, c.tolerance) &&
+            settled(y3, y_prev, c.tolerance))
+            break;
+        u_prev = u3;
+        v_prev = v3;
+        y_prev = y3;
+    }
+    return {result(x3, y3, u3, v3, c), resolution_flag};
+}
+
+NetPoint functions_MOC_GE_Sauer::get_fixed_parabola_wallpoint(const KnownPoint& p2, double theta_max_deg,
+                                                              double theta_exit_deg, double x_exit,
+                                                              double x_last_arc, double y_last_arc,
+                                                              const UnitProcessContext& c)
+{
+    // Wall y = A + B x + C x^2 through (x_last_arc, y_last_arc) with slope tan(theta_max)
+    // there and slope tan(theta_exit) at x_exit.
+    const double t_max = std::tan(theta_max_deg * kDeg);
+    const double t_exit = std::tan(theta_exit_deg * kDeg);
+    const double C = (t_exit - t_max) / (2.0 * (x_exit - x_last_arc));
+    const double B = (x_exit * t_max - x_last_arc * t_exit) / (x_exit - x_last_arc);
+    const double A = y_last_arc - B * x_last_arc - C * x_last_arc * x_last_arc;
+
+    const State s2 = known_state(p2, c);
+    const Coeffs p = coeffs(s2, slope_plus(s2), s2.v, p2.y);
+    const double lp = p.lambda;
+    const double x3 = (lp - B - std::sqrt((B - lp) * (B - lp) - 4.0 * C * (A + lp * p2.x - p2.y))) / (2.0 * C);
+    const double y3 = A + B * x3 + C * x3 * x3;
+    double u3, v3;
+    wall_velocity(p, x3, p2, s2, B + 2.0 * C * x3, u3, v3);
+    return result(x3, y3, u3, v3, c);
+}
+
+NetPoint functions_MOC_GE_Sauer::get_fixed_segment_wallpoint(const KnownPoint& p2, double x_w1, double y_w1,
+                                                             double x_w2, double y_w2, const UnitProcessContext& c)
+{
+    const double m = (y_w2 - y_w1) / (x_w2 - x_w1);
+    const State s2 = known_state(p2, c);
+    const Coeffs p = coeffs(s2, slope_plus(s2), s2.v, p2.y);
+    const double lp = p.lambda;
+    // Crossing of the C+ line with the line through the segment (also outside it).
+    const double x3 = (p2.y - lp * p2.x + m * x_w1 - y_w1) / (m - lp);
+    const double y3 = lp * x3 + p2.y - lp * p2.x;
+    double u3, v3;
+    wall_velocity(p, x3, p2, s2, m, u3, v3);
+    return result(x3, y3, u3, v3, c);
+}
+
+}  // namespace vantorel

@@ -1,0 +1,80 @@
+#include "performance/cf_functions.h"
+
+#include <cmath>
+#include <numbers>
+
+#include "core/parameters.h"
+
+namespace vantorel {
+
+namespace {
+// 1 + (g-1)/2 M^2: the ratio of stagnation to static temperature.
+inline double stagnation_ratio(double Ma, double gamma) { return 1.0 + (gamma - 1.0) / 2.0 * Ma * Ma; }
+}  // namespace
+
+double Cf_TIC_functions::get_ideal_gas_density(double pressure, double gas_constant, double temperature)
+{
+    return pressure / (gas_constant * temperature);
+}
+
+double Cf_TIC_functions::get_Pressure_isentropic(double Ma, double gamma, double CC_P)
+{
+    return CC_P / std::pow(stagnation_ratio(Ma, gamma), gamma / (gamma - 1.0));
+}
+
+double Cf_TIC_functions::get_Temperature_isentropic(double Ma, double CC_T, double gamma)
+{
+    return CC_T / stagnation_ratio(Ma, gamma);
+}
+
+double Cf_TIC_functions::get_Density_isentropic(double Ma, double CC_Density, double gamma)
+{
+    return CC_Density / std::pow(stagnation_ratio(Ma, gamma), 1.0 / (gamma - 1.0));
+}
+
+double Cf_TIC_functions::get_Velocity_isentropic(double gamma, double R_spec, double CC_T, double mu)
+{
+    const double s = std::sin(mu);
+    return std::sqrt(gamma * R_spec * CC_T / (s * s + (gamma - 1.0) / 2.0));
+}
+
+double Cf_TIC_functions::get_Area_circle(double rad)
+{
+    const double r = 0.001 * rad;
+    return std::numbers::pi * r * r;
+}
+
+double Cf_TIC_functions::get_Area_circ_ring(double rad_big, double rad_small)
+{
+    const double big = 0.001 * rad_big;
+    const double small = 0.001 * rad_small;
+    return std::numbers::pi * (big * big - small * small);
+}
+
+double Cf_TIC_functions::get_expansion_ratio(double last_y_wall, double rad_throat)
+{
+    const double r = last_y_wall / rad_throat;
+    return r * r;
+}
+
+double Cf_TIC_functions::get_Thrust(double V_exit, double P_exit, double Area_exit, double massflow, double Env_P)
+{
+    return massflow * V_exit + (P_exit - Env_P) * Area_exit;
+}
+
+double Cf_TIC_functions::get_Thrust_coefficient(double Thrust, double Area_throat, double CC_P)
+{
+    return Thrust / (CC_P * Area_throat);
+}
+
+double Cf_TIC_functions::get_Isp(double Thrust, double massflow)
+{
+    return Thrust / (massflow * parameters().get_real("g_0"));
+}
+
+double Cf_TIC_functions::get_massflow_density(double density, double velocity, double Area)
+{
+    return density * velocity * Area;
+}
+
+}  // namespace vantorel

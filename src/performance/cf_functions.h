@@ -1,0 +1,40 @@
+#pragma once
+// Closed-form isentropic relations of a calorically perfect gas and the formulas from
+// which thrust, thrust coefficient and specific impulse are assembled. One point at a
+// time; no argument checks: values outside the physical range give inf or NaN.
+//
+// Units: lengths in mm (converted to m inside the area relations), areas in m^2,
+// pressures in Pa, temperatures in K, densities in kg/m^3, velocities in m/s, mass flow
+// in kg/s, forces in N, specific impulse in s.
+
+namespace vantorel {
+
+class Cf_TIC_functions {
+public:
+    // rho = p / (R T)
+    static double get_ideal_gas_density(double pressure, double gas_constant, double temperature);
+    // p = p0 / (1 + (g-1)/2 M^2)^(g/(g-1))      (note: gamma before p0)
+    static double get_Pressure_isentropic(double Ma, double gamma, double CC_P);
+    // T = T0 / (1 + (g-1)/2 M^2)
+    static double get_Temperature_isentropic(double Ma, double CC_T, double gamma);
+    // rho = rho0 / (1 + (g-1)/2 M^2)^(1/(g-1))
+    static double get_Density_isentropic(double Ma, double CC_Density, double gamma);
+    // V = sqrt(g R T0 / (sin^2 mu + (g-1)/2)), mu the Mach angle in radians
+    static double get_Velocity_isentropic(double gamma, double R_spec, double CC_T, double mu);
+    // A = pi (0.001 r)^2, r in mm
+    static double get_Area_circle(double rad);
+    // A = pi ((0.001 r_big)^2 - (0.001 r_small)^2); negative when r_small > r_big
+    static double get_Area_circ_ring(double rad_big, double rad_small);
+    // (y_end / r_throat)^2
+    static double get_expansion_ratio(double last_y_wall, double rad_throat);
+    // F = mdot V + (p - p_amb) A; an area of 0 gives the momentum term alone
+    static double get_Thrust(double V_exit, double P_exit, double Area_exit, double massflow, double Env_P);
+    // C_F = F / (p0 A_throat)
+    static double get_Thrust_coefficient(double Thrust, double Area_throat, double CC_P);
+    // I_sp = F / (mdot g_0), g_0 from the parameter store
+    static double get_Isp(double Thrust, double massflow);
+    // mdot = rho V A
+    static double get_massflow_density(double density, double velocity, double Area);
+};
+
+}  // namespace vantorel

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "core/console.h"
+#include "core/format.h"
+
+namespace vantorel {
+namespace {
+
+TEST(FormatReal, ExactTexts)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {30.0, "30.0"},         {1e-05, "1e-05"},     {1.12e-05, "1.12e-05"}, {20600000.0, "20600000.0"},
+        {1e16, "1e+16"},        {0.0001, "0.0001"},   {-0.0, "-0.0"},         {0.0, "0.0"},
+        {1.2, "1.2"},           {461.52, "461.52"},   {0.1 + 0.2, "0.30000000000000004"},
+        {1e15, "1000000000000000.0"},                 {9999999999999998.0, "9999999999999998.0"},
+        {123456.789e10, "1234567890000000.0"},        {1.5e-4, "0.00015"},    {-2.5e-7, "-2.5e-07"},
+        {1.7976931348623157e308, "1.7976931348623157e+308"},                  {5e-324, "5e-324"},
+        {std::numeric_limits<double>::infinity(), "inf"}, {std::nan(""), "nan"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_real(c.value), c.text) << c.text;
+}
+
+TEST(FormatReal, ReadsBackToTheSameDouble)
+{
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 20);
+    for (int i = 0; i < 20000; ++i) {
+        const double x = mantissa(rng) * std::pow(10.0, exponent(rng));
+        const std::string s = format_real(x);
+        double back = 0;
+        std::from_chars(s.data(), s.data() + s.size(), back);
+        ASSERT_EQ(back, x) << s;
+    }
+}
+
+TEST(Console, PrintsValuesSeparatedByBlanksThroughTheSink)
+{
+    std::vector<std::string> lines;
+    ThreadConsoleRedirect capture([&](std::string_view l) { lines.emplace_back(l); });
+    console_print("massflow", 3.0, "kg/s", 42, true);
+    console_print("end of program");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "massflow 3.0 kg/s 42 True");
+    EXPECT_EQ(lines[1], "end of program");
+}
+
+}  // namespace
+}  // namespace vantorel

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "performance/cf_functions.h"
+#include "test_support.h"
+
+namespace vantorel {
+namespace {
+
+using C = Cf_TIC_functions;
+using test::close;
+using test::FreshStore;
+constexpr double kPi = std::numbers::pi;
+
+TEST(IsentropicRelations, KnownPoints)
+{
+    const struct {
+        const char* source;
+        double Ma, gamma, p_ratio, T_ratio, rho_ratio, rtol;
+    } rows[] = {
+        {"stagnation state", 0.0, 1.2, 1.0, 1.0, 1.0, 0.0},
+        {"sonic, gamma 1.2: (1.1)^-6, 1/1.1, (1.1)^-5", 1.0, 1.2, std::pow(1.1, -6), 1 / 1.1, std::pow(1.1, -5),
+         1e-15},
+        // Tabulated isentropic flow, gamma = 1.4 (NACA 1135): 5 significant digits.
+        {"M = 2, gamma 1.4 table", 2.0, 1.4, 0.12780, 0.55556, 0.23005, 5e-5},
+        {"M = 3, gamma 1.4 table", 3.0, 1.4, 0.027224, 0.35714, 0.076226, 5e-5},
+    };
+    for (const auto& r : rows) {
+        EXPECT_TRUE(close(C::get_Pressure_isentropic(r.Ma, r.gamma, 2e7) / 2e7, r.p_ratio, r.rtol)) << r.source;
+        EXPECT_TRUE(close(C::get_Temperature_isentropic(r.Ma, 3000.0, r.gamma) / 3000.0, r.T_ratio, r.rtol))
+            << r.source;
+        EXPECT_TRUE(close(C::get_Density_isentropic(r.Ma, 15.0, r.gamma) / 15.0, r.rho_ratio, r.rtol)) << r.source;
+    }
+    // The three relations are one state: p = rho R T at every Mach number.
+    const double R = 461.52, T0 = 3573.0, p0 = 2.06e7, rho0 = C::get_ideal_gas_density(p0, R, T0);
+    for (double M : {0.5, 1.0, 2.5, 4.75}) {
+        const double rho = C::get_Density_isentropic(M, rho0, 1.2);
+        EXPECT_TRUE(close(C::get_Pressure_isentropic(M, 1.2, p0),
+                          rho * R * C::get_Temperature_isentropic(M, T0, 1.2), 1e-13));
+    }
+}
+
+TEST(IsentropicRelations, VelocityFromMachAngleIsMachTimesLocalSoundSpeed)
+{
+    const double g = 1.2, R = 461.52, T0 = 3573.0;
+    for (double M : {1.0, 1.5, 3.0, 6.0}) {
+        const double V = C::get_Velocity_isentropic(g, R, T0, std::asin(1 / M));
+        EXPECT_TRUE(close(V, M * std::sqrt(g * R * C::get_Temperature_isentropic(M, T0, g)), 1e-14)) << M;
+    }
+}
+
+TEST_F(FreshStore, AreasThrustAndImpulse)
+{
+    EXPECT_TRUE(close(C::get_Area_circle(1000), kPi, 1e-15));
+    EXPECT_TRUE(close(C::get_Area_circ_ring(10, 20), -3 * kPi * 1e-4, 1e-14));
+    EXPECT_TRUE(close(C::get_Area_circ_ring(20, 10), 3 * kPi * 1e-4, 1e-14));
+    EXPECT_EQ(C::get_expansion_ratio(522.0, 261.0), 4.0);
+
+    EXPECT_EQ(C::get_Thrust(3000.0, 5e5, 0.0, 10.0, 101325.0), 30000.0);  // no area: momentum only
+    EXPECT_EQ(C::get_Thrust(3000.0, 201325.0, 2.0, 10.0, 101325.0), 230000.0);
+    EXPECT_EQ(C::get_Thrust_coefficient(2e5, 0.1, 1e6), 2.0);
+    EXPECT_EQ(C::get_massflow_density(2.0, 3.0, 4.0), 24.0);
+
+    EXPECT_TRUE(close(C::get_Isp(9806.65, 1.0), 1000.0, 1e-15));
+    parameters().set("g_0", 1.0);  // read from the store, not an argument
+    EXPECT_EQ(C::get_Isp(9806.65, 1.0), 9806.65);
+}
+
+}  // namespace
+}  // namespace vantorel
