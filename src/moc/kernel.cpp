@@ -1,0 +1,134 @@
+#include "moc/kernel.h"
+
+#include <cmath>
+#include <string>
+
+#include "core/errors.h"
+#include "core/format.h"
+#include "core/parameters.h"
+
+namespace vantorel {
+
+namespace {
+using F = functions_MOC_GE_Sauer;
+
+// The kernel's axis Mach number rises with every middle row while the throat arc turns the
+// wall outward; a design that needs more rows than this has left any sensible range (the
+// arc turns the wall by at most 90 degrees long before).
+constexpr int kMaxMiddleRowsPerLine = 200;
+}  // namespace
+
+InitialValueLine make_initial_value_line()
+{
+    const Parameters& p = parameters();
+    const int n = p.get_int("n_lines");
+    const double rad_throat = p.get_real("rad_throat");
+    const double rad_arc = p.get_real("rad_arc");
+    const double gamma = p.get_real("gamma");
+    const double delta = p.get_real("delta");
+    const double mach_ivl = p.get_real("Mach_IVL");
+
+    InitialValueLine ivl;
+    ivl.y = F::distribute_y_on_IVL(n, rad_throat);
+    ivl.x.reserve(ivl.y.size());
+    for (double y : ivl.y) ivl.x.push_back(F::get_IVL(gamma, rad_arc, rad_throat, delta, y));
+    ivl.theta.assign(ivl.y.size(), 0.0);
+    ivl.Ma.assign(ivl.y.size(), mach_ivl);
+    return ivl;
+}
+
+void build_inner_region(const InitialValueLine& ivl, const KernelInput& in, Net& net)
+{
+    const int n = in.n_lines;
+    const auto N = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    if (net.size() < N + 1) net.resize(N + 1);
+    const auto axis = F::mark_as_xAxis_point_inner(static_cast<std::int64_t>(N));
+    auto ivl_point = [&](int k) { return KnownPoint{ivl.x[k], ivl.y[k], ivl.Ma[k], ivl.theta[k]}; };
+
+    int k = n - 1;      // index on the initial value line
+    std::size_t s = 0;  // back stride to the same place in the previous row
+    for (std::size_t i = 1; i <= N; ++i) {
+        if (i == 1) {
+            net.set(i, F::get_new_point_xAxis(ivl_point(k), in.gas));
+            --k;
+        } else if (axis[i]) {
+            net.set(i, F::get_new_point_xAxis(net.known(i - 1), in.gas));
+        } else if (axis[i - 1]) {
+            // First point of a row: from the next pair of the initial value line.
+            net.set(i, F::get_new_point(ivl_point(k), ivl_point(k + 1), in.gas));
+            --k;
+        } else if (axis[i + 1]) {
+            net.set(i, F::get_new_point_one_after_xAxis(net.known(i - 1), net.known(i - s), in.gas));
+        } else {
+            net.set(i, F::get_new_point(net.known(i - 1), net.known(i - s), in.gas));
+        }
+        if (axis[i]) {
+            net.y[i] = 0.0;
+            net.theta[i] = 0.0;
+            s += 2;
+        }
+    }
+}
+
+Kernel build_kernel(const InitialValueLine& ivl, const KernelInput& in)
+{
+    if (!std::isfinite(in.Mach_exit))
+        throw CalculationError("The design exit Mach number is undefined (" + format_real(in.Mach_exit) +
+                               "): give Mach_exit a finite value above 1");
+
+    Kernel k;
+    k.n_lines = in.n_lines;
+    const int n = in.n_lines;
+    const std::size_t row = 2 * static_cast<std::size_t>(n);
+    const std::size_t N = k.inner_points();
+    // Room for a typical number of middle rows; more rows grow the sequences geometrically.
+    k.net.reserve(N + 1 + row * 16 + row * (row - 1));
+    k.net.resize(N + 1);
+    build_inner_region(ivl, in, k.net);
+
+    Net& net = k.net;
+    const int max_rows = kMaxMiddleRowsPerLine * n;
+    int undefined_axis_rows = 0;
+    for (int p = 1;; ++p) {
+        if (p > max_rows)
+            throw CalculationError("The kernel did not reach the exit Mach number " + format_real(in.Mach_exit) +
+                                   " within " + std::to_string(max_rows) +
+                                   " characteristics from the throat arc: lower Mach_exit");
+        const std::size_t base = N + row * static_cast<std::size_t>(p - 1);
+        net.resize(base + row + 1);
+
+        // (p, 1) on the throat arc; its partner is always 2n - 1 positions back.
+        const ArcWallPoint w = F::get_fixed_circ_arc_wallpoint(net.known(base + 1 - (row - 1)), in.rad_throat,
+                                                               in.rad_arc, in.gas);
+        if (w.resolution_flag) throw CalculationError("Please increase resolution (n_lines) in parameters");
+        net.set(base + 1, w.point);
+
+        for (std::size_t m = 2; m <= row - 1; ++m) {
+            const std::size_t i = base + m;
+            const KnownPoint p1 = net.known(i - 1), p2 = net.known(i - (row - 1));
+            // Point 2 of (p, 2n - 1) is the axis point of the row before.
+            net.set(i, m == row - 1 ? F::get_new_point_one_after_xAxis(p1, p2, in.gas)
+                                    : F::get_new_point(p1, p2, in.gas));
+        }
+
+        const std::size_t a = base + row;
+        net.set(a, F::get_new_point_xAxis(net.known(a - 1), in.gas));
+        net.y[a] = 0.0;
+        net.theta[a] = 0.0;
+
+        const double axis_mach = net.Ma[a];
+        // An undefined axis point usually makes the next row's arc point lose its partner,
+        // which reports the resolution error; a second undefined axis point cannot recover.
+        if (std::isnan(axis_mach) && ++undefined_axis_rows == 2)
+            throw CalculationError("The Mach number on the axis became undefined in characteristic " +
+                                   std::to_string(p) + " from the throat arc before it reached the exit Mach number " +
+                                   format_real(in.Mach_exit) + ": increase n_lines or lower Mach_exit");
+        if (axis_mach >= in.Mach_exit) {
+            k.middle_rows = p;
+            k.theta_max = net.theta[base + 1];
+            return k;
+        }
+    }
+}
+
+}  // namespace vantorel
