@@ -17,11 +17,13 @@ struct KnownPoint {
     double x, y, Ma, theta;
 };
 
-// A computed point: position (mm), Mach number, Mach angle (degrees), flow angle
-// (degrees), velocity (m/s).
+// A computed point: position (mm), Mach number, flow angle (degrees), velocity (m/s), and
+// its Mach angle (degrees). The Mach angle follows from the Mach number; the constructions
+// rarely need it, so it is formed on request rather than for each of the thousands of points.
 struct NetPoint {
-    double x, y, Ma, mu, theta, V;
+    double x, y, Ma, theta, V;
 
+    double mu() const;  // asin(1/Ma), degrees
     KnownPoint known() const { return {x, y, Ma, theta}; }
 };
 

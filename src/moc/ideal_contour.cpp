@@ -30,7 +30,7 @@ struct MassFlowWalk {
     double segment(double xa, double ya, double xb, double yb, double rho_b, double V_b, double theta_b)
     {
         const double area = F::get_Area_trunc_cone(yb, ya, xb, xa);
-        const double L = std::hypot(yb - ya, xa - xb);
+        const double L = std::sqrt((yb - ya) * (yb - ya) + (xa - xb) * (xa - xb));
         const double s = std::asin((xa - xb) / L) / kDeg;
         const double alpha = (yb - ya >= 0.0 ? s : 180.0 - s) * kDeg;  // direction of the segment's normal
         rho_mean = 0.5 * (rho_b + rho_mean);
@@ -141,7 +141,7 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
     outer.resize(outer_rows * row);
     auto at = [row](std::size_t i, std::size_t j) { return (i - 1) * row + j; };
     for (std::size_t i = 1; i <= outer_rows; ++i) {
-        outer.set(at(i, 0), {lc.x[i], lc.y[i], M_lc, mu_lc, 0.0, V_lc});
+        outer.set(at(i, 0), {lc.x[i], lc.y[i], M_lc, 0.0, V_lc});
         for (std::size_t j = 1; j < row; ++j) {
             const KnownPoint p1 = outer.known(at(i, j - 1));
             NetPoint p;

@@ -10,20 +10,20 @@
 namespace vantorel {
 
 struct Net {
-    std::vector<double> x, y, Ma, mu, theta, V;  // mm, mm, -, degrees, degrees, m/s
+    std::vector<double> x, y, Ma, theta, V;  // mm, mm, -, degrees, m/s
 
     std::size_t size() const { return x.size(); }
     void reserve(std::size_t n)
     {
-        for (auto* s : {&x, &y, &Ma, &mu, &theta, &V}) s->reserve(n);
+        for (auto* s : {&x, &y, &Ma, &theta, &V}) s->reserve(n);
     }
     void resize(std::size_t n)
     {
-        for (auto* s : {&x, &y, &Ma, &mu, &theta, &V}) s->resize(n, 0.0);
+        for (auto* s : {&x, &y, &Ma, &theta, &V}) s->resize(n, 0.0);
     }
     void set(std::size_t i, const NetPoint& p)
     {
-        x[i] = p.x, y[i] = p.y, Ma[i] = p.Ma, mu[i] = p.mu, theta[i] = p.theta, V[i] = p.V;
+        x[i] = p.x, y[i] = p.y, Ma[i] = p.Ma, theta[i] = p.theta, V[i] = p.V;
     }
     KnownPoint known(std::size_t i) const { return {x[i], y[i], Ma[i], theta[i]}; }
 };

@@ -142,7 +142,7 @@ Polyline functions_MOC_GE_Sauer::distribute_points_on_lc(Point2 start, Point2 en
 
 double functions_MOC_GE_Sauer::get_Area_trunc_cone(double y_high, double y_low, double x_high, double x_low)
 {
-    const double slant = std::hypot(x_low - x_high, y_high - y_low);
+    const double slant = std::sqrt((x_low - x_high) * (x_low - x_high) + (y_high - y_low) * (y_high - y_low));
     return kPi * (y_high + y_low) * slant / 1e6;
 }
 

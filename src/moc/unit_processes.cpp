@@ -95,8 +95,8 @@ inline NetPoint result(double x, double y, double u, double v, const UnitProcess
     const double V_sq = u * u + v * v;
     const double V = std::sqrt(V_sq);
     const double a = std::sqrt(c.a0_sq() - c.half_gm1() * V_sq);
-    // mu = asin(1/M) with 1/M = a/V; theta from the arccosine: never negative, also when v < 0.
-    return {x, y, V / a, std::asin(a / V) * kRadToDeg, std::acos(u / V) * kRadToDeg, V};
+    // theta from the arccosine: never negative, also when v < 0.
+    return {x, y, V / a, std::acos(u / V) * kRadToDeg, V};
 }
 
 enum class Variant {
@@ -149,6 +149,8 @@ inline void wall_velocity(const Coeffs& p, double x3, const KnownPoint& p2, cons
 }
 
 }  // namespace
+
+double NetPoint::mu() const { return std::asin(1.0 / Ma) * kRadToDeg; }
 
 NetPoint functions_MOC_GE_Sauer::get_new_point(const KnownPoint& p1, const KnownPoint& p2,
                                                const UnitProcessContext& c)
