@@ -1,0 +1,111 @@
+#include "io/json_text.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/format.h"
+
+namespace vantorel {
+namespace {
+
+constexpr char32_t replacement_character = 0xFFFD;
+
+void append_u_escape(std::string& out, unsigned unit)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out += "\\u";
+    for (int shift = 12; shift >= 0; shift -= 4) out += hex[(unit >> shift) & 0xF];
+}
+
+// Decodes the UTF-8 sequence that starts at `text[i]` and advances `i` past it. An
+// ill-formed sequence yields U+FFFD and advances by one byte.
+char32_t decode_utf8(std::string_view text, std::size_t& i)
+{
+    const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
+    const unsigned char lead = byte(i);
+    std::size_t length = 0;
+    char32_t code = 0;
+    // Allowed range of the second byte; it excludes overlong forms, surrogates and
+    // code points above U+10FFFF.
+    unsigned char low = 0x80, high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        code = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        code = lead & 0x0F;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        code = lead & 0x07;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        ++i;
+        return replacement_character;
+    }
+    if (i + length > text.size() || byte(i + 1) < low || byte(i + 1) > high) {
+        ++i;
+        return replacement_character;
+    }
+    for (std::size_t k = 1; k < length; ++k) {
+        const unsigned char continuation = byte(i + k);
+        if ((continuation & 0xC0) != 0x80) {
+            ++i;
+            return replacement_character;
+        }
+        code = (code << 6) | (continuation & 0x3F);
+    }
+    i += length;
+    return code;
+}
+
+}  // namespace
+
+std::string json_string(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            switch (c) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\b': out += "\\b"; break;
+            case '\f': out += "\\f"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20)
+                    append_u_escape(out, c);
+                else
+                    out += static_cast<char>(c);
+            }
+            continue;
+        }
+        const char32_t code = decode_utf8(text, i);
+        if (code > 0xFFFF) {
+            const char32_t offset = code - 0x10000;
+            append_u_escape(out, 0xD800 + static_cast<unsigned>(offset >> 10));
+            append_u_escape(out, 0xDC00 + static_cast<unsigned>(offset & 0x3FF));
+        } else {
+            append_u_escape(out, static_cast<unsigned>(code));
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string json_real(double value)
+{
+    if (!std::isfinite(value)) return "null";
+    return format_real(value);
+}
+
+}  // namespace vantorel

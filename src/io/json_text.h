@@ -1,0 +1,20 @@
+#pragma once
+// Pieces of JSON text shared by the writers of this folder. The output is pure ASCII.
+
+#include <string>
+#include <string_view>
+
+namespace vantorel {
+
+// `text` (UTF-8) as a quoted JSON string. Quote, backslash and control characters are
+// escaped (\n, \t, ... or \u00XX); every character outside ASCII is written as a \u escape,
+// characters above U+FFFF as a surrogate pair. A byte that is not part of a well-formed
+// UTF-8 sequence is written as U+FFFD, the replacement character.
+std::string json_string(std::string_view text);
+
+// A real as a JSON number in the program's one real format (shortest round-trip digits,
+// always with a decimal point or an exponent). JSON has no NaN or infinity: those are
+// written as null.
+std::string json_real(double value);
+
+}  // namespace vantorel
