@@ -1,0 +1,81 @@
+#pragma once
+// Project files: a design saved as JSON text and read back into the parameter store.
+//
+// The text is one JSON object: the store's set values (Parameters::list_set_values, in
+// that order), then "method" with the chosen method's name. Layout, exactly:
+//
+//   {
+//       "ER": 0,
+//       "CC_P": 20600000.0,
+//       "method": "Ideal Nozzle"
+//   }
+//
+// four spaces of indent, `": "` between key and value, "," after every member but the
+// last, and no line break after the closing brace. Values keep their kind: integers
+// without a decimal point, reals in the program's real format (always with a point or an
+// exponent, shortest digits that read back to the same double), true/false, texts as
+// JSON strings with every character outside ASCII as a \u escape. The file is UTF-8.
+
+#include <cstddef>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/parameters.h"
+#include "core/value.h"
+
+namespace vantorel {
+
+// A project text that cannot be used. The message names the source (the file) and says
+// what is wrong with it.
+class ProjectFileError : public std::runtime_error {
+public:
+    explicit ProjectFileError(const std::string& message) : std::runtime_error(message) {}
+};
+
+// The three method names a project can hold.
+inline constexpr std::string_view method_ideal = "Ideal Nozzle";
+inline constexpr std::string_view method_TIC = "TIC";
+inline constexpr std::string_view method_TOP = "TOP";
+
+// Larger files are refused before they are parsed.
+inline constexpr std::size_t max_project_file_bytes = 4 * 1024 * 1024;
+
+// The content of a project file.
+struct ProjectData {
+    // Every member except "method", in file order. A JSON null is a value-less Value.
+    std::vector<std::pair<std::string, Value>> members;
+    // "TIC", "TOP" or "Ideal Nozzle"; "Ideal Nozzle" when the file has no "method".
+    std::string method = std::string(method_ideal);
+};
+
+// The method a project saved now records: "TIC" when the store's TIC equals 1 (1, 1.0
+// or true), else "TOP" when TOP equals 1, else "Ideal Nozzle".
+std::string project_method(const Parameters& store);
+
+// The project text of the store's current set values.
+std::string project_file_text(const Parameters& store);
+
+// Creates or replaces the project file at `path` (atomically: a failed save leaves the
+// previous file as it was). Throws FileError.
+void save_project_file(const std::filesystem::path& path, const Parameters& store);
+
+// Parses a project text. `source_name` (usually the file's path) is named in every error.
+// Throws ProjectFileError when the text is not JSON, its top level is not an object, a
+// member other than "method" holds an array, an object or an integer beyond the 64-bit
+// range, or "method" is not one of the three method names.
+ProjectData parse_project_text(std::string_view text, const std::string& source_name);
+
+// Reads and parses the project file at `path`. Throws FileError when the file cannot be
+// read or exceeds max_project_file_bytes, ProjectFileError when its content is unusable.
+ProjectData load_project_file(const std::filesystem::path& path);
+
+// Sets, in file order, every member whose key the store has (a set value or a default).
+// Other members are ignored; "method" is not among the members. A value reaches the store
+// with the kind it has in the file, whatever the key's default kind.
+void apply_parameters(const ProjectData& data, Parameters& store);
+
+}  // namespace vantorel

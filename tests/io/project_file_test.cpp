@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/atomic_file.h"
+#include "io/project_file.h"
+#include "io_test_support.h"
+#include "test_support.h"
+
+namespace vantorel {
+namespace {
+
+using test::FreshStore;
+using test::read_plain;
+using test::ScratchFolder;
+using test::throws_with;
+using test::write_plain;
+
+// The keys the window writes at start-up, before any user action.
+void write_start_up_values(Parameters& store)
+{
+    for (const char* key : {"ideal", "TIC", "TOP", "max_length", "max_length_percent", "max_width", "ER",
+                            "exit_angle", "TOPflow", "optimize_TIC", "optimize_TOP"})
+        store.set(key, 0);
+    store.set("ideal", 1);
+    store.set("optimize_TIC", 1);
+}
+
+TEST_F(FreshStore, ProjectTextRightAfterStartUp)
+{
+    write_start_up_values(parameters());
+    EXPECT_EQ(project_file_text(parameters()),
+              "{\n"
+              "    \"ER\": 0,\n"
+              "    \"TIC\": 0,\n"
+              "    \"TOP\": 0,\n"
+              "    \"TOPflow\": 0,\n"
+              "    \"exit_angle\": 0,\n"
+              "    \"ideal\": 1,\n"
+              "    \"max_length\": 0,\n"
+              "    \"max_length_percent\": 0,\n"
+              "    \"max_width\": 0,\n"
+              "    \"optimize_TIC\": 1,\n"
+              "    \"optimize_TOP\": 0,\n"
+              "    \"method\": \"Ideal Nozzle\"\n"
+              "}");
+}
+
+TEST_F(FreshStore, ProjectTextOfAFreshStoreHoldsOnlyTheMethod)
+{
+    EXPECT_EQ(project_file_text(parameters()), "{\n    \"method\": \"Ideal Nozzle\"\n}");
+}
+
+TEST_F(FreshStore, ProjectTextKeepsKindsAndSortsKeysByCharacterCode)
+{
+    Parameters& store = parameters();
+    write_start_up_values(store);
+    store.set("rad_throat", 100.0);
+    store.set("rad_arc", 150.0);
+    store.set("CC_P", 5e6);
+    store.set("Error_tolerance", 1e-06);
+    store.set("plot_contour", false);
+    store.set("_window_state", 3);  // underscore keys are never saved
+    const std::string text = project_file_text(store);
+    EXPECT_NE(text.find("{\n    \"CC_P\": 5000000.0,\n    \"ER\": 0,\n    \"Error_tolerance\": 1e-06,\n"
+                        "    \"TIC\": 0,\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("    \"optimize_TOP\": 0,\n    \"plot_contour\": false,\n    \"rad_arc\": 150.0,\n"
+                        "    \"rad_throat\": 100.0,\n    \"method\": \"Ideal Nozzle\"\n}"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("_window_state"), std::string::npos);
+}
+
+TEST_F(FreshStore, MethodIsTICThenTOPThenIdeal)
+{
+    const struct {
+        Value tic, top;
+        std::string method;
+    } cases[] = {
+        {0, 0, "Ideal Nozzle"},   {1, 0, "TIC"},         {0, 1, "TOP"},         {1, 1, "TIC"},
+        {true, 0, "TIC"},         {1.0, 0, "TIC"},       {false, true, "TOP"},  {2, 1, "TOP"},
+        {0.5, 0, "Ideal Nozzle"}, {"1", 0, "Ideal Nozzle"}, {Value(), 1, "TOP"},
+    };
+    for (const auto& c : cases) {
+        Parameters store;
+        store.set("TIC", c.tic);
+        store.set("TOP", c.top);
+        EXPECT_EQ(project_method(store), c.method);
+        const std::string text = project_file_text(store);
+        EXPECT_EQ(text.substr(text.rfind("\n    ")), "\n    \"method\": \"" + c.method + "\"\n}");
+    }
+}
+
+// Save, load into a fresh store, and the set values come back exactly: same keys, same
+// order, same kinds, same doubles to the last bit.
+TEST_F(FreshStore, SaveLoadApplyReproducesTheSetValues)
+{
+    Parameters& store = parameters();
+    write_start_up_values(store);
+    store.set("TIC", 1);
+    store.set("ideal", 0);
+    store.set("Mach_IVL", 0.1);
+    store.set("Error_tolerance", 1e-05);
+    store.set("CC_P", 20600000.0);
+    store.set("massflow", 1e16);
+    store.set("mu_0", 1.12e-05);
+    store.set("gamma", 0.30000000000000004);
+    store.set("S", 5e-324);
+    store.set("T_ref", 1.7976931348623157e308);
+    store.set("theta_exit_deg", -0.0);
+    store.set("n_lines", 9007199254740993);  // not representable as a double
+    store.set("max_length", -12);
+    store.set("plot_contour", false);
+    store.set("include_summerfield_criterion", true);
+    store.set("epsilon", "D\xc3\xbc" "se \xe2\x82\xac \xf0\x9f\x9a\x80 \"x\" \\ \t");
+
+    ScratchFolder folder;
+    const auto path = folder / "design.json";
+    save_project_file(path, store);
+
+    const std::string text = read_plain(path);
+    EXPECT_EQ(text, project_file_text(store));
+    for (char c : text) EXPECT_LT(static_cast<unsigned char>(c), 0x80u) << "non-ASCII in the file";
+    EXPECT_NE(text.find(R"("epsilon": "D\u00fcse \u20ac \ud83d\ude80 \"x\" \\ \t",)"), std::string::npos) << text;
+
+    const ProjectData data = load_project_file(path);
+    EXPECT_EQ(data.method, "TIC");
+    Parameters reloaded;
+    apply_parameters(data, reloaded);
+    EXPECT_EQ(reloaded.list_set_values(), store.list_set_values());
+    EXPECT_TRUE(std::signbit(reloaded.get("theta_exit_deg").as_real()));
+    EXPECT_EQ(project_file_text(reloaded), text);
+}
+
+TEST_F(FreshStore, LoadTakesValuesInFileOrderAndIgnoresUnknownKeysAndMethod)
+{
+    const std::string text = R"({
+        "n_lines": 20,
+        "unknown_key": 5,
+        "CC_P": 5000000,
+        "Mach_exit": 3.0,
+        "theta_exit_deg": null,
+        "plot_contour": true,
+        "epsilon": "x\u00e9",
+        "method": "TOP",
+        "n_lines": 30,
+        "_private": 1
+    })";
+    const ProjectData data = parse_project_text(text, "design.json");
+    EXPECT_EQ(data.method, "TOP");
+    // Members in file order, kinds as in the file; a repeated key keeps its first place
+    // and takes the last value.
+    const std::vector<std::pair<std::string, Value>> expected_members = {
+        {"n_lines", 30},           {"unknown_key", 5},          {"CC_P", 5000000},  {"Mach_exit", 3.0},
+        {"theta_exit_deg", Value()}, {"plot_contour", true}, {"epsilon", "x\xc3\xa9"}, {"_private", 1},
+    };
+    EXPECT_EQ(data.members, expected_members);
+
+    Parameters& store = parameters();
+    store.set("TIC", 1);  // a key the file does not mention stays as it was
+    apply_parameters(data, store);
+    const std::vector<std::pair<std::string, Value>> expected_store = {
+        {"CC_P", 5000000}, {"Mach_exit", 3.0}, {"TIC", 1}, {"epsilon", "x\xc3\xa9"}, {"n_lines", 30}, {"plot_contour", true},
+    };
+    EXPECT_EQ(store.list_set_values(), expected_store);
+    EXPECT_TRUE(store.get("theta_exit_deg").is_null());  // set to "no value"
+    EXPECT_FALSE(store.has("unknown_key"));
+    EXPECT_FALSE(store.has("method"));
+    EXPECT_FALSE(store.has("_private"));
+}
+
+TEST(ProjectFile, FileWithoutMethodIsIdealNozzle)
+{
+    EXPECT_EQ(parse_project_text("{}", "a.json").method, "Ideal Nozzle");
+    EXPECT_EQ(parse_project_text("\xef\xbb\xbf{\"TIC\": 1}", "a.json").method, "Ideal Nozzle");  // with a BOM
+    EXPECT_EQ(parse_project_text("{\"method\": \"TIC\"}", "a.json").method, "TIC");
+}
+
+TEST(ProjectFile, UnusableTextIsRejectedNamingTheSourceAndTheProblem)
+{
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"", "\"p.json\" is not valid JSON: parse error at line 1, column 1"},
+        {"{\n    \"CC_P\": 1,\n}", "\"p.json\" is not valid JSON: parse error at line 3, column 1"},
+        {"{\"CC_P\": 1} x", "\"p.json\" is not valid JSON: parse error at line 1, column 13"},
+        {"{\"a\": \"\xff\"}", "\"p.json\" is not valid JSON: parse error"},
+        {"{\"CC_P\": 1e400}", "\"p.json\" is not valid JSON: number overflow parsing '1e400'"},
+        {"[1, 2]", "\"p.json\": the top level must be a JSON object, found an array"},
+        {"42", "\"p.json\": the top level must be a JSON object, found a number"},
+        {"{\"CC_P\": [1, 2]}", "\"p.json\": the value of \"CC_P\" is an array"},
+        {"{\"gas\": {\"gamma\": 1.2}}", "\"p.json\": the value of \"gas\" is an object"},
+        {"{\"n\": 9223372036854775808}", "\"p.json\": the value of \"n\" is an integer beyond the 64-bit range"},
+        {"{\"method\": \"ideal nozzle\"}", "\"p.json\": unknown method \"ideal nozzle\""},
+        {"{\"method\": 1}", "\"p.json\": \"method\" is a number (expected \"Ideal Nozzle\", \"TIC\" or \"TOP\")"},
+        {"{\"method\": null}", "\"p.json\": \"method\" is null"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(throws_with<ProjectFileError>([&] { parse_project_text(c.text, "p.json"); }, c.message))
+            << c.text;
+}
+
+TEST(ProjectFile, LoadErrorsNameTheFile)
+{
+    ScratchFolder folder;
+    const auto broken = folder / "broken.json";
+    write_plain(broken, "{\"CC_P\": ");
+    EXPECT_TRUE(throws_with<ProjectFileError>([&] { load_project_file(broken); },
+                                              "\"" + broken.string() + "\" is not valid JSON"));
+
+    const auto missing = folder / "missing.json";
+    EXPECT_TRUE(throws_with<FileError>([&] { load_project_file(missing); },
+                                       "\"" + missing.string() + "\": No such file or directory"));
+
+    // Over the size limit: refused unread, even though the text is a valid project.
+    const auto huge = folder / "huge.json";
+    write_plain(huge, "{\"CC_P\": 1" + std::string(max_project_file_bytes, ' ') + "}");
+    EXPECT_TRUE(throws_with<FileError>([&] { load_project_file(huge); },
+                                       "\"" + huge.string() + "\": the file is larger than the limit"));
+}
+
+TEST_F(FreshStore, FailedSaveKeepsThePreviousProject)
+{
+    ScratchFolder folder;
+    const auto path = folder / "design.json";
+    Parameters& store = parameters();
+    write_start_up_values(store);
+    save_project_file(path, store);
+    const std::string saved = read_plain(path);
+
+    for (int i = 0; i < 200; ++i) store.set("key_" + std::to_string(i), 1.0 / (i + 3));
+    {
+        test::FileSizeLimit limit(static_cast<rlim_t>(saved.size()));  // the larger text no longer fits
+        EXPECT_TRUE(throws_with<FileError>([&] { save_project_file(path, store); }, path.string()));
+    }
+    EXPECT_EQ(read_plain(path), saved);
+    EXPECT_EQ(folder.listing(), std::vector<std::string>{"design.json"});
+    EXPECT_EQ(load_project_file(path).members.size(), 11u);
+
+    const auto elsewhere = folder / "no_such_folder" / "design.json";
+    EXPECT_TRUE(throws_with<FileError>([&] { save_project_file(elsewhere, store); },
+                                       "cannot write \"" + elsewhere.string() + "\": No such file or directory"));
+}
+
+}  // namespace
+}  // namespace vantorel
