@@ -14,7 +14,9 @@
 // last, and no line break after the closing brace. Values keep their kind: integers
 // without a decimal point, reals in the program's real format (always with a point or an
 // exponent, shortest digits that read back to the same double), true/false, texts as
-// JSON strings with every character outside ASCII as a \u escape. The file is UTF-8.
+// JSON strings with every character outside ASCII as a \u escape. The file is UTF-8 (in
+// fact pure ASCII). JSON has no NaN or infinity: a non-finite real is written as null and
+// so reads back as "no value".
 
 #include <cstddef>
 #include <filesystem>
