@@ -1,0 +1,57 @@
+#pragma once
+// The flow-field figure: the nozzle wall over the points of the characteristic net, as plain
+// red dots or coloured by one flow quantity with a colour bar, optionally labelled. One
+// function serves every calculation that produces a net; `FlowFieldMember` selects the
+// title, the extra point filter and the upper bound of the colour scale.
+//
+// And the contour figure: a wall polyline with its construction points, no flow quantities.
+//
+// What is drawn follows the plot flags of the parameter store (`plot_contour`,
+// `show_points`, `show_point_index`, `show_velocity`/`_temp`/`_pressure`/`_density` and
+// their `show_point_...` value-label flags).
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantorel {
+
+class Axes;
+
+enum class FlowFieldMember { Ideal, TIC, TOPFlow, BoundaryLayerTIC, BoundaryLayerTOP };
+
+// Inputs in mm and SI units. The net sequences (x, y and the four quantities) have one entry
+// per net point and equal lengths.
+struct FlowFieldData {
+    std::span<const double> wall_x;          // the drawn wall; also sets the limits
+    std::span<const double> wall_y;
+    std::span<const double> filter_wall_x;   // the wall of the point filter; empty: the drawn wall
+    std::span<const double> filter_wall_y;
+    std::span<const double> x;
+    std::span<const double> y;
+    std::span<const double> velocity;        // m/s
+    std::span<const double> temperature;     // K
+    std::span<const double> pressure;        // Pa
+    std::span<const double> density;         // kg/m^3
+};
+
+std::string_view flow_field_title(FlowFieldMember member);
+
+// Which net points the figure shows: a mask over the net, true for a kept point.
+std::vector<bool> flow_field_point_mask(const FlowFieldData& d, FlowFieldMember member);
+
+// Draws the figure into `ax` (cleared first, and its old colour bar removed), or, when `ax`
+// is null, into a new registered figure of 12 x 5 inches (the default size for
+// BoundaryLayerTOP). Throws std::invalid_argument when the sequences differ in length or the
+// wall is unusable.
+void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member);
+
+// The contour figure: draws into `ax` as it is (nothing cleared, no colour bar removed), or
+// into a new registered figure of the default size when `ax` is null. `points` are the
+// construction points drawn as red dots when `show_points` is on.
+void plot_contour_figure(Axes* ax, std::span<const double> wall_x, std::span<const double> wall_y,
+                         std::span<const double> points_x, std::span<const double> points_y,
+                         std::string_view title);
+
+}  // namespace vantorel
