@@ -1,6 +1,7 @@
 #include "core/record.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace vantorel {
 
@@ -44,6 +45,14 @@ const RecordValue& Record::at(std::string_view name) const
 {
     if (const RecordValue* v = find(name)) return *v;
     throw std::out_of_range("Result record has no entry '" + std::string(name) + "'");
+}
+
+RecordValue Record::take(std::string_view name)
+{
+    RecordValue& v = const_cast<RecordValue&>(at(name));
+    RecordValue out = std::move(v);
+    v = nullptr;
+    return out;
 }
 
 bool Record::is_null(std::string_view name) const { return at(name).kind() == RecordValue::Kind::Null; }

@@ -55,6 +55,8 @@ public:
     RecordValue::Kind kind(std::string_view name) const;
 
     const RecordValue& at(std::string_view name) const;
+    // Moves the value out of the entry, which stays present with no value.
+    RecordValue take(std::string_view name);
     double real(std::string_view name) const;      // a real, or an integer read as real
     std::int64_t integer(std::string_view name) const;
     bool boolean(std::string_view name) const;
