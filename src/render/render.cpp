@@ -1,0 +1,414 @@
+#include "render/render.h"
+
+#include <QApplication>
+#include <QSvgGenerator>
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <variant>
+
+namespace vantorel {
+
+namespace {
+
+double pt_to_px(double points) { return points * kExportDpi / 72.0; }
+
+QColor to_qcolor(Color c) { return QColor(c.r, c.g, c.b); }
+
+QFont font_of_size(double points)
+{
+    QFont font;
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(pt_to_px(points)))));
+    return font;
+}
+
+// Dots with one colour each, drawn in one pass: a graph per colour would be far slower for
+// nets of thousands of points with hundreds of distinct colours.
+class DotCloud : public QCPAbstractPlottable {
+public:
+    DotCloud(QCPAxis* key_axis, QCPAxis* value_axis, const Scatter& s)
+        : QCPAbstractPlottable(key_axis, value_axis), x_(s.x), y_(s.y), color_(to_qcolor(s.color))
+    {
+        colors_.reserve(s.colors.size());
+        for (Color c : s.colors) colors_.push_back(to_qcolor(c));
+        // The marker area is in pt²; its square root is the diameter of the dot.
+        radius_ = std::max(1.0, pt_to_px(std::sqrt(std::max(0.0, s.marker_area)))) / 2.0;
+        setName(QString::fromStdString(s.label));
+    }
+
+    double selectTest(const QPointF&, bool, QVariant*) const override { return -1.0; }
+
+    QCPRange getKeyRange(bool& found, QCP::SignDomain) const override { return range_of(x_, found); }
+
+    QCPRange getValueRange(bool& found, QCP::SignDomain, const QCPRange&) const override
+    {
+        return range_of(y_, found);
+    }
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        QCPAxis* key = keyAxis();
+        QCPAxis* value = valueAxis();
+        if (!key || !value) return;
+        const QRectF visible = QRectF(clipRect()).adjusted(-radius_, -radius_, radius_, radius_);
+        applyScattersAntialiasingHint(painter);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(color_);
+        for (std::size_t i = 0; i < x_.size(); ++i) {
+            if (!std::isfinite(x_[i]) || !std::isfinite(y_[i])) continue;
+            const QPointF at(key->coordToPixel(x_[i]), value->coordToPixel(y_[i]));
+            if (!visible.contains(at)) continue;
+            if (!colors_.empty()) painter->setBrush(colors_[i]);
+            painter->drawEllipse(at, radius_, radius_);
+        }
+    }
+
+    void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override
+    {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(colors_.empty() ? color_ : colors_.front());
+        painter->drawEllipse(rect.center(), radius_, radius_);
+    }
+
+private:
+    static QCPRange range_of(const std::vector<double>& values, bool& found)
+    {
+        found = false;
+        QCPRange range;
+        for (double v : values) {
+            if (!std::isfinite(v)) continue;
+            if (!found) range = QCPRange(v, v);
+            range.expand(v);
+            found = true;
+        }
+        return range;
+    }
+
+    std::vector<double> x_;
+    std::vector<double> y_;
+    QColor color_;
+    std::vector<QColor> colors_;
+    double radius_ = 1.0;
+};
+
+QCPColorGradient turbo_gradient()
+{
+    QCPColorGradient gradient;
+    gradient.clearColorStops();
+    const auto table = turbo_table();
+    for (std::size_t i = 0; i < table.size(); ++i)
+        gradient.setColorStopAt(static_cast<double>(i) / (table.size() - 1), to_qcolor(turbo_entry(static_cast<int>(i))));
+    gradient.setLevelCount(static_cast<int>(table.size()));
+    gradient.setColorInterpolation(QCPColorGradient::ciRGB);
+    return gradient;
+}
+
+Qt::PenStyle pen_style(LineStyle style)
+{
+    switch (style) {
+    case LineStyle::Solid: return Qt::SolidLine;
+    case LineStyle::Dashed: return Qt::DashLine;
+    case LineStyle::Dotted: return Qt::DotLine;
+    case LineStyle::DashDot: return Qt::DashDotLine;
+    }
+    return Qt::SolidLine;
+}
+
+void add_line(QCustomPlot& plot, const Line& line)
+{
+    auto* curve = new QCPCurve(plot.xAxis, plot.yAxis);
+    curve->setData(QVector<double>(line.x.begin(), line.x.end()), QVector<double>(line.y.begin(), line.y.end()));
+    QPen pen(to_qcolor(line.color));
+    pen.setWidthF(pt_to_px(line.width));
+    pen.setStyle(pen_style(line.style));
+    pen.setCapStyle(Qt::SquareCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    curve->setPen(pen);
+    curve->setBrush(Qt::NoBrush);
+    if (line.markers)
+        curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, to_qcolor(line.color), pt_to_px(line.marker_size)));
+    curve->setName(QString::fromStdString(line.label));
+}
+
+void add_text(QCustomPlot& plot, const Text& text)
+{
+    if (!std::isfinite(text.x) || !std::isfinite(text.y)) return;
+    auto* item = new QCPItemText(&plot);
+    item->position->setType(QCPItemPosition::ptPlotCoords);
+    item->position->setCoords(text.x, text.y);
+    item->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+    item->setText(QString::fromStdString(text.text));
+    item->setFont(font_of_size(text.font_size));
+    item->setColor(to_qcolor(text.color));
+    item->setPadding(QMargins(0, 0, 0, 0));
+    item->setClipToAxisRect(text.clip);
+}
+
+// The range to show on one axis: the set limits, or the data with a 5 % margin on each side.
+QCPRange base_range(const std::optional<AxisLimits>& limits, const QCPRange& data, bool has_data)
+{
+    if (limits) return QCPRange(limits->lower, limits->upper);
+    if (!has_data) return QCPRange(0.0, 1.0);
+    const double margin = data.size() > 0.0 ? 0.05 * data.size() : 0.5;
+    return QCPRange(data.lower - margin, data.upper + margin);
+}
+
+QCPRange data_range(QCustomPlot& plot, bool keys, bool& found)
+{
+    found = false;
+    QCPRange total;
+    for (int i = 0; i < plot.plottableCount(); ++i) {
+        bool here = false;
+        const QCPRange r = keys ? plot.plottable(i)->getKeyRange(here) : plot.plottable(i)->getValueRange(here);
+        if (!here) continue;
+        total = found ? QCPRange(std::min(total.lower, r.lower), std::max(total.upper, r.upper)) : r;
+        found = true;
+    }
+    return total;
+}
+
+std::vector<QCPColorScale*> color_scales(QCustomPlot& plot)
+{
+    std::vector<QCPColorScale*> scales;
+    for (QCPLayoutElement* element : plot.plotLayout()->elements(false))
+        if (auto* scale = qobject_cast<QCPColorScale*>(element)) scales.push_back(scale);
+    return scales;
+}
+
+// Widens one of the two ranges until a data unit is as long in x as in y. The lower y limit
+// stays where it was set (the flow-field figures start at -0.5 mm under the axis of
+// symmetry); a widened x range grows on both sides.
+void apply_equal_aspect(QCustomPlot& plot)
+{
+    const QRect box = plot.axisRect()->rect();
+    const QCPRange xr = plot.xAxis->range();
+    const QCPRange yr = plot.yAxis->range();
+    if (box.width() <= 0 || box.height() <= 0 || xr.size() <= 0.0 || yr.size() <= 0.0) return;
+    const double x_px_per_unit = box.width() / xr.size();
+    const double y_px_per_unit = box.height() / yr.size();
+    if (x_px_per_unit > y_px_per_unit) {
+        const double half = 0.5 * box.width() / y_px_per_unit;
+        plot.xAxis->setRange(xr.center() - half, xr.center() + half);
+    } else {
+        plot.yAxis->setRange(yr.lower, yr.lower + box.height() / x_px_per_unit);
+    }
+}
+
+struct TempFile {
+    std::filesystem::path final_path;
+    std::filesystem::path temp_path;
+
+    explicit TempFile(const std::filesystem::path& path)
+        : final_path(path), temp_path(path.parent_path() / ("." + path.filename().string() + ".part"))
+    {
+    }
+
+    void commit()
+    {
+        std::error_code ec;
+        std::filesystem::rename(temp_path, final_path, ec);
+        if (ec) fail(ec.message());
+    }
+
+    [[noreturn]] void fail(const std::string& why)
+    {
+        std::error_code ignored;
+        std::filesystem::remove(temp_path, ignored);
+        throw std::runtime_error("cannot write figure " + final_path.string() + (why.empty() ? "" : ": " + why));
+    }
+};
+
+QSize pixel_size(const FigureSnapshot& figure)
+{
+    return QSize(static_cast<int>(std::lround(figure.width * kExportDpi)),
+                 static_cast<int>(std::lround(figure.height * kExportDpi)));
+}
+
+void require_application()
+{
+    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+        throw std::runtime_error("figure export needs a QApplication");
+}
+
+// A hidden QCustomPlot laid out for the figure's pixel size. A hidden widget ignores
+// resize(), so the viewport is set directly before the layout is fitted.
+void prepare(const FigureSnapshot& figure, QCustomPlot& plot)
+{
+    const QSize size = pixel_size(figure);
+    plot.setViewport(QRect(QPoint(0, 0), size));
+    render_axes(figure.axes.empty() ? AxesSnapshot{} : figure.axes.front(), plot);
+}
+
+}  // namespace
+
+void render_axes(const AxesSnapshot& axes, QCustomPlot& plot)
+{
+    plot.clearPlottables();
+    plot.clearItems();
+    plot.legend->setVisible(false);
+
+    // Rebuild the layout: the title above the axes, the colour scales to their right.
+    QCPAxisRect* rect = plot.axisRect();
+    QCPLayoutGrid* layout = plot.plotLayout();
+    layout->take(rect);
+    layout->clear();
+    for (QCPMarginGroup* group : plot.findChildren<QCPMarginGroup*>()) delete group;
+    rect->setAutoMargins(QCP::msAll);
+    layout->setColumnSpacing(0);
+    const int row = axes.title.empty() ? 0 : 1;
+    if (!axes.title.empty()) {
+        auto* title = new QCPTextElement(&plot, QString::fromStdString(axes.title), font_of_size(12.0));
+        layout->addElement(0, 0, title);
+    }
+    layout->addElement(row, 0, rect);
+
+    const QFont tick_font = font_of_size(10.0);
+    for (QCPAxis* axis : {plot.xAxis, plot.yAxis}) {
+        axis->setTickLabelFont(tick_font);
+        axis->setLabelFont(tick_font);
+        axis->grid()->setVisible(axes.grid);
+        axis->grid()->setPen(QPen(QColor(176, 176, 176), pt_to_px(0.8)));
+        axis->grid()->setSubGridVisible(false);
+        axis->grid()->setZeroLinePen(Qt::NoPen);  // the zero line is an ordinary grid line here
+        axis->setSubTicks(false);
+    }
+    // A closed box around the data: the top and right axes carry the frame, no labels.
+    for (QCPAxis* axis : {plot.xAxis2, plot.yAxis2}) {
+        axis->setVisible(true);
+        axis->setTicks(false);
+        axis->setTickLabels(false);
+        axis->grid()->setVisible(false);
+    }
+    plot.xAxis->setLabel(QString::fromStdString(axes.xlabel));
+    plot.yAxis->setLabel(QString::fromStdString(axes.ylabel));
+
+    // Artists in z-order; equal z keeps the order of kind (dots, lines, texts) and of drawing,
+    // as the model does. Plottables and items share the "main" layer, painted in creation order.
+    using Artist = std::variant<const Scatter*, const Line*, const Text*>;
+    std::vector<std::pair<double, Artist>> artists;
+    for (const auto& s : axes.scatters) artists.emplace_back(s.z, &s);
+    for (const auto& l : axes.lines) artists.emplace_back(l.z, &l);
+    for (const auto& t : axes.texts) artists.emplace_back(t.z, &t);
+    std::stable_sort(artists.begin(), artists.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [z, artist] : artists) {
+        if (auto* s = std::get_if<const Scatter*>(&artist)) new DotCloud(plot.xAxis, plot.yAxis, **s);
+        else if (auto* l = std::get_if<const Line*>(&artist)) add_line(plot, **l);
+        else add_text(plot, *std::get<const Text*>(artist));
+    }
+
+    if (!axes.colorbars.empty()) {
+        // The gap between axes and bar is the axes' right margin; tick labels may reach into it.
+        rect->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msBottom);
+        const auto gap = static_cast<int>(std::lround(axes.colorbars.front().pad * kExportDpi));
+        rect->setMargins(QMargins(0, 0, gap, 0));
+        auto* group = new QCPMarginGroup(&plot);
+        rect->setMarginGroup(QCP::msTop | QCP::msBottom, group);
+        int column = 1;
+        for (const ColorBar& bar : axes.colorbars) {
+            auto* scale = new QCPColorScale(&plot);
+            layout->addElement(row, column++, scale);
+            scale->setType(QCPAxis::atRight);
+            scale->setGradient(turbo_gradient());
+            const double upper = bar.vmax > bar.vmin ? bar.vmax : bar.vmin + 1.0;
+            scale->setDataRange(QCPRange(bar.vmin, upper));
+            scale->setLabel(QString::fromStdString(bar.label));
+            scale->axis()->setTickLabelFont(tick_font);
+            scale->axis()->setLabelFont(tick_font);
+            scale->setRangeDrag(false);
+            scale->setRangeZoom(false);
+            scale->setMarginGroup(QCP::msTop | QCP::msBottom, group);
+        }
+    }
+    update_layout(axes, plot);
+}
+
+void update_layout(const AxesSnapshot& axes, QCustomPlot& plot)
+{
+    bool has_x = false;
+    bool has_y = false;
+    const QCPRange x_data = data_range(plot, true, has_x);
+    const QCPRange y_data = data_range(plot, false, has_y);
+    const QCPRange x_base = base_range(axes.xlim, x_data, has_x);
+    const QCPRange y_base = base_range(axes.ylim, y_data, has_y);
+    const auto scales = color_scales(plot);
+
+    // Bar widths and the aspect depend on the laid-out axes box, which in turn shifts a little
+    // with the bar widths and tick labels: two rounds settle it.
+    for (int round = 0; round < 2; ++round) {
+        plot.xAxis->setRange(x_base);
+        plot.yAxis->setRange(y_base);
+        plot.replot(QCustomPlot::rpQueuedRefresh);
+        const int box_width = plot.axisRect()->width();
+        for (std::size_t i = 0; i < scales.size() && i < axes.colorbars.size(); ++i)
+            scales[i]->setBarWidth(std::max(1, static_cast<int>(std::lround(axes.colorbars[i].width_fraction * box_width))));
+        if (axes.equal_aspect) {
+            plot.replot(QCustomPlot::rpQueuedRefresh);
+            apply_equal_aspect(plot);
+        }
+    }
+    plot.replot(QCustomPlot::rpQueuedRefresh);
+}
+
+void export_png(const FigureSnapshot& figure, const std::filesystem::path& path)
+{
+    require_application();
+    QCustomPlot plot;
+    prepare(figure, plot);
+    TempFile file(path);
+    const QSize size = pixel_size(figure);
+    if (!plot.savePng(QString::fromStdString(file.temp_path.string()), size.width(), size.height(), 1.0, -1,
+                      static_cast<int>(kExportDpi), QCP::ruDotsPerInch))
+        file.fail("");
+    file.commit();
+}
+
+void export_svg(const FigureSnapshot& figure, const std::filesystem::path& path)
+{
+    require_application();
+    QCustomPlot plot;
+    prepare(figure, plot);
+    TempFile file(path);
+    const QSize size = pixel_size(figure);
+    {
+        QSvgGenerator generator;
+        generator.setFileName(QString::fromStdString(file.temp_path.string()));
+        generator.setSize(size);
+        generator.setViewBox(QRect(QPoint(0, 0), size));
+        generator.setResolution(static_cast<int>(kExportDpi));
+        QCPPainter painter;
+        if (!painter.begin(&generator)) file.fail("");
+        plot.toPainter(&painter, size.width(), size.height());
+        painter.end();
+    }
+    if (!std::filesystem::exists(file.temp_path)) file.fail("");
+    file.commit();
+}
+
+std::vector<std::filesystem::path> export_registered_figures(const std::filesystem::path& dir, bool svg)
+{
+    require_application();
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec) throw std::runtime_error("cannot create figure folder " + dir.string() + ": " + ec.message());
+
+    std::vector<std::filesystem::path> written;
+    const auto figures = registered_figures();
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const FigureSnapshot snapshot = figures[i]->snapshot();
+        const std::string stem = "figure_" + std::to_string(i + 1);
+        written.push_back(dir / (stem + ".png"));
+        export_png(snapshot, written.back());
+        if (svg) {
+            written.push_back(dir / (stem + ".svg"));
+            export_svg(snapshot, written.back());
+        }
+    }
+    return written;
+}
+
+}  // namespace vantorel

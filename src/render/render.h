@@ -1,0 +1,44 @@
+#pragma once
+// Draws snapshots of the figure model on a QCustomPlot, and exports registered figures.
+//
+// Only render.cpp includes <qcustomplot.h> (it is slow to compile); this header forward-
+// declares the class, so a widget header can include it cheaply.
+//
+// Pixel sizes: points and inches are converted at kExportDpi (100 dots per inch) on screen
+// and in files alike, so a figure looks the same in the window and in its PNG.
+//
+// Every function here must run on the GUI thread of a QApplication (QGuiApplication is not
+// enough for the widget); headless runs create one with QT_QPA_PLATFORM=offscreen.
+
+#include <filesystem>
+#include <vector>
+
+#include "figures/figure.h"
+
+class QCustomPlot;
+
+namespace vantorel {
+
+// Replaces what `plot` shows with the plot axes of `axes` and the colour bars beside them:
+// dots (per-point colours), lines, texts in z-order, title, axis labels, limits, grid and a
+// colour scale per colour bar. Ends with update_layout().
+void render_axes(const AxesSnapshot& axes, QCustomPlot& plot);
+
+// Re-fits what depends on the plot's pixel size: the colour-bar widths (a share of the axes
+// width) and the equal aspect ratio. Call after the viewport changes (on resize, or after
+// setViewport on a hidden widget); it replots.
+void update_layout(const AxesSnapshot& axes, QCustomPlot& plot);
+
+// Renders a figure the size of its inches at kExportDpi. A figure shows one plot axes; an
+// empty figure renders as empty axes. Throws std::runtime_error naming the path when the file
+// cannot be written; the file is written under a temporary name and renamed into place, so a
+// failed export never leaves half a file behind.
+void export_png(const FigureSnapshot& figure, const std::filesystem::path& path);
+void export_svg(const FigureSnapshot& figure, const std::filesystem::path& path);
+
+// Writes figure_1.png, figure_2.png, ... (and figure_N.svg beside each when `svg`) for every
+// registered figure into `dir` (created when missing). Returns the written paths in order.
+// Needs a QApplication.
+std::vector<std::filesystem::path> export_registered_figures(const std::filesystem::path& dir, bool svg);
+
+}  // namespace vantorel
