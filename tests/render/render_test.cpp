@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QImage>
+#include <unistd.h>
 #include <qcustomplot.h>
 
 #include <cmath>
