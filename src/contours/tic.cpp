@@ -8,7 +8,10 @@
 #include "core/errors.h"
 #include "core/format.h"
 #include "core/parameters.h"
+#include "figures/figure.h"
+#include "figures/flow_field.h"
 #include "moc/ideal_contour.h"
+#include "performance/cf_functions.h"
 
 namespace vantorel {
 
@@ -70,7 +73,6 @@ Sequence tail(const Sequence& s, std::size_t n) { return Sequence(s.begin() + st
 
 Record run_TIC(Axes* ax, std::optional<double> opt_Mach, std::optional<double> opt_truncation, bool no_plot)
 {
-    (void)ax;
     console_print("calculating MOC Points...");
     Record ideal = run_MoC(nullptr, opt_Mach, true);
 
@@ -117,9 +119,30 @@ Record run_TIC(Axes* ax, std::optional<double> opt_Mach, std::optional<double> o
         record.set(name, ideal.take(name));
 
     if (!no_plot) {
-        // The flow-field figure of the kept wall over the whole net.
+        const Parameters& store = parameters();
+        const NetStateQuantities q = isentropic_net_state(record.sequence("Ma"), store.get_real("CC_T"),
+                                                          store.get_real("CC_P"), store.get_real("gamma"),
+                                                          store.get_real("R_spec"));
+        std::shared_ptr<Figure> own;
+        if (!ax) {
+            own = new_figure(12.0, 5.0);
+            ax = own->add_axes();
+        }
+        plot_TIC::plot_TIC_GE_Sauer(ax, record.sequence("contour_x"), record.sequence("contour_y"),
+                                    record.sequence("x"), record.sequence("y"), record.sequence("V_sum"),
+                                    q.temperature, q.pressure, q.density);
+        if (own) own->draw();
     }
     return record;
+}
+
+void plot_TIC::plot_TIC_GE_Sauer(Axes* ax, Span wall_x, Span wall_y, Span x, Span y, Span velocity,
+                                 Span temperature, Span pressure, Span density)
+{
+    FlowFieldData d;
+    d.wall_x = wall_x, d.wall_y = wall_y, d.x = x, d.y = y;
+    d.velocity = velocity, d.temperature = temperature, d.pressure = pressure, d.density = density;
+    plot_flow_field(ax, d, FlowFieldMember::TIC);
 }
 
 }  // namespace vantorel

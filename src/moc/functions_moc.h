@@ -8,9 +8,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vantorel {
+
+class Axes;
 
 // A known point of the net: position (mm), Mach number, flow angle (degrees).
 struct KnownPoint {
@@ -147,6 +150,16 @@ public:
     // The C+ characteristic of point 2 meets the line through the wall segment. Predictor only.
     static NetPoint get_fixed_segment_wallpoint(const KnownPoint& p2, double x_w1, double y_w1, double x_w2,
                                                 double y_w2, const UnitProcessContext& c);
+
+    // ---- Figure --------------------------------------------------------------------------
+
+    // The flow-field figure "Ideal Nozzle Contour": the wall over the net, coloured by the
+    // flow quantity the store's flags select. The initial value line and the last
+    // characteristic are accepted for the record of what was built but not drawn.
+    using Span = std::span<const double>;
+    static void plot_MoC_GE_Sauer(Axes* ax, Span wall_x, Span wall_y, Span x, Span y, Span x_IVL, Span y_IVL,
+                                  Span x_lc, Span y_lc, Span velocity, Span temperature, Span pressure,
+                                  Span density);
 
     // The same with T0, R, gamma as trailing arguments; loop_numb and Error_tolerance are
     // read from the store on each call.

@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "core/errors.h"
 #include "core/parameters.h"
+#include "figures/figure.h"
 #include "moc/functions_moc.h"
 #include "moc/kernel.h"
 #include "performance/cf_functions.h"
@@ -79,7 +80,6 @@ double vertical_cut_mass_flow(const Net& net, std::size_t last_middle, double x_
 
 Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
 {
-    (void)ax;
     const Parameters& store = parameters();
     const int n = store.get_int("n_lines");
     const double rad_throat = store.get_real("rad_throat");
@@ -229,7 +229,17 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
                             {&V, &outer.V}})
         dst->insert(dst->end(), src->begin(), src->end());
 
-    // Step 11: the flow-field figure is drawn by the caller-facing plot hook.
+    // Step 11: the flow-field figure, into a figure of our own when no axes were given.
+    if (!no_plot) {
+        std::shared_ptr<Figure> own;
+        if (!ax) {
+            own = new_figure(12.0, 5.0);
+            ax = own->add_axes();
+        }
+        const NetStateQuantities q = isentropic_net_state(Ma, gas.T0, gas.p0, gas.gamma, gas.R);
+        F::plot_MoC_GE_Sauer(ax, cx, cy, x, y, ivl.x, ivl.y, lc.x, lc.y, V, q.temperature, q.pressure, q.density);
+        if (own) own->draw();
+    }
 
     record.set("contour_x", std::move(cx));
     record.set("contour_y", std::move(cy));

@@ -77,4 +77,20 @@ double Cf_TIC_functions::get_massflow_density(double density, double velocity, d
     return density * velocity * Area;
 }
 
+NetStateQuantities isentropic_net_state(std::span<const double> Ma, double CC_T, double CC_P, double gamma,
+                                        double R_spec)
+{
+    const double rho0 = Cf_TIC_functions::get_ideal_gas_density(CC_P, R_spec, CC_T);
+    NetStateQuantities q;
+    q.temperature.reserve(Ma.size());
+    q.pressure.reserve(Ma.size());
+    q.density.reserve(Ma.size());
+    for (const double M : Ma) {
+        q.temperature.push_back(Cf_TIC_functions::get_Temperature_isentropic(M, CC_T, gamma));
+        q.pressure.push_back(Cf_TIC_functions::get_Pressure_isentropic(M, gamma, CC_P));
+        q.density.push_back(Cf_TIC_functions::get_Density_isentropic(M, rho0, gamma));
+    }
+    return q;
+}
+
 }  // namespace vantorel

@@ -7,6 +7,9 @@
 // pressures in Pa, temperatures in K, densities in kg/m^3, velocities in m/s, mass flow
 // in kg/s, forces in N, specific impulse in s.
 
+#include <span>
+#include <vector>
+
 namespace vantorel {
 
 class Cf_TIC_functions {
@@ -36,5 +39,13 @@ public:
     // mdot = rho V A
     static double get_massflow_density(double density, double velocity, double Area);
 };
+
+// Static temperature (K), pressure (Pa) and density (kg/m^3) at every point of a net from
+// its Mach number, for the flow-field figures.
+struct NetStateQuantities {
+    std::vector<double> temperature, pressure, density;
+};
+NetStateQuantities isentropic_net_state(std::span<const double> Ma, double CC_T, double CC_P, double gamma,
+                                        double R_spec);
 
 }  // namespace vantorel

@@ -1,0 +1,37 @@
+#include "core/dispatcher.h"
+
+#include "contours/tic.h"
+#include "core/console.h"
+#include "core/parameters.h"
+#include "figures/figure.h"
+#include "moc/ideal_contour.h"
+
+namespace vantorel::dispatch {
+
+std::optional<CalculationResult> main(Axes* ax)
+{
+    const Parameters& store = parameters();
+    auto is = [&store](const char* key, double value) { return store.equals(key, value); };
+
+    // Figures update without blocking in every mode here: there is no interactive switch.
+    std::shared_ptr<Figure> own;
+    if (!ax && is("optimize_TIC", 0) && is("optimize_TOP", 0)) {
+        own = new_figure();
+        ax = own->add_axes();
+    }
+    if (store.get_bool("abort")) return std::nullopt;
+
+    std::optional<CalculationResult> result;
+    if (is("ideal", 1)) {
+        console_print("starting MOC calculation");
+        result = run_MoC(ax, std::nullopt, false);
+    }
+    if (is("TIC", 1) && is("Boundary_Layer_displacement", 0) && is("Get_Cf_TIC", 0)) {
+        console_print("starting TIC calculation");
+        result = run_TIC(ax, std::nullopt, std::nullopt, false);
+    }
+    console_print("end of program");
+    return result;
+}
+
+}  // namespace vantorel::dispatch

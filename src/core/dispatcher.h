@@ -1,0 +1,27 @@
+#pragma once
+// The calculation dispatcher: turns the method and stage switches of the parameter store
+// into a sequence of calculations, lets each draw into one axes, and hands back the result
+// of the last one that ran.
+
+#include <optional>
+#include <variant>
+
+#include "core/record.h"
+
+namespace vantorel {
+
+class Axes;
+
+// What a calculation returns: a keyed record, or the nine sequences of the general-contour flow.
+using CalculationResult = std::variant<Record, GeneralFlowResult>;
+
+namespace dispatch {
+
+// Runs every stage whose switches are set, in the fixed order, each printing its stage line
+// first; prints "end of program" and returns the last stage's result (nothing when no stage
+// ran or `abort` is set). Without axes, and with neither optimisation switch set, the stages
+// draw into a new figure of the registry. Errors of a stage end the call.
+std::optional<CalculationResult> main(Axes* ax);
+
+}  // namespace dispatch
+}  // namespace vantorel

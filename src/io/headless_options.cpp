@@ -1,0 +1,57 @@
+#include "io/headless_options.h"
+
+#include "io/set_option.h"
+
+namespace vantorel {
+
+HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
+{
+    HeadlessOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError("option " + a + " needs an argument");
+            return args[++i];
+        };
+        if (a == "--project") {
+            o.project = value();
+        } else if (a == "--set") {
+            o.sets.push_back(parse_set_option(value()));
+        } else if (a == "--figures") {
+            o.figures_dir = value();
+        } else if (a == "--svg") {
+            o.svg = true;
+        } else if (a == "--no-figures") {
+            o.figures = false;
+        } else if (a == "--record") {
+            o.record = value();
+        } else if (a == "--csv") {
+            o.csv = value();
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else {
+            throw UsageError("unknown option " + a);
+        }
+    }
+    return o;
+}
+
+std::string headless_usage(const std::string& program)
+{
+    return "usage: " + program +
+           " [--project FILE] [--set KEY=VALUE]... [--figures DIR] [--svg] [--no-figures]\n"
+           "       [--record FILE] [--csv FILE] [--help]\n"
+           "\n"
+           "Runs the nozzle calculation once on the parameter defaults, changed by a project file\n"
+           "and --set options (applied in that order), prints the stage lines and writes:\n"
+           "  --figures DIR   the figures as figure_1.png, figure_2.png, ... (default: current folder)\n"
+           "  --svg           also figure_N.svg beside each PNG\n"
+           "  --no-figures    no figure files\n"
+           "  --record FILE   the result record as a JSON object\n"
+           "  --csv FILE      the wall contour as x_mm,y_mm rows\n"
+           "--set values: integers (40), reals (4.75, 1e-05), true/false, null; anything else is text.\n"
+           "Exit status: 0 success, 1 calculation or file error (message on stderr, no files\n"
+           "written when the calculation fails), 2 usage error.\n";
+}
+
+}  // namespace vantorel

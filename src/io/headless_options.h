@@ -1,0 +1,32 @@
+#pragma once
+// Command-line options of the headless calculation entry.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/value.h"
+
+namespace vantorel {
+
+struct HeadlessOptions {
+    std::optional<std::filesystem::path> project;            // --project FILE
+    std::vector<std::pair<std::string, Value>> sets;         // --set KEY=VALUE, in order
+    std::filesystem::path figures_dir = ".";                 // --figures DIR
+    bool svg = false;                                        // --svg
+    bool figures = true;                                     // --no-figures turns off
+    std::optional<std::filesystem::path> record;             // --record FILE
+    std::optional<std::filesystem::path> csv;                // --csv FILE
+    bool help = false;                                       // --help
+};
+
+// Throws UsageError (io/set_option.h) for an unknown option, a missing argument or a
+// malformed --set.
+HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args);
+
+// The usage text printed by --help.
+std::string headless_usage(const std::string& program);
+
+}  // namespace vantorel
