@@ -1,0 +1,90 @@
+#!/usr/bin/env python3
+"""End-to-end checks of the headless entry: exit codes, stage lines, written files, and that
+nothing is written when the calculation fails."""
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import unittest
+
+BINARY = sys.argv.pop(1)
+
+
+def run(args, cwd):
+    return subprocess.run([BINARY, *args], cwd=cwd, capture_output=True, text=True, timeout=120)
+
+
+class Headless(unittest.TestCase):
+    def setUp(self):
+        self.tmp = tempfile.TemporaryDirectory()
+        self.dir = self.tmp.name
+
+    def tearDown(self):
+        self.tmp.cleanup()
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def test_defaults_write_figure_record_and_wall(self):
+        p = run(["--set", "n_lines=20", "--record", "rec.json", "--csv", "wall.csv", "--svg"], self.dir)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        lines = p.stdout.splitlines()
+        self.assertEqual(lines[0], "starting MOC calculation")
+        self.assertEqual([l.split(" ")[0] for l in lines[1:5]],
+                         ["massflow_IVL", "massflow_kernel_vertical", "Massflow_Kernel_Sum", "Massflow_lc:"])
+        self.assertEqual(lines[-1], "end of program")
+        with open(self.path("rec.json")) as f:
+            record = json.load(f)
+        self.assertEqual(list(record)[:4], ["contour_x", "contour_y", "theta_contour", "Ma_contour"])
+        with open(self.path("wall.csv")) as f:
+            rows = f.read().splitlines()
+        self.assertEqual(rows[0], "x_mm,y_mm")
+        self.assertEqual(len(rows) - 1, len(record["contour_x"]))
+        x, y = rows[1].split(",")
+        self.assertEqual((float(x), float(y)), (0.0, 261.0))
+        for name in ("figure_1.png", "figure_1.svg"):
+            self.assertGreater(os.path.getsize(self.path(name)), 1000, name)
+        with open(self.path("figure_1.png"), "rb") as f:
+            self.assertEqual(f.read(8), b"\x89PNG\r\n\x1a\n")
+
+    def test_project_file_then_set_options(self):
+        with open(self.path("p.json"), "w") as f:
+            json.dump({"ideal": 0, "TIC": 1, "max_length_percent": 50, "n_lines": 40, "unknown": 3,
+                       "method": "TIC"}, f)
+        p = run(["--project", "p.json", "--set", "n_lines=16", "--figures", "figs", "--record", "r.json"], self.dir)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertEqual(p.stdout.splitlines(),
+                         ["starting TIC calculation", "calculating MOC Points...", "end of program"])
+        self.assertTrue(os.path.exists(self.path("figs/figure_1.png")))
+        with open(self.path("r.json")) as f:
+            self.assertIsInstance(json.load(f)["v_x_wall"], list)
+
+    def test_calculation_error_writes_nothing(self):
+        p = run(["--set", "n_lines=2", "--record", "r.json", "--csv", "w.csv"], self.dir)
+        self.assertEqual(p.returncode, 1)
+        self.assertIn("Please increase resolution (n_lines) in parameters", p.stderr)
+        self.assertEqual(os.listdir(self.dir), [])
+
+    def test_usage_and_input_errors(self):
+        for args in (["--bogus"], ["--set", "n_lines"], ["--set", "=3"], ["--record"]):
+            p = run(args, self.dir)
+            self.assertEqual(p.returncode, 2, args)
+            self.assertIn("usage:", p.stderr)
+        for content, fragment in ((None, "missing.json"), ("{not json", "bad.json"), ("[1, 2]", "bad.json")):
+            name = "missing.json" if content is None else "bad.json"
+            if content is not None:
+                with open(self.path(name), "w") as f:
+                    f.write(content)
+            p = run(["--project", name, "--no-figures"], self.dir)
+            self.assertEqual(p.returncode, 1, content)
+            self.assertIn(fragment, p.stderr)
+            self.assertEqual(p.stdout, "")
+        p = run(["--no-figures"], self.dir)
+        self.assertEqual(p.returncode, 0)
+        self.assertFalse(any(n.endswith(".png") for n in os.listdir(self.dir)))
+        self.assertEqual(run(["--help"], self.dir).returncode, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/console.h"
+#include "core/dispatcher.h"
+#include "figures/figure.h"
+#include "test_support.h"
+
+namespace vantorel {
+namespace {
+
+class Dispatcher : public test::FreshStore {
+protected:
+    void SetUp() override
+    {
+        clear_figure_registry();
+        parameters().set("n_lines", 16);
+    }
+    void TearDown() override { clear_figure_registry(); }
+
+    std::optional<CalculationResult> run(Axes* ax = nullptr)
+    {
+        ThreadConsoleRedirect capture([this](std::string_view l) { lines.emplace_back(l); });
+        return dispatch::main(ax);
+    }
+    bool printed(const std::string& line) const { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+
+    std::vector<std::string> lines;
+};
+
+TEST_F(Dispatcher, DefaultsRunTheIdealContourIntoAFigureOfItsOwn)
+{
+    const auto result = run();
+    ASSERT_TRUE(result.has_value());
+    const Record& r = std::get<Record>(*result);
+    EXPECT_TRUE(r.has("contour_x"));
+    EXPECT_FALSE(r.has("v_x_wall"));
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(lines.front(), "starting MOC calculation");
+    EXPECT_EQ(lines.back(), "end of program");
+
+    const auto figures = registered_figures();
+    ASSERT_EQ(figures.size(), 1u);
+    EXPECT_EQ(figures[0]->snapshot().axes.at(0).title, "Ideal Nozzle Contour");
+}
+
+TEST_F(Dispatcher, StagesFollowTheSwitchesAndTheLastRecordIsReturned)
+{
+    parameters().set("TIC", true);  // a flag written as boolean counts as 1
+    auto result = run();
+    EXPECT_TRUE(printed("starting MOC calculation"));
+    EXPECT_TRUE(printed("starting TIC calculation"));
+    EXPECT_TRUE(printed("calculating MOC Points..."));
+    EXPECT_TRUE(std::get<Record>(*result).has("v_x_wall"));  // the truncated contour came last
+    EXPECT_EQ(registered_figures().at(0)->snapshot().axes.at(0).title, "TIC Nozzle Contour");
+
+    lines.clear();
+    parameters().set("ideal", 0);
+    parameters().set("Boundary_Layer_displacement", 1);  // the boundary-layer stage takes over
+    result = run();
+    EXPECT_FALSE(result.has_value());
+    EXPECT_EQ(lines, std::vector<std::string>{"end of program"});
+}
+
+TEST_F(Dispatcher, AbortAndOptimisationSwitches)
+{
+    parameters().set("abort", true);
+    EXPECT_FALSE(run().has_value());
+    EXPECT_TRUE(lines.empty());
+    EXPECT_EQ(registered_figures().size(), 1u);  // the figure is made before the abort test
+
+    clear_figure_registry();
+    parameters().set("abort", false);
+    parameters().set("ideal", 0);
+    parameters().set("optimize_TIC", 1);
+    EXPECT_FALSE(run().has_value());
+    EXPECT_EQ(lines, std::vector<std::string>{"end of program"});
+    EXPECT_TRUE(registered_figures().empty());  // no figure while an optimisation switch is set
+
+    // Given axes are used as they are.
+    Figure fig;
+    Axes* ax = fig.add_axes();
+    parameters().set("ideal", 1);
+    ASSERT_TRUE(run(ax).has_value());
+    EXPECT_TRUE(registered_figures().empty());
+    EXPECT_EQ(ax->snapshot().title, "Ideal Nozzle Contour");
+}
+
+}  // namespace
+}  // namespace vantorel
