@@ -15,9 +15,19 @@ namespace vantorel {
 
 class Axes;
 
-// A known point of the net: position (mm), Mach number, flow angle (degrees).
+// The velocity state the unit processes work with: components u (axial) and v (radial),
+// speed of sound a and w = V cos(mu), all m/s.
+struct FlowState {
+    double u, v, a, w;
+};
+
+// A known point of the net: position (mm), Mach number, flow angle (degrees). A point that
+// a unit process computed also carries its velocity state, so the next unit process need not
+// derive it again from the Mach number and the flow angle (the same values to rounding).
 struct KnownPoint {
     double x, y, Ma, theta;
+    bool has_state = false;
+    FlowState state{};
 };
 
 // A computed point: position (mm), Mach number, flow angle (degrees), velocity (m/s), and
@@ -25,9 +35,10 @@ struct KnownPoint {
 // rarely need it, so it is formed on request rather than for each of the thousands of points.
 struct NetPoint {
     double x, y, Ma, theta, V;
+    FlowState state{};  // u, v, a, w of the point (v >= 0, as theta)
 
     double mu() const;  // asin(1/Ma), degrees
-    KnownPoint known() const { return {x, y, Ma, theta}; }
+    KnownPoint known() const { return {x, y, Ma, theta, true, state}; }
 };
 
 // A wall point on the throat arc, with the resolution flag: true when the point it was
@@ -126,6 +137,11 @@ public:
                                       double end_wall_angle_deg);
 
     // ---- Unit processes ------------------------------------------------------------------
+
+    // Velocity state of a known point from its Mach number and flow angle (or the state it
+    // carries).
+    static FlowState flow_state(const KnownPoint& p, const UnitProcessContext& c);
+
     // Point 1 reaches the new point along its right-running characteristic (C-, slope
     // tan(theta - mu)), point 2 along its left-running one (C+, slope tan(theta + mu)).
     // No unit process throws: impossible states give NaN, which propagates.

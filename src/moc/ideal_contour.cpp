@@ -28,17 +28,20 @@ struct MassFlowWalk {
     double rho_mean, V_mean, theta_mean;  // kg/m^3, m/s, degrees
 
     // Mass flow (kg/s) through the segment a -> b; updates the means to those of b.
+    // The segment's normal has the direction alpha with sin(alpha) = (xa - xb)/L; alpha lies
+    // in the first quadrants when the segment rises (asin) and is mirrored to 180 deg - asin
+    // when it falls, so in both cases cos(alpha) = (yb - ya)/L.
     double segment(double xa, double ya, double xb, double yb, double rho_b, double V_b, double theta_b)
     {
         const double area = F::get_Area_trunc_cone(yb, ya, xb, xa);
         const double L = std::sqrt((yb - ya) * (yb - ya) + (xa - xb) * (xa - xb));
-        const double s = std::asin((xa - xb) / L) / kDeg;
-        const double alpha = (yb - ya >= 0.0 ? s : 180.0 - s) * kDeg;  // direction of the segment's normal
+        const double sin_alpha = (xa - xb) / L;
+        const double cos_alpha = (yb - ya) / L;
         rho_mean = 0.5 * (rho_b + rho_mean);
         V_mean = 0.5 * (V_b + V_mean);
         theta_mean = 0.5 * (theta_b + theta_mean);
         const double th = theta_mean * kDeg;
-        const double V_normal = V_mean * std::cos(th) * std::cos(alpha) + V_mean * std::sin(th) * std::sin(alpha);
+        const double V_normal = V_mean * std::cos(th) * cos_alpha + V_mean * std::sin(th) * sin_alpha;
         return area * rho_mean * V_normal;
     }
 };
@@ -136,12 +139,15 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
     // Step 5: outer (turning) region. Row i (1..2n-1) holds 2n entries: the last-
     // characteristic point i, then points traced back toward the wall along a right-running
     // characteristic; column j lies on the left-running characteristic from x_mrc[j].
+    // It is appended to the kernel's sequences, so the record takes the whole net without a copy.
     const std::size_t outer_rows = row - 1;
-    Net outer;
-    outer.resize(outer_rows * row);
-    auto at = [row](std::size_t i, std::size_t j) { return (i - 1) * row + j; };
+    const std::size_t outer0 = net.size();
+    net.resize(outer0 + outer_rows * row);
+    Net& outer = net;
+    auto at = [row, outer0](std::size_t i, std::size_t j) { return outer0 + (i - 1) * row + j; };
     for (std::size_t i = 1; i <= outer_rows; ++i) {
-        outer.set(at(i, 0), {lc.x[i], lc.y[i], M_lc, 0.0, V_lc});
+        const KnownPoint on_lc{lc.x[i], lc.y[i], M_lc, 0.0};
+        outer.set(at(i, 0), {lc.x[i], lc.y[i], M_lc, 0.0, V_lc, F::flow_state(on_lc, kin.gas)});
         for (std::size_t j = 1; j < row; ++j) {
             const KnownPoint p1 = outer.known(at(i, j - 1));
             NetPoint p;
@@ -225,9 +231,6 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
     // Step 10: the whole net, kernel then turning region, with the replaced angles and velocities.
     Sequence x = std::move(net.x), y = std::move(net.y), theta = std::move(net.theta), Ma = std::move(net.Ma),
              V = std::move(net.V);
-    for (auto [dst, src] : {std::pair{&x, &outer.x}, {&y, &outer.y}, {&theta, &outer.theta}, {&Ma, &outer.Ma},
-                            {&V, &outer.V}})
-        dst->insert(dst->end(), src->begin(), src->end());
 
     // Step 11: the flow-field figure, into a figure of our own when no axes were given.
     if (!no_plot) {

@@ -1,5 +1,6 @@
 #include "moc/kernel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -81,8 +82,9 @@ Kernel build_kernel(const InitialValueLine& ivl, const KernelInput& in)
     const int n = in.n_lines;
     const std::size_t row = 2 * static_cast<std::size_t>(n);
     const std::size_t N = k.inner_points();
-    // Room for a typical number of middle rows; more rows grow the sequences geometrically.
-    k.net.reserve(N + 1 + row * 16 + row * (row - 1));
+    // Room for the middle rows of a typical design and for the turning region that the ideal
+    // contour appends; more rows grow the sequences geometrically.
+    k.net.reserve(N + 1 + row * std::max<std::size_t>(32, static_cast<std::size_t>(n)) + row * (row - 1));
     k.net.resize(N + 1);
     build_inner_region(ivl, in, k.net);
 

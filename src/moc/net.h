@@ -11,21 +11,26 @@ namespace vantorel {
 
 struct Net {
     std::vector<double> x, y, Ma, theta, V;  // mm, mm, -, degrees, m/s
+    std::vector<FlowState> state;            // velocity state of each computed point
 
     std::size_t size() const { return x.size(); }
     void reserve(std::size_t n)
     {
         for (auto* s : {&x, &y, &Ma, &theta, &V}) s->reserve(n);
+        state.reserve(n);
     }
     void resize(std::size_t n)
     {
         for (auto* s : {&x, &y, &Ma, &theta, &V}) s->resize(n, 0.0);
+        state.resize(n);
     }
     void set(std::size_t i, const NetPoint& p)
     {
-        x[i] = p.x, y[i] = p.y, Ma[i] = p.Ma, theta[i] = p.theta, V[i] = p.V;
+        x[i] = p.x, y[i] = p.y, Ma[i] = p.Ma, theta[i] = p.theta, V[i] = p.V, state[i] = p.state;
     }
-    KnownPoint known(std::size_t i) const { return {x[i], y[i], Ma[i], theta[i]}; }
+    // A point set by a unit process, with its velocity state. Valid until its flow angle or
+    // velocity is replaced (the mass-flow walks do that after the last unit process).
+    KnownPoint known(std::size_t i) const { return {x[i], y[i], Ma[i], theta[i], true, state[i]}; }
 };
 
 }  // namespace vantorel

@@ -24,11 +24,7 @@ namespace {
 constexpr double kDeg = std::numbers::pi / 180.0;
 constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
-// Flow state of one side of a characteristic: velocity components, speed of sound and
-// w = V cos(mu).
-struct State {
-    double u, v, a, w;
-};
+using State = FlowState;
 
 // Coefficients of the compatibility equation along one characteristic.
 struct Coeffs {
@@ -41,6 +37,7 @@ struct Coeffs {
 // so the speed of sound and w come from two independent roots (NaN for M < 1, as asin(1/M)).
 inline State known_state(const KnownPoint& p, const UnitProcessContext& c)
 {
+    if (p.has_state) return p.state;
     const double th = p.theta * kDeg;
     const double M = p.Ma;
     const double a = std::sqrt(c.a0_sq() / (1.0 + c.half_gm1() * M * M));
@@ -95,8 +92,10 @@ inline NetPoint result(double x, double y, double u, double v, const UnitProcess
     const double V_sq = u * u + v * v;
     const double V = std::sqrt(V_sq);
     const double a = std::sqrt(c.a0_sq() - c.half_gm1() * V_sq);
-    // theta from the arccosine: never negative, also when v < 0.
-    return {x, y, V / a, std::acos(u / V) * kRadToDeg, V};
+    // theta from the arccosine: never negative, also when v < 0; the state the next unit
+    // process would derive from this theta has the radial component |v|.
+    const State s{u, std::abs(v), a, std::sqrt(V_sq - a * a)};
+    return {x, y, V / a, std::acos(u / V) * kRadToDeg, V, s};
 }
 
 enum class Variant {
@@ -150,6 +149,11 @@ inline void wall_velocity(const Coeffs& p, double x3, const KnownPoint& p2, cons
 
 }  // namespace
 
+FlowState functions_MOC_GE_Sauer::flow_state(const KnownPoint& p, const UnitProcessContext& c)
+{
+    return known_state(p, c);
+}
+
 double NetPoint::mu() const { return std::asin(1.0 / Ma) * kRadToDeg; }
 
 NetPoint functions_MOC_GE_Sauer::get_new_point(const KnownPoint& p1, const KnownPoint& p2,
@@ -192,6 +196,7 @@ NetPoint functions_MOC_GE_Sauer::get_new_point_xAxis(const KnownPoint& p1, const
     }
     NetPoint out = result(x3, 0.0, u3, 0.0, c);
     out.theta = 0.0;
+    out.state.u = out.V;  // axial flow: u = V cos 0
     return out;
 }
 

@@ -236,6 +236,32 @@ TEST(UnitProcess, ParabolaAndSegmentWallPointsLieOnTheWallAndFollowIt)
     EXPECT_TRUE(close(std::tan(s.theta * kDeg), 50.0 / 300.0, 1e-10));
 }
 
+TEST(UnitProcess, CarriedStateEqualsTheStateFromMachAndAngle)
+{
+    // A computed point passes its velocity state on; deriving it again from the stored Mach
+    // number and flow angle must give the same next point to rounding, also for a point whose
+    // radial velocity was negative (its angle is stored as the magnitude).
+    const NetPoint a = F::get_new_point({10.0, 200.0, 1.3, 5.0}, {12.0, 150.0, 1.35, 4.0}, ctx());
+    const NetPoint b = F::get_new_point({0.0, 100.0, 2.0, -3.0}, {0.0, 60.0, 2.0, -2.0}, ctx());
+    const NetPoint axis = F::get_new_point_xAxis({10.0, 5.0, 1.4, 4.0}, ctx());
+    for (const NetPoint* p : {&a, &b, &axis}) {
+        const KnownPoint carried = p->known();
+        const KnownPoint derived{p->x, p->y, p->Ma, p->theta};
+        const KnownPoint partner{p->x - 5.0, p->y + 40.0, p->Ma * 0.98, p->theta + 2.0};
+        using TwoPoint = NetPoint (*)(const KnownPoint&, const KnownPoint&, const UnitProcessContext&);
+        const TwoPoint next = p->y == 0.0 ? TwoPoint{&F::get_new_point_one_after_xAxis} : TwoPoint{&F::get_new_point};
+        const NetPoint q1 = next(partner, carried, ctx());
+        const NetPoint q2 = next(partner, derived, ctx());
+        ASSERT_TRUE(std::isfinite(q2.x) && std::isfinite(q2.Ma));
+        EXPECT_TRUE(same_point(q1, {q2.x, q2.y, q2.Ma, q2.mu(), q2.theta, q2.V}, 1e-12));
+        const FlowState s = F::flow_state(derived, ctx());
+        EXPECT_TRUE(close(carried.state.u, s.u, 1e-13));
+        EXPECT_TRUE(close(carried.state.v, s.v, 1e-10, 1e-9));
+        EXPECT_TRUE(close(carried.state.a, s.a, 1e-13));
+        EXPECT_TRUE(close(carried.state.w, s.w, 1e-13));
+    }
+}
+
 TEST_F(FreshStore, StoreFormReadsIterationControlOnEachCall)
 {
     const KnownPoint p1{10.0, 200.0, 1.3, 5.0}, p2{12.0, 150.0, 1.35, 4.0};
