@@ -180,23 +180,122 @@ std::vector<QCPColorScale*> color_scales(QCustomPlot& plot)
     return scales;
 }
 
-// Widens one of the two ranges until a data unit is as long in x as in y. The lower y limit
-// stays where it was set (the flow-field figures start at -0.5 mm under the axis of
-// symmetry); a widened x range grows on both sides.
-void apply_equal_aspect(QCustomPlot& plot)
+// The ranges shown and the pixel size of the axes box that shows them.
+struct BoxFit {
+    QCPRange x;
+    QCPRange y;
+    QSize box;
+};
+
+// Makes a data unit as long in x as in y within the laid-out box `space`. A range without set
+// limits grows to fill the box: x on both sides, y upwards only (the flow-field figures start
+// at -0.5 mm under the axis of symmetry). A range with set limits is kept as it is, and the
+// box shrinks instead along that axis.
+BoxFit fit_equal_aspect(const QCPRange& x, const QCPRange& y, bool x_fixed, bool y_fixed, QSize space)
 {
-    const QRect box = plot.axisRect()->rect();
-    const QCPRange xr = plot.xAxis->range();
-    const QCPRange yr = plot.yAxis->range();
-    if (box.width() <= 0 || box.height() <= 0 || xr.size() <= 0.0 || yr.size() <= 0.0) return;
-    const double x_px_per_unit = box.width() / xr.size();
-    const double y_px_per_unit = box.height() / yr.size();
+    BoxFit fit{x, y, space};
+    if (space.width() <= 0 || space.height() <= 0 || x.size() <= 0.0 || y.size() <= 0.0) return fit;
+    const double x_px_per_unit = space.width() / x.size();
+    const double y_px_per_unit = space.height() / y.size();
     if (x_px_per_unit > y_px_per_unit) {
-        const double half = 0.5 * box.width() / y_px_per_unit;
-        plot.xAxis->setRange(xr.center() - half, xr.center() + half);
+        if (!x_fixed) {
+            const double half = 0.5 * space.width() / y_px_per_unit;
+            fit.x = QCPRange(x.center() - half, x.center() + half);
+        } else {
+            fit.box.setWidth(std::max(1, static_cast<int>(std::lround(x.size() * y_px_per_unit))));
+        }
+    } else if (!y_fixed) {
+        fit.y = QCPRange(y.lower, y.lower + space.height() / x_px_per_unit);
     } else {
-        plot.yAxis->setRange(yr.lower, yr.lower + box.height() / x_px_per_unit);
+        fit.box.setHeight(std::max(1, static_cast<int>(std::lround(y.size() * x_px_per_unit))));
     }
+    return fit;
+}
+
+QCPTextElement* title_element(QCustomPlot& plot)
+{
+    for (QCPLayoutElement* element : plot.plotLayout()->elements(false))
+        if (auto* title = qobject_cast<QCPTextElement*>(element)) return title;
+    return nullptr;
+}
+
+// Sizes the layout elements for the plot's viewport without painting.
+void lay_out(QCustomPlot& plot)
+{
+    QCPLayoutGrid* layout = plot.plotLayout();
+    layout->setOuterRect(plot.viewport());
+    layout->update(QCPLayoutElement::upPreparation);
+    layout->update(QCPLayoutElement::upMargins);
+    layout->update(QCPLayoutElement::upLayout);
+}
+
+const QMargins kTitleMargins(2, 2, 2, 2);
+
+// Fewer ticks on a short axis (a flat axes box, or the colour bars beside it), so that its
+// tick labels do not crowd; QCustomPlot's five otherwise.
+void fit_tick_counts(QCustomPlot& plot, const std::vector<QCPColorScale*>& scales, QSize box)
+{
+    plot.xAxis->ticker()->setTickCount(std::clamp(box.width() / 60, 2, 5));
+    plot.yAxis->ticker()->setTickCount(std::clamp(box.height() / 30, 2, 5));
+    for (QCPColorScale* scale : scales) scale->axis()->ticker()->setTickCount(std::clamp(box.height() / 25, 2, 5));
+}
+
+// Margins as render_axes sets them up: automatic, except the gap to the colour bars.
+void automatic_margins(QCustomPlot& plot, QCPTextElement* title, const std::vector<QCPColorScale*>& scales, int gap)
+{
+    QCPAxisRect* rect = plot.axisRect();
+    if (scales.empty()) {
+        rect->setAutoMargins(QCP::msAll);
+    } else {
+        rect->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msBottom);
+        rect->setMargins(QMargins(0, 0, gap, 0));
+    }
+    for (QCPColorScale* scale : scales) {
+        scale->setAutoMargins(QCP::msAll);
+        scale->setMargins(QMargins());
+    }
+    if (title) title->setMargins(kTitleMargins);
+}
+
+// Shrinks the laid-out axes box to `box`, centred in the space it had. The space left over
+// goes outside the block of title, axes and colour bars, so that the title stays just above
+// the box and the bars stay right beside it: above the title and below the axes, left of the
+// axes and right of the last bar.
+void shrink_box(QCustomPlot& plot, QCPTextElement* title, const std::vector<QCPColorScale*>& scales, QSize box)
+{
+    QCPAxisRect* rect = plot.axisRect();
+    const int spare_x = std::max(0, rect->width() - box.width());
+    const int spare_y = std::max(0, rect->height() - box.height());
+    if (spare_x == 0 && spare_y == 0) return;
+    QMargins margins = rect->margins();
+    margins.setLeft(margins.left() + spare_x / 2);
+    if (scales.empty()) margins.setRight(margins.right() + spare_x - spare_x / 2);
+    if (title) title->setMargins(title->margins() + QMargins(0, spare_y / 2, 0, 0));
+    else margins.setTop(margins.top() + spare_y / 2);
+    margins.setBottom(margins.bottom() + spare_y - spare_y / 2);
+    rect->setAutoMargins(QCP::msNone);
+    rect->setMargins(margins);
+    for (QCPColorScale* scale : scales) {
+        const bool last = scale == scales.back();
+        const QMargins own = scale->margins();
+        scale->setAutoMargins(QCP::msNone);
+        scale->setMargins(QMargins(own.left(), margins.top(), own.right() + (last ? spare_x - spare_x / 2 : 0),
+                                   margins.bottom()));
+    }
+}
+
+// Centres the title over the axes box rather than over the box and its tick labels, as far
+// as the title's cell leaves room for the text.
+void centre_title(QCPTextElement* title, const QRect& box)
+{
+    if (!title) return;
+    const QRect cell = title->outerRect();
+    const QMargins m = title->margins();
+    const int text_width = static_cast<const QCPLayoutElement*>(title)->minimumOuterSizeHint().width() - m.left() - m.right();
+    const int room = std::max(0, cell.width() - text_width - kTitleMargins.left() - kTitleMargins.right());
+    const int shift = std::clamp(2 * (box.center().x() - cell.center().x()), -room, room);
+    title->setMargins(QMargins(kTitleMargins.left() + std::max(0, shift), m.top(),
+                               kTitleMargins.right() + std::max(0, -shift), m.bottom()));
 }
 
 struct TempFile {
@@ -258,7 +357,6 @@ void render_axes(const AxesSnapshot& axes, QCustomPlot& plot)
     layout->take(rect);
     layout->clear();
     for (QCPMarginGroup* group : plot.findChildren<QCPMarginGroup*>()) delete group;
-    rect->setAutoMargins(QCP::msAll);
     layout->setColumnSpacing(0);
     const int row = axes.title.empty() ? 0 : 1;
     if (!axes.title.empty()) {
@@ -302,10 +400,8 @@ void render_axes(const AxesSnapshot& axes, QCustomPlot& plot)
     }
 
     if (!axes.colorbars.empty()) {
-        // The gap between axes and bar is the axes' right margin; tick labels may reach into it.
-        rect->setAutoMargins(QCP::msLeft | QCP::msTop | QCP::msBottom);
-        const auto gap = static_cast<int>(std::lround(axes.colorbars.front().pad * kExportDpi));
-        rect->setMargins(QMargins(0, 0, gap, 0));
+        // The gap between axes and bar is the axes' right margin (see automatic_margins); tick
+        // labels may reach into it.
         auto* group = new QCPMarginGroup(&plot);
         rect->setMarginGroup(QCP::msTop | QCP::msBottom, group);
         int column = 1;
@@ -336,21 +432,37 @@ void update_layout(const AxesSnapshot& axes, QCustomPlot& plot)
     const QCPRange x_base = base_range(axes.xlim, x_data, has_x);
     const QCPRange y_base = base_range(axes.ylim, y_data, has_y);
     const auto scales = color_scales(plot);
-
-    // Bar widths and the aspect depend on the laid-out axes box, which in turn shifts a little
-    // with the bar widths and tick labels: two rounds settle it.
-    for (int round = 0; round < 2; ++round) {
-        plot.xAxis->setRange(x_base);
-        plot.yAxis->setRange(y_base);
-        plot.replot(QCustomPlot::rpQueuedRefresh);
-        const int box_width = plot.axisRect()->width();
+    QCPTextElement* title = title_element(plot);
+    const int gap = axes.colorbars.empty() ? 0 : static_cast<int>(std::lround(axes.colorbars.front().pad * kExportDpi));
+    const auto set_bar_widths = [&](int box_width) {
         for (std::size_t i = 0; i < scales.size() && i < axes.colorbars.size(); ++i)
             scales[i]->setBarWidth(std::max(1, static_cast<int>(std::lround(axes.colorbars[i].width_fraction * box_width))));
-        if (axes.equal_aspect) {
-            plot.replot(QCustomPlot::rpQueuedRefresh);
-            apply_equal_aspect(plot);
-        }
+    };
+
+    // The bar widths and tick counts follow the box size, the box follows the space the
+    // automatic layout leaves, and that space follows the bar widths and the tick labels.
+    // Each round lays out with the previous round's ranges and bars; they settle in two or three.
+    plot.xAxis->setRange(x_base);
+    plot.yAxis->setRange(y_base);
+    automatic_margins(plot, title, scales, gap);
+    lay_out(plot);
+    QSize box = plot.axisRect()->size();
+    for (int round = 0; round < 4; ++round) {
+        automatic_margins(plot, title, scales, gap);
+        set_bar_widths(box.width());
+        fit_tick_counts(plot, scales, box);
+        lay_out(plot);
+        BoxFit fit{x_base, y_base, plot.axisRect()->size()};
+        if (axes.equal_aspect) fit = fit_equal_aspect(x_base, y_base, axes.xlim.has_value(), axes.ylim.has_value(), fit.box);
+        plot.xAxis->setRange(fit.x);
+        plot.yAxis->setRange(fit.y);
+        shrink_box(plot, title, scales, fit.box);
+        lay_out(plot);
+        const bool settled = plot.axisRect()->size() == fit.box && fit.box == box;
+        box = plot.axisRect()->size();
+        if (settled) break;
     }
+    centre_title(title, plot.axisRect()->rect());
     plot.replot(QCustomPlot::rpQueuedRefresh);
 }
 

@@ -25,8 +25,11 @@ namespace vantorel {
 void render_axes(const AxesSnapshot& axes, QCustomPlot& plot);
 
 // Re-fits what depends on the plot's pixel size: the colour-bar widths (a share of the axes
-// width) and the equal aspect ratio. Call after the viewport changes (on resize, or after
-// setViewport on a hidden widget); it replots.
+// width) and the equal aspect ratio. With equal aspect, set limits are shown exactly: the axes
+// box shrinks to the size where a unit is as long in x as in y, centred in the space the layout
+// offers, with the title just above it and the colour bars beside it. An axis without set
+// limits instead widens its range to fill the box. Call after the viewport changes (on resize,
+// or after setViewport on a hidden widget); it replots.
 void update_layout(const AxesSnapshot& axes, QCustomPlot& plot);
 
 // Renders a figure the size of its inches at kExportDpi. A figure shows one plot axes; an

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <unistd.h>
 #include <qcustomplot.h>
@@ -7,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,20 +23,21 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A nozzle-like wall with a small net under it; velocity grows along x.
+// A nozzle-like wall with a small net under it; velocity grows along x. Stretched by
+// (sx, sy), 300 x 78 mm becomes any length and exit radius.
 struct SmallNozzle {
     std::vector<double> wall_x, wall_y, x, y, v;
 
-    SmallNozzle()
+    explicit SmallNozzle(double sx = 1.0, double sy = 1.0)
     {
         for (int i = 0; i <= 30; ++i) {
-            wall_x.push_back(10.0 * i);
-            wall_y.push_back(30.0 + 0.5 * std::pow(10.0 * i, 0.8));
+            wall_x.push_back(sx * 10.0 * i);
+            wall_y.push_back(sy * (30.0 + 0.5 * std::pow(10.0 * i, 0.8)));
         }
         for (int i = 0; i < 30; ++i)
             for (int j = 0; j < 10; ++j) {
-                x.push_back(10.0 * i + 5.0);
-                y.push_back(j * 3.0);
+                x.push_back(sx * (10.0 * i + 5.0));
+                y.push_back(sy * j * 3.0);
                 v.push_back(1000.0 + 5.0 * i + j);
             }
     }
@@ -139,27 +142,141 @@ TEST_F(Render, ColourScaleFollowsTheColourBars)
     EXPECT_GT(scale->outerRect().left(), plot.axisRect()->rect().right());
 }
 
-TEST_F(Render, EqualAspectKeepsTheSetLimitsVisible)
+// Equal aspect with set limits, as the flow-field figures have them: the limits are shown as
+// set, a millimetre is as long in x as in y, and the box that shrinks for it keeps the title
+// just above it and the colour bar right beside it, everything inside the figure.
+void expect_limits_in_a_fitted_box(QCustomPlot& plot, const AxesSnapshot& axes)
 {
-    const SmallNozzle nozzle;
-    Figure figure(12.0, 5.0);
-    Axes* ax = figure.add_axes();
-    plot_flow_field(ax, nozzle.data(), FlowFieldMember::Ideal);
-    const auto snapshot = ax->snapshot();
-
-    QCustomPlot plot;
-    plot.setViewport(QRect(0, 0, 1200, 500));
-    render_axes(snapshot, plot);
-
+    const QRect view = plot.viewport();
+    const QRect box = plot.axisRect()->rect();
     const QCPRange xr = plot.xAxis->range();
     const QCPRange yr = plot.yAxis->range();
-    const double x_scale = plot.axisRect()->width() / xr.size();
-    const double y_scale = plot.axisRect()->height() / yr.size();
-    EXPECT_TRUE(test::close(x_scale, y_scale, 0.01)) << x_scale << " vs " << y_scale;  // one pixel in ~100
-    EXPECT_LE(xr.lower, snapshot.xlim->lower + 1e-9);
-    EXPECT_GE(xr.upper, snapshot.xlim->upper - 1e-9);
-    EXPECT_DOUBLE_EQ(yr.lower, -0.5);
-    EXPECT_GE(yr.upper, snapshot.ylim->upper - 1e-9);
+    const double x_span = axes.xlim->upper - axes.xlim->lower;
+    const double y_span = axes.ylim->upper - axes.ylim->lower;
+    EXPECT_NEAR(xr.lower, axes.xlim->lower, 1e-9 * x_span);
+    EXPECT_NEAR(xr.upper, axes.xlim->upper, 1e-9 * x_span);
+    EXPECT_NEAR(yr.lower, axes.ylim->lower, 1e-9 * y_span);
+    EXPECT_NEAR(yr.upper, axes.ylim->upper, 1e-9 * y_span);
+    EXPECT_TRUE(test::close(box.width() / xr.size(), box.height() / yr.size(), 0.01)) << "pixels per mm";
+
+    EXPECT_TRUE(view.contains(plot.axisRect()->outerRect())) << "tick labels and axis labels inside the figure";
+    QCPTextElement* title = nullptr;
+    for (auto* element : plot.plotLayout()->elements(false))
+        if (auto* text = qobject_cast<QCPTextElement*>(element)) title = text;
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(view.contains(title->outerRect()));
+    EXPECT_LE(title->rect().bottom(), box.top());
+    EXPECT_LE(box.top() - title->rect().bottom(), 40) << "title stays above the box";
+
+    ASSERT_EQ(axes.colorbars.size(), 1u);
+    std::vector<QCPColorScale*> found;
+    for (auto* element : plot.plotLayout()->elements(false))
+        if (auto* scale = qobject_cast<QCPColorScale*>(element)) found.push_back(scale);
+    ASSERT_EQ(found.size(), 1u);
+    const QRect bar = found[0]->axis()->axisRect()->rect();
+    EXPECT_NEAR(bar.left() - box.right() - 1, std::lround(axes.colorbars[0].pad * kExportDpi), 1) << "gap to the bar";
+    EXPECT_NEAR(bar.width(), axes.colorbars[0].width_fraction * box.width(), 1.0);
+    EXPECT_EQ(bar.top(), box.top());
+    EXPECT_EQ(bar.bottom(), box.bottom());
+    EXPECT_TRUE(view.contains(found[0]->outerRect())) << "bar labels inside the figure";
+}
+
+TEST_F(Render, EqualAspectShowsTheSetLimitsInAFittedBox)
+{
+    struct Case {
+        const char* name;
+        double sx, sy;  // nozzle stretch
+        QSize view;
+    };
+    const Case cases[] = {
+        {"15 m nozzle, 12 x 5 in", 50.0, 31.6, {1200, 500}},   // the box shrinks in height
+        {"15 m nozzle, 640 x 480", 50.0, 31.6, {640, 480}},
+        {"short nozzle, tall figure", 1.0, 1.0, {400, 900}},
+        {"short nozzle, flat figure", 1.0, 1.0, {1600, 400}},  // the box shrinks in width
+    };
+    parameters().set("show_velocity", true);
+
+    QCustomPlot window;  // resized like a window on screen, one case after the other
+    window.resize(300, 300);
+    window.show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Figure figure(12.0, 5.0);
+        Axes* ax = figure.add_axes();
+        plot_flow_field(ax, SmallNozzle(c.sx, c.sy).data(), FlowFieldMember::Ideal);
+        const AxesSnapshot snapshot = ax->snapshot();
+
+        QCustomPlot hidden;
+        hidden.setViewport(QRect(QPoint(0, 0), c.view));
+        render_axes(snapshot, hidden);
+        expect_limits_in_a_fitted_box(hidden, snapshot);
+
+        render_axes(snapshot, window);
+        window.resize(c.view);
+        QApplication::processEvents();
+        ASSERT_EQ(window.viewport().size(), c.view);
+        update_layout(snapshot, window);
+        expect_limits_in_a_fitted_box(window, snapshot);
+    }
+}
+
+TEST_F(Render, EqualAspectWidensARangeWithoutLimits)
+{
+    // The range without limits grows until a unit is as long in x as in y; the box keeps its
+    // full extent along that axis (it does not shrink instead), and set limits stay as set.
+    struct Case {
+        const char* name;
+        std::optional<AxisLimits> xlim, ylim;
+        double end_x, end_y;  // a line from the origin
+        bool widens_x;
+    };
+    const Case cases[] = {
+        {"no limits, flat data", {}, {}, 100.0, 20.0, false},
+        {"no limits, tall data", {}, {}, 10.0, 100.0, true},
+        {"x limits, flat data", AxisLimits{0.0, 100.0}, {}, 100.0, 20.0, false},
+        {"y limits, tall data", {}, AxisLimits{0.0, 100.0}, 10.0, 100.0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Figure figure;
+        Axes* ax = figure.add_axes();
+        Line line;
+        line.x = {0.0, c.end_x};
+        line.y = {0.0, c.end_y};
+        ax->plot(line);
+        if (c.xlim) ax->set_xlim(c.xlim->lower, c.xlim->upper);
+        if (c.ylim) ax->set_ylim(c.ylim->lower, c.ylim->upper);
+
+        QCustomPlot plain;
+        plain.setViewport(QRect(0, 0, 640, 480));
+        render_axes(ax->snapshot(), plain);
+        ax->set_equal_aspect(true);
+        QCustomPlot plot;
+        plot.setViewport(QRect(0, 0, 640, 480));
+        render_axes(ax->snapshot(), plot);
+
+        const QRect box = plot.axisRect()->rect();
+        const QCPRange xr = plot.xAxis->range();
+        const QCPRange yr = plot.yAxis->range();
+        EXPECT_TRUE(test::close(box.width() / xr.size(), box.height() / yr.size(), 0.01)) << "pixels per unit";
+        if (c.widens_x) {
+            EXPECT_EQ(box.width(), plain.axisRect()->width());
+            EXPECT_GT(xr.size(), plain.xAxis->range().size() * 1.5);
+        } else {
+            EXPECT_EQ(box.height(), plain.axisRect()->height());
+            EXPECT_GT(yr.size(), plain.yAxis->range().size() * 1.5);
+        }
+        EXPECT_LE(xr.lower, 0.0);
+        EXPECT_GE(xr.upper, c.end_x);
+        EXPECT_LE(yr.lower, 0.0);
+        EXPECT_GE(yr.upper, c.end_y);
+        if (c.xlim) {
+            EXPECT_EQ(xr, QCPRange(c.xlim->lower, c.xlim->upper));
+        }
+        if (c.ylim) {
+            EXPECT_EQ(yr, QCPRange(c.ylim->lower, c.ylim->upper));
+        }
+    }
 }
 
 TEST_F(Render, ArtistsArePaintedInZOrder)
