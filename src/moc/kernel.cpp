@@ -71,6 +71,20 @@ void build_inner_region(const InitialValueLine& ivl, const KernelInput& in, Net&
     }
 }
 
+void continue_line(Net& net, std::size_t b, int n_lines, const UnitProcessContext& gas)
+{
+    const std::size_t t = 2 * static_cast<std::size_t>(n_lines) - 1;  // back to the neighbour
+    for (std::size_t i = b + 1; i < b + t; ++i) {
+        const KnownPoint p1 = net.known(i - 1), p2 = net.known(i - t);
+        // The neighbour of the point next to the axis is the previous line's axis point.
+        net.set(i, i + 1 == b + t ? F::get_new_point_one_after_xAxis(p1, p2, gas) : F::get_new_point(p1, p2, gas));
+    }
+    const std::size_t a = b + t;
+    net.set(a, F::get_new_point_xAxis(net.known(a - 1), gas));
+    net.y[a] = 0.0;
+    net.theta[a] = 0.0;
+}
+
 Kernel build_kernel(const InitialValueLine& ivl, const KernelInput& in)
 {
     if (!std::isfinite(in.Mach_exit))
@@ -105,18 +119,8 @@ Kernel build_kernel(const InitialValueLine& ivl, const KernelInput& in)
         if (w.resolution_flag) throw CalculationError("Please increase resolution (n_lines) in parameters");
         net.set(base + 1, w.point);
 
-        for (std::size_t m = 2; m <= row - 1; ++m) {
-            const std::size_t i = base + m;
-            const KnownPoint p1 = net.known(i - 1), p2 = net.known(i - (row - 1));
-            // Point 2 of (p, 2n - 1) is the axis point of the row before.
-            net.set(i, m == row - 1 ? F::get_new_point_one_after_xAxis(p1, p2, in.gas)
-                                    : F::get_new_point(p1, p2, in.gas));
-        }
-
+        continue_line(net, base + 1, n, in.gas);
         const std::size_t a = base + row;
-        net.set(a, F::get_new_point_xAxis(net.known(a - 1), in.gas));
-        net.y[a] = 0.0;
-        net.theta[a] = 0.0;
 
         const double axis_mach = net.Ma[a];
         // An undefined axis point usually makes the next row's arc point lose its partner,

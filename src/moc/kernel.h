@@ -44,6 +44,12 @@ struct Kernel {
     }
 };
 
+// Interior and axis points of a net line whose first (wall) point is at position b: points
+// b+1 .. b+2n-2 from the previous point and the neighbour 2n-1 positions back (the point next
+// to the axis with the one-after-axis process), then the axis point b+2n-1 with y and flow
+// angle exactly 0. The net must hold position b+2n-1.
+void continue_line(Net& net, std::size_t b, int n_lines, const UnitProcessContext& gas);
+
 // Inner region only (positions 0..N), from the initial value line.
 void build_inner_region(const InitialValueLine& ivl, const KernelInput& in, Net& net);
 

@@ -1,0 +1,185 @@
+#include "contours/top.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "core/errors.h"
+#include "core/format.h"
+#include "core/numeric.h"
+#include "core/parameters.h"
+#include "figures/flow_field.h"
+
+namespace vantorel {
+
+namespace {
+constexpr double kPi = std::numbers::pi;
+constexpr double kDeg = kPi / 180.0;
+using F = functions_MOC_GE_Sauer;
+}  // namespace
+
+double TOP_functions::get_epsilon(double Mach_exit, double gamma)
+{
+    const Parameters& store = parameters();
+    const double stored = store.get_real("epsilon");
+    if (stored != 0.0) return stored;
+    const double M = Mach_exit != 0.0 ? Mach_exit
+                                      : F::Mach_exit(store.get_real("CC_P"), store.get_real("Env_P"), gamma);
+    return 1.0 / M * std::pow(2.0 / (gamma + 1.0) * (1.0 + (gamma - 1.0) / 2.0 * M * M),
+                              (gamma + 1.0) / (2.0 * (gamma - 1.0)));
+}
+
+double TOP_functions::get_nozzle_length(double epsilon)
+{
+    return 0.8 * (std::sqrt(epsilon) - 1.0) * parameters().get_real("rad_throat") / std::tan(15.0 * kDeg);
+}
+
+std::pair<double, double> TOP_functions::get_line_from_point_angle(double x, double y, double theta_deg)
+{
+    const double m = std::tan(theta_deg * kDeg);
+    return {m, y - m * x};
+}
+
+Point2 TOP_functions::get_straight_intersection(double m1, double b1, double m2, double b2)
+{
+    const double x = std::abs(b2 - b1) / std::abs(m1 - m2);
+    return {x, m1 * x + b1};
+}
+
+Point2 TOP_functions::get_line_intersection(double x1, double y1, double x2, double y2, double x3, double y3,
+                                            double x4, double y4)
+{
+    const double D = (x1 - x2) * (y3 - y4) - (y1 - y2) * (x3 - x4);
+    const double c12 = x1 * y2 - y1 * x2;
+    const double c34 = x3 * y4 - y3 * x4;
+    return {(c12 * (x3 - x4) - (x1 - x2) * c34) / D, (c12 * (y3 - y4) - (y1 - y2) * c34) / D};
+}
+
+double TOP_functions::get_angle_section(double x1, double y1, double x2, double y2)
+{
+    return std::atan2(y2 - y1, x2 - x1) / kDeg;
+}
+
+std::vector<double> TOP_functions::interpolate_to_length(Span data, std::size_t target_length)
+{
+    if (data.size() == target_length) return {data.begin(), data.end()};
+    std::vector<double> out;
+    if (data.empty()) return out;
+    if (data.size() == 1) return std::vector<double>(target_length, data[0]);
+    const std::vector<double> old_pos = linspace(0.0, 1.0, static_cast<int>(data.size()));
+    out.reserve(target_length);
+    for (double t : linspace(0.0, 1.0, static_cast<int>(target_length))) {
+        // The first old position at or beyond t bounds the interval that holds t.
+        std::size_t j = 1;
+        while (j + 1 < old_pos.size() && old_pos[j] < t) ++j;
+        out.push_back(F::interpolate(old_pos[j - 1], data[j - 1], t, old_pos[j], data[j]));
+    }
+    return out;
+}
+
+const std::vector<TOP_Data::Row> TOP_Data::data = {
+    {3.5, 20.8, 14.9}, {4, 21.6, 14.0}, {5, 23, 12.9},  {6, 23.9, 12},   {7, 24.8, 11.4},
+    {8, 25.3, 11.1},   {9, 25.9, 10.8}, {10, 26.3, 10.4}, {20, 28.8, 9},  {30, 30, 8.3},
+    {40, 31, 7.9},     {50, 31.7, 7.6}, {100, 33.7, 6.9},
+};
+
+std::pair<double, double> TOP_Data::get_theta_from_graph(const std::vector<Row>& table, double epsilon)
+{
+    if (epsilon < table.front().epsilon || epsilon > table.back().epsilon)
+        return {21.67389524 + 2.63136404 * std::log(epsilon) - 14.63386001 / epsilon,
+                6.18485006 + 19.98343537 * std::pow(epsilon, -0.675)};
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].epsilon == epsilon) return {table[i].theta_max, table[i].theta_exit};
+        if (i + 1 < table.size() && table[i].epsilon < epsilon && epsilon < table[i + 1].epsilon) {
+            const Row& lo = table[i];
+            const Row& hi = table[i + 1];
+            const double w = (epsilon - lo.epsilon) / (hi.epsilon - lo.epsilon);
+            return {lo.theta_max + w * (hi.theta_max - lo.theta_max), lo.theta_exit + w * (hi.theta_exit - lo.theta_exit)};
+        }
+    }
+    // Only an undefined epsilon gets here (every comparison with NaN fails).
+    return {std::nan(""), std::nan("")};
+}
+
+Record run_TOP(Axes* ax, std::optional<double> Ma_exit, std::optional<double> theta_max_deg,
+               std::optional<double> theta_exit_deg, bool no_plot)
+{
+    using T = TOP_functions;
+    const Parameters& store = parameters();
+    const int n = store.get_int("n_lines");
+    const double r_t = store.get_real("rad_throat");
+    const double R = store.get_real("rad_arc");
+    const double M = Ma_exit ? *Ma_exit : store.get_real("Mach_exit");
+    const double theta_max = theta_max_deg ? *theta_max_deg : store.get_real("theta_max_deg");
+    const double theta_exit = theta_exit_deg ? *theta_exit_deg : store.get_real("theta_exit_deg");
+    if (theta_max == theta_exit)
+        throw CalculationError("The wall angles theta_max_deg and theta_exit_deg are both " + format_real(theta_max) +
+                               " degrees: the tangent lines of the parabola are parallel and never cross. "
+                               "Choose an exit angle below the initial angle");
+    const double epsilon = T::get_epsilon(M, store.get_real("gamma"));
+
+    // Throat arc from the throat point to N, where the wall angle reaches theta_max.
+    const ArcPoints arc = F::points_on_circle(R, n, -kPi / 2, (theta_max - 90.0) * kDeg, theta_max);
+    double arc_top = arc.y.front();
+    for (double y : arc.y) arc_top = std::max(arc_top, y);
+    const double y_e = std::sqrt(epsilon) * r_t;
+    const int error = y_e <= arc_top ? 1 : 0;
+    const Point2 N{arc.x.back(), arc.y.back()};
+    const Point2 E{T::get_nozzle_length(epsilon), y_e};
+
+    // Tangent lines at N and E cross at the middle control point Q of the Bezier parabola.
+    const auto [m1, b1] = T::get_line_from_point_angle(N.x, N.y, theta_max);
+    const auto [m2, b2] = T::get_line_from_point_angle(E.x, E.y, theta_exit);
+    const Point2 Q = T::get_straight_intersection(m1, b1, m2, b2);
+
+    // Control legs N..Q and Q..E; the lines P_i R_i envelope the parabola, and the midpoints
+    // of consecutive crossings lie on it.
+    const Polyline P = F::distribute_points_on_lc(N, Q, n);
+    const Polyline Rl = F::distribute_points_on_lc(Q, E, n);
+    std::vector<Point2> Z;
+    for (int i = 0; i + 1 < n; ++i)
+        Z.push_back(T::get_line_intersection(P.x[i], P.y[i], Rl.x[i], Rl.y[i], P.x[i + 1], P.y[i + 1], Rl.x[i + 1],
+                                             Rl.y[i + 1]));
+
+    Sequence cx(arc.x.begin(), arc.x.end()), cy(arc.y.begin(), arc.y.end());
+    for (std::size_t i = 0; i + 1 < Z.size(); ++i) {
+        cx.push_back(0.5 * (Z[i].x + Z[i + 1].x));
+        cy.push_back(0.5 * (Z[i].y + Z[i + 1].y));
+    }
+    cx.push_back(E.x);
+    cy.push_back(E.y);
+
+    if (store.get_bool("plot_contour") && !no_plot) {
+        std::vector<double> legs_x(P.x), legs_y(P.y);
+        legs_x.insert(legs_x.end(), Rl.x.begin(), Rl.x.end());
+        legs_y.insert(legs_y.end(), Rl.y.begin(), Rl.y.end());
+        T::plot_TOP(ax, cx, cy, legs_x, legs_y);
+    }
+
+    return Record{{"contour_x", std::move(cx)},
+                  {"contour_y", std::move(cy)},
+                  {"Error", error},
+                  {"Error_no_exit_point", false},
+                  {"Error_too_high_mach", false}};
+}
+
+void TOP_functions::plot_TOP(Axes* ax, Span wall_x, Span wall_y, Span legs_x, Span legs_y)
+{
+    plot_contour_figure(ax, wall_x, wall_y, legs_x, legs_y, "Thrust Optimized Parabola");
+}
+
+void TOP_functions::plot_TOP_flow(Axes* ax, Span wall_x, Span wall_y, Span x, Span y, Span velocity,
+                                  Span temperature, Span pressure, Span density)
+{
+    FlowFieldData d;
+    d.wall_x = wall_x, d.wall_y = wall_y, d.x = x, d.y = y;
+    d.velocity = velocity, d.temperature = temperature, d.pressure = pressure, d.density = density;
+    plot_flow_field(ax, d, FlowFieldMember::TOPFlow);
+}
+
+void TOP_functions::plot_Gen_con(Axes* ax, Span wall_x, Span wall_y, Span x, Span y)
+{
+    plot_contour_figure(ax, wall_x, wall_y, x, y, "General Contour");
+}
+
+}  // namespace vantorel

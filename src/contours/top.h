@@ -1,0 +1,69 @@
+#pragma once
+// The thrust-optimised parabola (TOP): a circular throat arc that turns the wall to the
+// initial angle theta_max, then a parabola (a quadratic Bezier curve) tangent to the arc end
+// and reaching the exit point at the exit angle theta_exit. The exit radius follows from the
+// expansion ratio, the length is 80 % of a 15 degree cone.
+
+#include <optional>
+#include <span>
+#include <utility>
+#include <vector>
+
+#include "core/record.h"
+#include "moc/functions_moc.h"
+
+namespace vantorel {
+
+class Axes;
+
+class TOP_functions {
+public:
+    using Span = std::span<const double>;
+
+    // Expansion ratio: the store's epsilon when set (non-zero), else the 1-D isentropic area
+    // ratio of the exit Mach number (derived from the pressures when Mach_exit is 0).
+    static double get_epsilon(double Mach_exit, double gamma);
+    // Exit abscissa (mm): 0.8 (sqrt(eps) - 1) r_t / tan 15 deg, r_t from the store.
+    static double get_nozzle_length(double epsilon);
+    // Slope m = tan(theta) and intercept b of the line through (x, y) at theta (degrees).
+    static std::pair<double, double> get_line_from_point_angle(double x, double y, double theta_deg);
+    // Crossing of y = m1 x + b1 and y = m2 x + b2, with x = |b2 - b1| / |m1 - m2| (never negative).
+    static Point2 get_straight_intersection(double m1, double b1, double m2, double b2);
+    // Crossing of the line through points 1, 2 with the line through points 3, 4.
+    static Point2 get_line_intersection(double x1, double y1, double x2, double y2, double x3, double y3,
+                                        double x4, double y4);
+    // Direction (degrees) of the segment from point 1 to point 2.
+    static double get_angle_section(double x1, double y1, double x2, double y2);
+    // The sequence resampled to `target_length` values, old and new values at equally spaced
+    // positions on [0, 1]; unchanged when it has that length already.
+    static std::vector<double> interpolate_to_length(Span data, std::size_t target_length);
+
+    // Contour figure "Thrust Optimized Parabola": the wall with the two control legs as points.
+    static void plot_TOP(Axes* ax, Span wall_x, Span wall_y, Span legs_x, Span legs_y);
+    // Flow-field figure "TOP Nozzle Contour".
+    static void plot_TOP_flow(Axes* ax, Span wall_x, Span wall_y, Span x, Span y, Span velocity,
+                              Span temperature, Span pressure, Span density);
+    // Contour figure "General Contour": the wall with every net point.
+    static void plot_Gen_con(Axes* ax, Span wall_x, Span wall_y, Span x, Span y);
+};
+
+class TOP_Data {
+public:
+    struct Row {
+        double epsilon, theta_max, theta_exit;  // -, degrees, degrees
+    };
+    // Wall angles of thrust-optimised parabolas over the expansion ratio.
+    static const std::vector<Row> data;
+
+    // (theta_max, theta_exit) in degrees at `epsilon`: the table row, linear between rows,
+    // and fitted curves outside 3.5 ... 100.
+    static std::pair<double, double> get_theta_from_graph(const std::vector<Row>& table, double epsilon);
+};
+
+// The TOP wall as a polyline of 2n - 1 points (n arc points, n - 2 parabola points, the exit
+// point) and its `Error` flag. Absent arguments are taken from the store. Throws
+// CalculationError for equal wall angles (the tangent lines would not cross).
+Record run_TOP(Axes* ax, std::optional<double> Ma_exit, std::optional<double> theta_max_deg,
+               std::optional<double> theta_exit_deg, bool no_plot);
+
+}  // namespace vantorel
