@@ -26,11 +26,6 @@ using namespace vantorel;
 
 namespace {
 
-const Record* as_record(const std::optional<CalculationResult>& result)
-{
-    return result ? std::get_if<Record>(&*result) : nullptr;
-}
-
 // The wall of a result: the record's contour, or the general flow's wall sequences.
 bool wall_of(const std::optional<CalculationResult>& result, std::span<const double>& x, std::span<const double>& y)
 {
@@ -76,10 +71,11 @@ int main(int argc, char** argv)
 
     try {
         if (options.record) {
-            const Record* r = as_record(result);
-            if (!r) throw std::runtime_error("the calculation returned no result record to write to " +
-                                             options.record->string());
-            write_file_atomically(*options.record, record_to_json(*r));
+            if (!result)
+                throw std::runtime_error("the calculation returned no result to write to " + options.record->string());
+            const auto* general = std::get_if<GeneralFlowResult>(&*result);
+            write_file_atomically(*options.record,
+                                  general ? general_flow_to_json(*general) : record_to_json(std::get<Record>(*result)));
         }
         if (options.csv) {
             std::span<const double> x, y;

@@ -1,6 +1,8 @@
 #include "core/dispatcher.h"
 
 #include "contours/tic.h"
+#include "contours/top.h"
+#include "contours/top_flow.h"
 #include "core/console.h"
 #include "core/parameters.h"
 #include "figures/figure.h"
@@ -29,6 +31,18 @@ std::optional<CalculationResult> main(Axes* ax)
     if (is("TIC", 1) && is("Boundary_Layer_displacement", 0) && is("Get_Cf_TIC", 0)) {
         console_print("starting TIC calculation");
         result = run_TIC(ax, std::nullopt, std::nullopt, false);
+    }
+    if (is("TOP", 1) && is("Boundary_Layer_displacement", 0) && is("TOPflow", 0) && is("Get_Cf_TOP", 0)) {
+        console_print("starting TOP calculation");
+        result = run_TOP(ax, std::nullopt, std::nullopt, std::nullopt, false);
+    }
+    if (is("TOPflow", 1)) {
+        console_print("starting TOP_flow calculation");
+        result = run_TOP_flow(ax, false, false, std::nullopt, std::nullopt, std::nullopt);
+    }
+    if (is("General_flow", 1)) {
+        console_print("starting General Contour Flow calculation");
+        result = run_Gen_Con_flow(ax, false, false, std::nullopt, std::nullopt, std::nullopt);
     }
     console_print("end of program");
     return result;

@@ -30,6 +30,19 @@ std::string json_value(const RecordValue& value)
 
 }  // namespace
 
+std::string general_flow_to_json(const GeneralFlowResult& g)
+{
+    const Sequence* parts[] = {&g.wall_x, &g.wall_y, &g.wall_Mach, &g.wall_theta, &g.x, &g.y, &g.theta, &g.Ma, &g.V};
+    std::string out = "[\n";
+    for (std::size_t i = 0; i < 9; ++i) {
+        out += "    ";
+        out += json_value(*parts[i]);
+        out += i + 1 < 9 ? ",\n" : "\n";
+    }
+    out += ']';
+    return out;
+}
+
 std::string record_to_json(const Record& record)
 {
     if (record.size() == 0) return "{}";

@@ -19,4 +19,9 @@ namespace vantorel {
 // as null: reading the text back gives "no value" there, not the original NaN or inf.
 std::string record_to_json(const Record& record);
 
+// The general-flow result, which has no entry names, as a JSON array of its nine arrays in
+// order: wall x, wall y, wall Mach number, wall angle, net x, y, flow angle, Mach number,
+// velocity. Reals as in record_to_json.
+std::string general_flow_to_json(const GeneralFlowResult& result);
+
 }  // namespace vantorel

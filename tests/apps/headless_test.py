@@ -60,6 +60,22 @@ class Headless(unittest.TestCase):
         with open(self.path("r.json")) as f:
             self.assertIsInstance(json.load(f)["v_x_wall"], list)
 
+    def test_parabola_flow_and_general_contour(self):
+        p = run(["--set", "n_lines=20", "--set", "ideal=0", "--set", "TOP=1", "--set", "TOPflow=1",
+                 "--record", "top.json"], self.dir)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        with open(self.path("top.json")) as f:
+            self.assertEqual(len(json.load(f)["Mach_wall"]), 39)
+        p = run(["--set", "n_lines=20", "--set", "ideal=0", "--set", "General_flow=1",
+                 "--record", "gen.json", "--csv", "gen.csv", "--no-figures"], self.dir)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        with open(self.path("gen.json")) as f:
+            general = json.load(f)
+        self.assertEqual(len(general), 9)  # wall x, y, Mach, angle; net x, y, angle, Mach, velocity
+        self.assertEqual(len(general[0]), 39)
+        with open(self.path("gen.csv")) as f:
+            self.assertEqual(len(f.read().splitlines()), 40)
+
     def test_calculation_error_writes_nothing(self):
         p = run(["--set", "n_lines=2", "--record", "r.json", "--csv", "w.csv"], self.dir)
         self.assertEqual(p.returncode, 1)

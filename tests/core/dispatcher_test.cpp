@@ -63,6 +63,34 @@ TEST_F(Dispatcher, StagesFollowTheSwitchesAndTheLastRecordIsReturned)
     EXPECT_EQ(lines, std::vector<std::string>{"end of program"});
 }
 
+TEST_F(Dispatcher, ParabolaStages)
+{
+    parameters().set("ideal", 0);
+    parameters().set("TOP", 1);
+    auto result = run();
+    EXPECT_EQ(lines, (std::vector<std::string>{"starting TOP calculation", "end of program"}));
+    EXPECT_TRUE(std::get<Record>(*result).has("Error"));
+    EXPECT_EQ(registered_figures().at(0)->snapshot().axes.at(0).title, "Thrust Optimized Parabola");
+
+    // With the flow field switched on the geometry stage gives way to it.
+    lines.clear();
+    clear_figure_registry();
+    parameters().set("TOPflow", 1);
+    result = run();
+    EXPECT_EQ(lines, (std::vector<std::string>{"starting TOP_flow calculation", "end of program"}));
+    EXPECT_TRUE(std::get<Record>(*result).has("Mach_wall"));
+    EXPECT_EQ(registered_figures().at(0)->snapshot().axes.at(0).title, "TOP Nozzle Contour");
+
+    lines.clear();
+    parameters().set("TOP", 0);
+    parameters().set("TOPflow", 0);
+    parameters().set("General_flow", 1);
+    result = run();
+    EXPECT_EQ(lines, (std::vector<std::string>{"starting General Contour Flow calculation", "end of program"}));
+    ASSERT_TRUE(std::holds_alternative<GeneralFlowResult>(*result));
+    EXPECT_FALSE(std::get<GeneralFlowResult>(*result).has("contour_x"));
+}
+
 TEST_F(Dispatcher, AbortAndOptimisationSwitches)
 {
     parameters().set("abort", true);
