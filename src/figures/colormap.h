@@ -19,6 +19,8 @@ struct Color {
 
 inline constexpr Color kBlack{0, 0, 0};
 inline constexpr Color kRed{255, 0, 0};
+inline constexpr Color kGreen{0, 128, 0};  // the named colour "green", not pure green
+inline constexpr Color kBlue{0, 0, 255};
 
 enum class ColorMap { Turbo };
 

@@ -8,56 +8,11 @@
 
 #include "core/parameters.h"
 #include "figures/figure.h"
+#include "figures/net_filter.h"
 
 namespace vantorel {
 
 namespace {
-
-// The wall height w(x): piecewise-linear through the wall points taken in ascending x and
-// continued along the first and last segments beyond the ends, so that net points just
-// outside the wall's x range are judged by the wall's trend rather than dropped or kept
-// wholesale.
-class WallProfile {
-public:
-    WallProfile(std::span<const double> x, std::span<const double> y)
-    {
-        for (std::size_t i = 0; i < x.size(); ++i)
-            if (!std::isnan(x[i]) && !std::isnan(y[i])) points_.emplace_back(x[i], y[i]);
-        std::stable_sort(points_.begin(), points_.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-        if (points_.size() < 2 || !(points_.back().first > points_.front().first))
-            throw std::invalid_argument("flow-field figure: the wall needs points of at least two different x");
-    }
-
-    double operator()(double x) const
-    {
-        const auto after = std::upper_bound(points_.begin(), points_.end(), x,
-                                            [](double v, const auto& p) { return v < p.first; });
-        if (after == points_.begin()) {
-            // Left of the wall: first segment of non-zero length.
-            const auto next = std::find_if(points_.begin(), points_.end(),
-                                           [&](const auto& p) { return p.first > points_.front().first; });
-            return along(points_.front(), *next, x);
-        }
-        if (after == points_.end()) {
-            // At or right of the last point: last segment of non-zero length.
-            const auto prev = std::find_if(points_.rbegin(), points_.rend(),
-                                           [&](const auto& p) { return p.first < points_.back().first; });
-            return along(*prev, points_.back(), x);
-        }
-        return along(*(after - 1), *after, x);  // (after - 1)->first <= x < after->first
-    }
-
-private:
-    static double along(const std::pair<double, double>& a, const std::pair<double, double>& b, double x)
-    {
-        return a.second + (b.second - a.second) * (x - a.first) / (b.first - a.first);
-    }
-
-    std::vector<std::pair<double, double>> points_;
-};
-
-bool is_origin_placeholder(double x, double y) { return std::abs(x) < 1e-12 && std::abs(y) < 1e-12; }
 
 std::vector<double> select(std::span<const double> values, const std::vector<bool>& mask)
 {
@@ -129,7 +84,7 @@ std::vector<bool> flow_field_point_mask(const FlowFieldData& d, FlowFieldMember 
     const bool own_filter_wall = !d.filter_wall_x.empty();
     const auto wall_x = own_filter_wall ? d.filter_wall_x : d.wall_x;
     const auto wall_y = own_filter_wall ? d.filter_wall_y : d.wall_y;
-    const WallProfile wall(wall_x, wall_y);
+    const WallProfile wall(wall_x, wall_y, "flow-field figure");
     for (std::size_t i = 0; i < n; ++i)
         if (!(d.y[i] <= wall(d.x[i]))) mask[i] = false;  // NaN coordinates fail too
 
@@ -173,10 +128,7 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member)
     } else {
         ax->clear();
     }
-    if (Axes* old_bar = ax->attached_cbar()) {
-        ax->figure().remove_axes(old_bar);
-        ax->set_attached_cbar(nullptr);
-    }
+    remove_attached_colorbar(*ax);
     ax->set_equal_aspect(true);
 
     const auto mask = flow_field_point_mask(d, member);

@@ -1,0 +1,140 @@
+#include "io/efficiency_report.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string_view>
+#include <vector>
+
+#include "core/record.h"
+
+namespace vantorel {
+
+namespace {
+
+std::string fixed(double value, int decimals)
+{
+    if (!std::isfinite(value)) return "n/a";
+    char buffer[384];  // room for the largest double in fixed notation
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
+
+// One report line: label, the value with `decimals` decimals and its unit; "n/a" without a
+// unit for a value that is not finite.
+std::string line(std::string_view label, double value, int decimals, std::string_view unit = "")
+{
+    std::string out(label);
+    out += fixed(value, decimals);
+    if (std::isfinite(value)) out += unit;
+    out += '\n';
+    return out;
+}
+
+// The report of either method; `angles` puts the TOP contour's angles where the TIC report
+// has its truncation.
+std::string report(const Record& r, bool angles)
+{
+    std::string out = "EFFICIENCY EVALUATION\n";
+    out += std::string(21, '=') + "\n";
+    out += "\n";
+    out += "Method: " + r.text("method") + "\n";
+    out += line("Design Mach: ", r.real("Mach_exit"), 3);
+    out += line("Ambient Pressure: ", r.real("P_Env"), 3, " Pa");
+    if (angles) {
+        out += line("Maximum Contour Angle: ", r.real("Max Angle"), 3, " \u00b0");
+        out += line("Contour Exit Angle: ", r.real("Exit Angle"), 3, " \u00b0");
+    } else {
+        out += line("Relative truncation: ", r.real("truncation"), 3, " %");
+    }
+    out += line("Nozzle length: ", r.real("nozzle_length"), 3, " mm");
+    out += "\n";
+
+    const double thrust = r.real("Thrust");
+    out += "IDEAL:\n";
+    out += std::string(5, '-') + "\n";
+    out += line("Expansion Ratio: ", r.real("ExpansionRatio"), 3);
+    out += line("Massflow: ", r.real("massflow"), 6, " kg/s");
+    out += line("Thrust: ", thrust, 2, " N");
+    out += line("Thrust - Pressure term: ", r.real("F_pressure"), 4, " N");
+    out += line("Thrust - Pressure term percentage: ", r.real("F_pressure_percent"), 3, " %");
+    out += "\n";
+
+    const double f_div = r.real("F_div");
+    out += "DIVERGENCE LOSS:\n";
+    out += std::string(15, '-') + "\n";
+    out += line("Divergence force: ", f_div, 4, " N");
+    out += line("Divergence loss: ", f_div / thrust * 100.0, 3, " %");
+    out += "\n";
+
+    const double f_b = r.real("F_b");
+    out += "BOUNDARY LAYER LOSSES:\n";
+    out += std::string(20, '-') + "\n";
+    out += line("Expansion ratio incl. Boundary Layer: ", r.real("net_ER"), 3);
+    out += line("Friction force: ", f_b, 4, " N");
+    out += line("Friction loss: ", f_b / thrust * 100.0, 3, " %");
+    out += line("Thrust incl. Boundary Layer: ", r.real("net_Thrust"), 3, " N");
+    out += "\n";
+
+    out += "OVERALL EFFICIENCY:\n";
+    out += std::string(18, '-') + "\n";
+    out += line("Isp: ", r.real("Isp"), 3, " s");
+    out += "Thrust coefficient: " + fixed(r.real("Cf"), 5);  // the report ends without a line break
+    return out;
+}
+
+bool flag_set(const Record& r, std::string_view name) { return r.has(name) && r.boolean(name); }
+
+std::string join_paragraphs(const std::vector<std::string>& paragraphs)
+{
+    std::string out;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+        if (i > 0) out += '\n';
+        out += paragraphs[i];
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string tic_report(const Record& record) { return report(record, false); }
+
+std::string top_report(const Record& record) { return report(record, true); }
+
+std::string boundary_layer_lines(const Record& record)
+{
+    return line("Isp incl. Boundary Layer: ", record.real("net_Isp"), 3, " s") +
+           line("Thrust coefficient incl. Boundary Layer: ", record.real("net_Cf"), 5);
+}
+
+std::string top_error_text()
+{
+    return "ERROR: No valid exit point found for TOP method. Efficiency evaluation cannot be completed.\n"
+           "TIP: Try one of the following:\n"
+           "- reduce the Exit Mach Number\n"
+           "- increase the Max. wall angle\n"
+           "- increase the Resolution\n";
+}
+
+EfficiencyReport efficiency_report(const Record* record, bool ideal, bool tic_requested, bool top_requested,
+                                   bool boundary_layer)
+{
+    if (record == nullptr || ideal)
+        return {"No efficiency data available. Please use either method TIC or TOP.", false};
+
+    std::vector<std::string> paragraphs;
+    if (tic_requested) {
+        paragraphs.push_back(tic_report(*record));
+        if (boundary_layer) paragraphs.push_back(boundary_layer_lines(*record));
+    }
+    if (top_requested) {
+        if (flag_set(*record, "Error_no_exit_point") || flag_set(*record, "Error_too_high_mach")) {
+            paragraphs.push_back(top_error_text());
+            return {join_paragraphs(paragraphs), false};
+        }
+        paragraphs.push_back(top_report(*record));
+        if (boundary_layer) paragraphs.push_back(boundary_layer_lines(*record));
+    }
+    return {join_paragraphs(paragraphs), true};
+}
+
+}  // namespace vantorel

@@ -1,0 +1,51 @@
+#pragma once
+// The efficiency report: the plain text that describes a TIC or TOP performance evaluation,
+// built from the evaluation's record.
+//
+// Numbers are written in fixed-point notation with a set number of decimals. A number that
+// is not finite is written "n/a", without its unit: with a Thrust of 0 the divergence and
+// friction loss percentages (force / Thrust × 100) read "Divergence loss: n/a" and
+// "Friction loss: n/a".
+//
+// The report functions read the record's entries by name and let the record's error (an
+// std::out_of_range naming the entry) through when one is missing or of another kind.
+
+#include <string>
+
+namespace vantorel {
+
+class Record;
+
+// The TIC report: 33 lines, no final line break. Reads `method`, `Mach_exit`, `P_Env`,
+// `truncation`, `nozzle_length`, `ExpansionRatio`, `massflow`, `Thrust`, `F_pressure`,
+// `F_pressure_percent`, `F_div`, `net_ER`, `F_b`, `net_Thrust`, `Isp`, `Cf`.
+std::string tic_report(const Record& record);
+
+// The TOP report: the TIC report with the truncation line replaced by the maximum and the exit
+// angle of the contour (`Max Angle`, `Exit Angle`, degrees): 34 lines, no final line break.
+std::string top_report(const Record& record);
+
+// The two lines on specific impulse and thrust coefficient with the boundary layer
+// (`net_Isp`, `net_Cf`), with a final line break.
+std::string boundary_layer_lines(const Record& record);
+
+// What a TOP evaluation without a valid exit point reports, with a final line break.
+std::string top_error_text();
+
+struct EfficiencyReport {
+    std::string text;
+    bool exportable = false;  // whether the text may be exported as the efficiency data
+};
+
+// The report of one efficiency run: its paragraphs joined by single line breaks.
+//  - No record, or the ideal-nozzle method: the note that there are no efficiency data; not
+//    exportable.
+//  - `tic_requested`: the TIC report, then the boundary-layer lines when `boundary_layer`.
+//  - `top_requested`: the TOP error text, not exportable, when the record's
+//    `Error_no_exit_point` or `Error_too_high_mach` is true; otherwise the TOP report, then
+//    the boundary-layer lines when `boundary_layer`.
+//  - Every other outcome is exportable (with neither request the text is empty).
+EfficiencyReport efficiency_report(const Record* record, bool ideal, bool tic_requested, bool top_requested,
+                                   bool boundary_layer);
+
+}  // namespace vantorel

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <stdexcept>
+#include <string>
+
+#include "core/record.h"
+#include "io/efficiency_report.h"
+
+namespace vantorel {
+namespace {
+
+// A TIC evaluation record with values chosen so that each line shows its rounding.
+Record tic_record()
+{
+    return Record{
+        {"method", "TIC"},
+        {"Mach_exit", 4.75},
+        {"P_Env", 101325.0},
+        {"truncation", 80.0},
+        {"nozzle_length", 123.4567},
+        {"ExpansionRatio", 25.12345},
+        {"massflow", 1.2345678},
+        {"Thrust", 2500.0},
+        {"F_pressure", -12.345678},
+        {"F_pressure_percent", -0.4938},
+        {"F_div", 25.0},
+        {"net_ER", 24.5},
+        {"F_b", 12.5},
+        {"net_Thrust", 2487.5},
+        {"Isp", 310.123456},
+        {"Cf", 1.7654321},
+        {"net_Isp", 308.9},
+        {"net_Cf", 1.758},
+    };
+}
+
+// The same evaluation as TOP, with the contour's angles instead of the truncation.
+Record top_record()
+{
+    Record r = tic_record();
+    r.set("method", "TOP");
+    r.set("Max Angle", 35.5);
+    r.set("Exit Angle", 8.25);
+    r.set("Error_no_exit_point", false);
+    r.set("Error_too_high_mach", false);
+    return r;
+}
+
+const std::string kTicReport =
+    "EFFICIENCY EVALUATION\n"
+    "=====================\n"
+    "\n"
+    "Method: TIC\n"
+    "Design Mach: 4.750\n"
+    "Ambient Pressure: 101325.000 Pa\n"
+    "Relative truncation: 80.000 %\n"
+    "Nozzle length: 123.457 mm\n"
+    "\n"
+    "IDEAL:\n"
+    "-----\n"
+    "Expansion Ratio: 25.123\n"
+    "Massflow: 1.234568 kg/s\n"
+    "Thrust: 2500.00 N\n"
+    "Thrust - Pressure term: -12.3457 N\n"
+    "Thrust - Pressure term percentage: -0.494 %\n"
+    "\n"
+    "DIVERGENCE LOSS:\n"
+    "---------------\n"
+    "Divergence force: 25.0000 N\n"
+    "Divergence loss: 1.000 %\n"
+    "\n"
+    "BOUNDARY LAYER LOSSES:\n"
+    "--------------------\n"
+    "Expansion ratio incl. Boundary Layer: 24.500\n"
+    "Friction force: 12.5000 N\n"
+    "Friction loss: 0.500 %\n"
+    "Thrust incl. Boundary Layer: 2487.500 N\n"
+    "\n"
+    "OVERALL EFFICIENCY:\n"
+    "------------------\n"
+    "Isp: 310.123 s\n"
+    "Thrust coefficient: 1.76543";
+
+const std::string kTopReport =
+    "EFFICIENCY EVALUATION\n"
+    "=====================\n"
+    "\n"
+    "Method: TOP\n"
+    "Design Mach: 4.750\n"
+    "Ambient Pressure: 101325.000 Pa\n"
+    "Maximum Contour Angle: 35.500 \xc2\xb0\n"
+    "Contour Exit Angle: 8.250 \xc2\xb0\n"
+    "Nozzle length: 123.457 mm\n"
+    "\n"
+    "IDEAL:\n"
+    "-----\n"
+    "Expansion Ratio: 25.123\n"
+    "Massflow: 1.234568 kg/s\n"
+    "Thrust: 2500.00 N\n"
+    "Thrust - Pressure term: -12.3457 N\n"
+    "Thrust - Pressure term percentage: -0.494 %\n"
+    "\n"
+    "DIVERGENCE LOSS:\n"
+    "---------------\n"
+    "Divergence force: 25.0000 N\n"
+    "Divergence loss: 1.000 %\n"
+    "\n"
+    "BOUNDARY LAYER LOSSES:\n"
+    "--------------------\n"
+    "Expansion ratio incl. Boundary Layer: 24.500\n"
+    "Friction force: 12.5000 N\n"
+    "Friction loss: 0.500 %\n"
+    "Thrust incl. Boundary Layer: 2487.500 N\n"
+    "\n"
+    "OVERALL EFFICIENCY:\n"
+    "------------------\n"
+    "Isp: 310.123 s\n"
+    "Thrust coefficient: 1.76543";
+
+const std::string kBoundaryLayerLines =
+    "Isp incl. Boundary Layer: 308.900 s\n"
+    "Thrust coefficient incl. Boundary Layer: 1.75800\n";
+
+const std::string kTopError =
+    "ERROR: No valid exit point found for TOP method. Efficiency evaluation cannot be completed.\n"
+    "TIP: Try one of the following:\n"
+    "- reduce the Exit Mach Number\n"
+    "- increase the Max. wall angle\n"
+    "- increase the Resolution\n";
+
+const std::string kNoData = "No efficiency data available. Please use either method TIC or TOP.";
+
+TEST(EfficiencyReport, Paragraphs)
+{
+    EXPECT_EQ(tic_report(tic_record()), kTicReport);
+    EXPECT_EQ(top_report(top_record()), kTopReport);
+    EXPECT_EQ(std::count(kTopReport.begin(), kTopReport.end(), '\n') + 1, 34);
+    EXPECT_EQ(boundary_layer_lines(tic_record()), kBoundaryLayerLines);
+    EXPECT_EQ(top_error_text(), kTopError);
+}
+
+TEST(EfficiencyReport, AssembledAsTheWindowShowsIt)
+{
+    const Record tic = tic_record();
+    const Record top = top_record();
+    const Record top_error{{"Error_no_exit_point", true}, {"Error_too_high_mach", true}};
+    const Record too_high_mach_only{{"Error_no_exit_point", false}, {"Error_too_high_mach", true}};
+    const Record no_exit_point_only{{"Error_no_exit_point", true}, {"Error_too_high_mach", false}};
+    struct Case {
+        const char* what;
+        const Record* record;
+        bool ideal, tic, top, boundary_layer;
+        std::string text;
+        bool exportable;
+    };
+    const Case cases[] = {
+        {"TIC", &tic, false, true, false, false, kTicReport, true},
+        {"TIC with boundary layer", &tic, false, true, false, true, kTicReport + "\n" + kBoundaryLayerLines, true},
+        {"TOP", &top, false, false, true, false, kTopReport, true},
+        {"TOP with boundary layer", &top, false, false, true, true, kTopReport + "\n" + kBoundaryLayerLines, true},
+        {"TOP error", &top_error, false, false, true, true, kTopError, false},
+        {"TOP error: too high Mach", &too_high_mach_only, false, false, true, false, kTopError, false},
+        {"TOP error: no exit point", &no_exit_point_only, false, false, true, false, kTopError, false},
+        {"no record", nullptr, false, true, false, false, kNoData, false},
+        {"ideal nozzle", &tic, true, true, false, true, kNoData, false},
+        {"ideal nozzle without record", nullptr, true, false, false, false, kNoData, false},
+    };
+    for (const Case& c : cases) {
+        const EfficiencyReport report = efficiency_report(c.record, c.ideal, c.tic, c.top, c.boundary_layer);
+        EXPECT_EQ(report.text, c.text) << c.what;
+        EXPECT_EQ(report.exportable, c.exportable) << c.what;
+    }
+}
+
+TEST(EfficiencyReport, NumbersThatAreNotFiniteReadNotAvailable)
+{
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+    // A Thrust of 0: the divergence loss is 25 / 0 (infinite), the friction loss 0 / 0.
+    Record r = tic_record();
+    r.set("Thrust", 0.0);
+    r.set("F_b", 0.0);
+    r.set("Isp", kInf);
+    r.set("Cf", kNaN);
+    r.set("net_Cf", -kInf);
+    const std::string text = efficiency_report(&r, false, true, false, true).text;
+
+    const std::string expected_lines[] = {
+        "\nThrust: 0.00 N\n",
+        "\nDivergence loss: n/a\n",
+        "\nFriction force: 0.0000 N\n",
+        "\nFriction loss: n/a\n",
+        "\nIsp: n/a\n",
+        "\nThrust coefficient: n/a\n",
+        "\nThrust coefficient incl. Boundary Layer: n/a\n",
+    };
+    for (const std::string& line : expected_lines) EXPECT_NE(text.find(line), std::string::npos) << line;
+    EXPECT_EQ(text.find("inf"), std::string::npos);
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+}
+
+TEST(EfficiencyReport, MissingEntryIsNamed)
+{
+    Record r = tic_record();
+    Record without_cf;
+    for (const auto& [name, value] : r.entries())
+        if (name != "Cf") without_cf.set(name, value);
+    try {
+        (void)tic_report(without_cf);
+        FAIL() << "nothing was thrown";
+    } catch (const std::out_of_range& e) {
+        EXPECT_NE(std::string(e.what()).find("'Cf'"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
+}  // namespace vantorel
