@@ -12,6 +12,8 @@
 
 namespace vantorel {
 
+class Axes;
+
 class Cf_TIC_functions {
 public:
     // rho = p / (R T)
@@ -38,6 +40,21 @@ public:
     static double get_Isp(double Thrust, double massflow);
     // mdot = rho V A
     static double get_massflow_density(double density, double velocity, double Area);
+
+    // Figures of an evaluated contour: the drawn wall over the net, the net points beside the
+    // exit plane and the points on it; the net is filtered against the reference wall `old`.
+    using Span = std::span<const double>;
+    static void update_plot(Axes* ax, Span x_wall, Span y_wall, Span x, Span y, Span truncation_point_x,
+                            Span truncation_point_y, Span marked_point_x, Span marked_point_y, Span x_wall_old,
+                            Span y_wall_old);
+    static void plot_TIC_Cf(Axes* ax, Span x_wall, Span y_wall, Span x, Span y, Span truncation_point_x,
+                            Span truncation_point_y, Span marked_point_x, Span marked_point_y, Span x_wall_old,
+                            Span y_wall_old);
+    static void plot_TOP_Cf(Axes* ax, Span x_wall, Span y_wall, Span x, Span y, Span truncation_point_x,
+                            Span truncation_point_y, Span marked_point_x, Span marked_point_y, Span x_wall_old,
+                            Span y_wall_old);
+    // The thrust coefficients of a search so far against their evaluation counters.
+    static void update_Cf(Axes* ax, Span Cf_history, Span count);
 };
 
 // Static temperature (K), pressure (Pa) and density (kg/m^3) at every point of a net from

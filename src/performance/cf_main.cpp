@@ -1,0 +1,404 @@
+#include "performance/cf_main.h"
+
+#include <cmath>
+#include <numbers>
+#include <string>
+
+#include "contours/tic.h"
+#include "contours/top_flow.h"
+#include "core/console.h"
+#include "core/errors.h"
+#include "core/parameters.h"
+#include "moc/functions_moc.h"
+#include "performance/blasius.h"
+#include "performance/cf_functions.h"
+
+namespace vantorel {
+
+namespace {
+
+using C = Cf_TIC_functions;
+using F = functions_MOC_GE_Sauer;
+constexpr double kDeg = std::numbers::pi / 180.0;
+
+struct Gas {
+    double gamma, R, T0, p0, rho0, p_amb, rad_throat;
+
+    static Gas from_store()
+    {
+        const Parameters& s = parameters();
+        Gas g{s.get_real("gamma"), s.get_real("R_spec"), s.get_real("CC_T"), s.get_real("CC_P"), 0.0,
+              s.get_real("Env_P"), s.get_real("rad_throat")};
+        g.rho0 = C::get_ideal_gas_density(g.p0, g.R, g.T0);
+        return g;
+    }
+    double velocity(double M) const { return C::get_Velocity_isentropic(gamma, R, T0, std::asin(1.0 / M)); }
+    double pressure(double M) const { return C::get_Pressure_isentropic(M, gamma, p0); }
+    double density(double M) const { return C::get_Density_isentropic(M, rho0, gamma); }
+    double throat_area() const { return C::get_Area_circle(rad_throat); }
+
+    // Design mass flow: the store's, or the flow through the throat at the initial value
+    // line's Mach number.
+    double design_massflow() const
+    {
+        const Parameters& s = parameters();
+        const double stored = s.get_real("massflow");
+        if (stored != 0.0) return stored;
+        const double M = s.get_real("Mach_IVL");
+        return density(M) * velocity(M) * throat_area();
+    }
+};
+
+// Points with their Mach number and flow angle (degrees), in the order formed.
+struct Points {
+    Sequence x, y, Ma, theta;
+    void push(double px, double py, double pM, double pt) { x.push_back(px), y.push_back(py), Ma.push_back(pM), theta.push_back(pt); }
+    void push_from(const Record& net, std::size_t i)
+    {
+        push(net.sequence("x")[i], net.sequence("y")[i], net.sequence("Ma")[i], net.sequence("theta")[i]);
+    }
+    void pop() { x.pop_back(), y.pop_back(), Ma.pop_back(), theta.pop_back(); }
+    std::size_t size() const { return x.size(); }
+    Points without_first() const
+    {
+        Points p;
+        for (std::size_t i = 1; i < size(); ++i) p.push(x[i], y[i], Ma[i], theta[i]);
+        return p;
+    }
+};
+
+// One point at x = X per marked pair (entries 2k-1, 2k), interpolated linearly in x; the
+// first point above the wall end Y is dropped and ends the collection.
+void interpolate_on_exit_plane(const Points& marked, double X, double Y, Points& on_plane)
+{
+    for (std::size_t k = 1; k + 1 < marked.size(); k += 2) {
+        auto at = [&](const Sequence& v) { return F::interpolate(marked.x[k], v[k], X, marked.x[k + 1], v[k + 1]); };
+        on_plane.push(X, at(marked.y), at(marked.Ma), at(marked.theta));
+        if (on_plane.y.back() > Y) {
+            on_plane.pop();
+            break;
+        }
+    }
+}
+
+struct ExitPlane {
+    double thrust = 0, F_div = 0, F_pressure = 0, massflow = 0, p_exit = 0;
+};
+
+// Rings between consecutive points on the exit plane, each with the state of its outer
+// point; the ring mass flows are scaled to the design mass flow (the divergence force is not).
+ExitPlane integrate_rings(const Points& p, double design_massflow, const Gas& gas)
+{
+    const std::size_t n = p.size();
+    std::vector<double> V(n), dA(n), pressure(n), mdot(n);
+    ExitPlane e;
+    double mdot_sum = 0.0;
+    for (std::size_t i = 1; i < n; ++i) {
+        const double V_total = gas.velocity(p.Ma[i]);
+        const double th = p.theta[i] * kDeg;
+        const double rho = gas.density(p.Ma[i]);
+        V[i] = V_total * std::cos(th);
+        dA[i] = C::get_Area_circ_ring(p.y[i], p.y[i - 1]);
+        pressure[i] = gas.pressure(p.Ma[i]);
+        mdot[i] = rho * V[i] * dA[i];
+        mdot_sum += mdot[i];
+        const double V_radial = V_total * std::sin(th);
+        e.F_div += C::get_Thrust(V_radial, 0.0, 0.0, rho * V_radial * dA[i], 0.0);
+    }
+    for (std::size_t i = 1; i < n; ++i) {
+        const double share = design_massflow * mdot[i] / mdot_sum;
+        e.massflow += share;
+        e.thrust += C::get_Thrust(V[i], pressure[i], dA[i], share, gas.p_amb);
+        e.F_pressure += (pressure[i] - gas.p_amb) * dA[i];
+    }
+    e.p_exit = n > 1 ? pressure[n - 1] : 0.0;
+    return e;
+}
+
+struct Friction {
+    double F_b = 0.0;
+    Sequence x_wall, y_wall;  // displaced, or the wall itself without boundary layer
+};
+
+struct Merit {
+    double ER, net_ER, net_thrust, Isp, net_Isp, Cf, net_Cf, pressure_percent;
+};
+
+Merit figures_of_merit(const ExitPlane& e, double Y, const Friction& f, double isp_massflow, const Gas& gas)
+{
+    const double g_0 = parameters().get_real("g_0");
+    Merit m;
+    m.ER = C::get_expansion_ratio(Y, gas.rad_throat);
+    m.net_ER = C::get_expansion_ratio(f.y_wall.back(), gas.rad_throat);
+    m.net_thrust = e.thrust - f.F_b;
+    m.Isp = e.thrust / (isp_massflow * g_0);
+    m.net_Isp = m.net_thrust / (isp_massflow * g_0);
+    m.Cf = C::get_Thrust_coefficient(e.thrust, gas.throat_area(), gas.p0);
+    m.net_Cf = C::get_Thrust_coefficient(m.net_thrust, gas.throat_area(), gas.p0);
+    m.pressure_percent = e.F_pressure / e.thrust * 100.0;
+    return m;
+}
+
+// The entries both record forms share, in their order.
+Record performance_record(const Sequence& x_wall, const Sequence& y_wall, const ExitPlane& e, const Merit& m,
+                          double F_b, double design_massflow, const char* method, double mach, const Gas& gas)
+{
+    Record r;
+    r.set("x_wall", x_wall);
+    r.set("y_wall", y_wall);
+    r.set("Cf", m.Cf);
+    r.set("Isp", m.Isp);
+    r.set("Thrust", e.thrust);
+    r.set("ExpansionRatio", m.ER);
+    r.set("net_ER", m.net_ER);
+    r.set("net_Thrust", m.net_thrust);
+    r.set("net_Cf", m.net_Cf);
+    r.set("net_Isp", m.net_Isp);
+    r.set("F_div", e.F_div);
+    r.set("F_b", F_b);
+    r.set("F_pressure", e.F_pressure);
+    r.set("F_pressure_percent", m.pressure_percent);
+    r.set("nozzle_length", x_wall.back());
+    r.set("massflow", design_massflow);
+    r.set("method", method);
+    r.set("Mach_exit", mach);
+    r.set("P_Env", gas.p_amb);
+    r.set("Exit_P_Summerfield", e.p_exit);
+    return r;
+}
+
+void draw(Axes* ax_geom, Axes* ax_cf, Cf::History Cf_history, Cf::History count_history, bool optimize, bool top,
+          const Friction& f, const Record& net, const Points& on_plane, const Points& marked, const Sequence& xw,
+          const Sequence& yw)
+{
+    if (!ax_geom) return;
+    const Sequence& x = net.sequence("x");
+    const Sequence& y = net.sequence("y");
+    if (optimize) {
+        C::update_plot(ax_geom, f.x_wall, f.y_wall, x, y, on_plane.x, on_plane.y, marked.x, marked.y, xw, yw);
+        C::update_Cf(ax_cf, Cf_history, count_history);
+    } else if (top) {
+        const Points p = on_plane.without_first(), m = marked.without_first();
+        C::plot_TOP_Cf(ax_geom, f.x_wall, f.y_wall, x, y, p.x, p.y, m.x, m.y, xw, yw);
+    } else {
+        C::plot_TIC_Cf(ax_geom, f.x_wall, f.y_wall, x, y, on_plane.x, on_plane.y, marked.x, marked.y, xw, yw);
+    }
+}
+
+std::string value_text(const Value& v) { return v.kind() == ValueKind::Integer ? std::to_string(v.as_integer()) : format_real(*v.number()); }
+
+}  // namespace
+
+Record Cf::run_Cf_TIC(Axes* ax_geom, Axes* ax_cf, History Cf_history, History count_history,
+                      std::optional<double> Mach, std::optional<double> truncation, bool no_plot, bool no_print,
+                      bool Blasius_boundary_layer, bool optimize)
+{
+    const Parameters& store = parameters();
+    const Gas gas = Gas::from_store();
+
+    // 1. The contour, and the design values to report.
+    Record contour = optimize ? run_TIC(nullptr, Mach, truncation, true)
+                              : run_TIC(nullptr, std::nullopt, std::nullopt, true);
+    const double mach = Mach ? *Mach : F::Mach_exit(gas.p0, gas.p_amb, gas.gamma);
+    const Value truncation_value = truncation ? Value(*truncation) : store.get("max_length_percent");
+
+    // 2. Wall end: the exit plane x = X and the exit radius Y.
+    const Sequence& xw = contour.sequence("contour_x");
+    const Sequence& yw = contour.sequence("contour_y");
+    const Sequence& tw = contour.sequence("theta_contour");
+    const Sequence& Mw = contour.sequence("Ma_contour");
+    const double X = xw.back(), Y = yw.back();
+
+    // 3. Friction along the displaced wall.
+    Friction f;
+    if (Blasius_boundary_layer) {
+        FrictionResult r = loss_calculation::Blasius_Force_TIC(ax_geom, contour.sequence("x"), contour.sequence("y"),
+                                                               contour.sequence("Ma"), xw, yw, tw, Mw, optimize);
+        f = {r.F_b, std::move(r.x_wall), std::move(r.y_wall)};
+    } else {
+        f = {0.0, xw, yw};
+    }
+
+    // 4. Design mass flow.
+    const double mdot = gas.design_massflow();
+
+    Points marked, on_plane;
+    marked.push(0, 0, 0, 0);
+    ExitPlane e;
+    if (contour.is_null("v_y_wall")) {
+        // 5. Uncut contour: the exit is one uniform axial disc at the wall-end Mach number.
+        const double M_e = Mw.back();
+        const double A_e = C::get_Area_circle(Y);
+        const double p_e = gas.pressure(M_e);
+        e.thrust = C::get_Thrust(gas.velocity(M_e), p_e, A_e, mdot, gas.p_amb);
+        e.F_pressure = (p_e - gas.p_amb) * A_e;
+        e.p_exit = p_e;
+        e.massflow = mdot;
+        on_plane.push(X, Y, M_e, 0.0);
+    } else {
+        // 6. Cut contour: the exit plane crosses the net.
+        const Sequence& x = contour.sequence("x");
+        const Sequence& y = contour.sequence("y");
+        const Sequence& theta = contour.sequence("theta");
+        const Sequence& Ma = contour.sequence("Ma");
+        const double last_kernel_x = contour.real("last_kernel_x");
+        const std::size_t back = 2 * static_cast<std::size_t>(store.get_int("n_lines"));
+        std::optional<std::pair<double, double>> core;  // y and Mach number on the axis side
+        for (std::size_t i = 1; i < x.size(); ++i) {
+            const bool straddles = (x[i] < X && X < x[i - 1] && y[i - 1] < Y) || (x[i - 1] < X && X < x[i] && y[i] < Y);
+            if (!straddles) continue;
+            bool accept = false;
+            if (last_kernel_x < X) accept = theta[i] != 0.0 || y[i] == 0.0;
+            else if (last_kernel_x > X) accept = y[i - 1] != 0.0 && theta[i] != 0.0;
+            if (!accept) continue;
+            marked.push_from(contour, i - 1);
+            marked.push_from(contour, i);
+            if (last_kernel_x < X && !core && i - 1 >= back) {
+                const std::size_t a = i - 1, b = i - 1 - back;
+                core = std::pair{F::interpolate(x[a], y[a], X, x[b], y[b]), Ma[a]};
+            }
+        }
+        on_plane.push(0, 0, 0, 0);
+        interpolate_on_exit_plane(marked, X, Y, on_plane);
+        if (last_kernel_x < X) {
+            if (!core)
+                throw CalculationError("The exit plane at x = " + format_real(X) +
+                                       " mm lies downstream of the kernel, but no characteristic of the net crosses "
+                                       "it: the core flow on the exit plane is unknown. Increase n_lines or the "
+                                       "truncation");
+            on_plane.x[0] = X, on_plane.y[0] = core->first, on_plane.Ma[0] = core->second, on_plane.theta[0] = 0.0;
+            on_plane.x.insert(on_plane.x.begin(), 0.0);
+            on_plane.y.insert(on_plane.y.begin(), 0.0);
+            on_plane.Ma.insert(on_plane.Ma.begin(), 0.0);
+            on_plane.theta.insert(on_plane.theta.begin(), 0.0);
+        } else {
+            on_plane.push(X, Y, Mw.back(), tw.back());
+        }
+        e = integrate_rings(on_plane, mdot, gas);
+    }
+
+    // 7. Figures of merit.
+    const Merit m = figures_of_merit(e, Y, f, mdot, gas);
+
+    // 8. Summary block (printed when no_print is set, as every caller does).
+    if (no_print) {
+        const char* rule = "-------------------";
+        console_print(rule);
+        console_print("TIC Nozzle");
+        console_print("Design Mach:", mach);
+        console_print("Relative truncation:", value_text(truncation_value));
+        console_print("Nozzle length:", X, "[mm]");
+        console_print(rule);
+        console_print("IDEAL:");
+        console_print("Expansion Ratio:", m.ER, "[]");
+        console_print("massflow_exit:", mdot, "[kg/sec]");
+        console_print("Thrust:", e.thrust, "[N]");
+        console_print("Thrust - Pressure term:", e.F_pressure, "[N]");
+        console_print("Thrust - Pressure term percentage:", m.pressure_percent, "[%]");
+        console_print(rule);
+        console_print("DIVERGENCE LOSS:");
+        console_print("divergence Force.", e.F_div, "[N]");
+        console_print("divergence Loss:", e.F_div / e.thrust * 100.0, "%");
+        console_print(rule);
+        console_print("BOUNDARY LAYER LOSSES:");
+        console_print("net Expansion Ratio:", m.net_ER, "[]");
+        console_print("friction Force:", f.F_b, "[N]");
+        console_print("friction Loss:", f.F_b / e.thrust * 100.0, "%");
+        console_print("net Thrust", m.net_thrust, "[N]");
+        console_print(rule);
+        console_print("EFFICIENCY:");
+        console_print("Isp:", m.Isp, "[sec]");
+        console_print("Thrust Coefficient Cf:", m.Cf, "[]");
+        console_print("net Isp:", m.net_Isp, "[sec]");
+        console_print("net Thrust Coefficient Cf:", m.net_Cf, "[]");
+    }
+
+    // 9. Figure.
+    if (!no_plot) draw(ax_geom, ax_cf, Cf_history, count_history, optimize, false, f, contour, on_plane, marked, xw, yw);
+
+    // 10. Record.
+    Record r = performance_record(xw, yw, e, m, f.F_b, mdot, "TIC", mach, gas);
+    r.set("truncation", *truncation_value.number());
+    return r;
+}
+
+Record Cf::run_Cf_TOP(Axes* ax_geom, Axes* ax_cf, History Cf_history, History count_history, bool no_plot,
+                      bool no_print, std::optional<double> Mach, std::optional<double> theta_max_deg,
+                      std::optional<double> theta_exit_deg, bool Blasius_boundary_layer, bool optimize)
+{
+    const Parameters& store = parameters();
+    const Gas gas = Gas::from_store();
+    const Record failure{{"Error_no_exit_point", true}, {"Error_too_high_mach", true}};
+
+    // 1.-2. The flow field inside the wall; its breakdown is the failure form.
+    Record flow = optimize ? run_TOP_flow(nullptr, true, no_print, Mach, theta_max_deg, theta_exit_deg)
+                           : run_TOP_flow(nullptr, true, no_print, std::nullopt, std::nullopt, std::nullopt);
+    if (flow.at("Error_TOP_main") == RecordValue(true)) {
+        console_print("errrrrrror");
+        return failure;
+    }
+    const Sequence& xw = flow.sequence("contour_x");
+    const Sequence& yw = flow.sequence("contour_y");
+    const double X = xw.back(), Y = yw.back();
+
+    // 3. Friction.
+    Friction f;
+    if (Blasius_boundary_layer) {
+        FrictionResult r = loss_calculation::Blasius_Force_TOP(ax_geom, flow.sequence("x"), flow.sequence("y"),
+                                                               flow.sequence("Ma"), xw, yw, flow.sequence("Mach_wall"),
+                                                               flow.sequence("theta_wall"), no_plot, optimize);
+        f = {r.F_b, std::move(r.x_wall), std::move(r.y_wall)};
+    } else {
+        f = {0.0, xw, yw};
+    }
+
+    // 4. Exit plane: net pairs that cross it downstream below the wall end.
+    const Sequence& x = flow.sequence("x");
+    const Sequence& y = flow.sequence("y");
+    Points marked, on_plane;
+    marked.push(0, 0, 0, 0);
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        if (x[i - 1] < X && X < x[i] && y[i] < Y) {
+            marked.push_from(flow, i - 1);
+            marked.push_from(flow, i);
+        }
+    }
+    on_plane.push(0, 0, 0, 0);
+    interpolate_on_exit_plane(marked, X, Y, on_plane);
+    on_plane.push(X, Y, on_plane.Ma.back(), on_plane.theta.back());  // the wall end, in the last point's state
+    bool crossed = false;
+    for (double M : on_plane.Ma) crossed = crossed || M != 0.0;
+    if (!crossed) {
+        console_print("Error: No characteristic point crosses the Nozzle exit plane");
+        return failure;
+    }
+    // An undefined Mach number takes the state of the entry after it.
+    for (std::size_t k = 0; k + 1 < on_plane.size(); ++k) {
+        if (std::isnan(on_plane.Ma[k])) {
+            on_plane.Ma[k] = on_plane.Ma[k + 1];
+            on_plane.theta[k] = on_plane.theta[k + 1];
+        }
+    }
+    const double mdot = gas.design_massflow();
+    const ExitPlane e = integrate_rings(on_plane, mdot, gas);
+
+    // 5.-6. Figures of merit and the reported design (always the store's).
+    const Merit m = figures_of_merit(e, Y, f, e.massflow, gas);
+    const double mach = F::Mach_exit(gas.p0, gas.p_amb, gas.gamma);
+
+    if (!no_plot) draw(ax_geom, ax_cf, Cf_history, count_history, optimize, true, f, flow, on_plane, marked, xw, yw);
+
+    Record r = performance_record(xw, yw, e, m, f.F_b, mdot, "TOP", mach, gas);
+    auto angle = [&store](const char* key) {
+        const Value v = store.get(key);
+        return v.is_null() ? RecordValue{} : RecordValue{*v.number()};
+    };
+    r.set("Max Angle", angle("theta_max_deg"));
+    r.set("Exit Angle", angle("theta_exit_deg"));
+    r.set("Error_TOP_main", flow.at("Error_TOP_main"));
+    r.set("Error_no_exit_point", false);
+    r.set("Error_too_high_mach", false);
+    return r;
+}
+
+}  // namespace vantorel
