@@ -59,8 +59,30 @@ TEST_F(Dispatcher, StagesFollowTheSwitchesAndTheLastRecordIsReturned)
     parameters().set("ideal", 0);
     parameters().set("Boundary_Layer_displacement", 1);  // the boundary-layer stage takes over
     result = run();
-    EXPECT_FALSE(result.has_value());
-    EXPECT_EQ(lines, std::vector<std::string>{"end of program"});
+    EXPECT_EQ(lines, (std::vector<std::string>{"starting Boundary Layer calculation TIC", "calculating MOC Points...",
+                                               "end of program"}));
+    EXPECT_EQ(std::get<Record>(*result).size(), 2u);  // the displaced wall
+
+    // An efficiency request replaces the contour stages by the evaluation.
+    lines.clear();
+    parameters().set("Get_Cf_TIC", true);
+    result = run();
+    EXPECT_EQ(lines.front(), "starting Cf_TIC calculation");
+    EXPECT_EQ(lines.back(), "end of program");
+    // Stage line, the contour twice (once more inside the boundary-layer correction), the
+    // 28-line block, end.
+    EXPECT_EQ(lines.size(), 32u);
+    EXPECT_GT(std::get<Record>(*result).real("F_b"), 0.0);
+    EXPECT_EQ(registered_figures().back()->snapshot().axes.at(0).title, "Truncated Ideal Contour performance");
+
+    lines.clear();
+    parameters().set("TIC", 0);
+    parameters().set("Get_Cf_TIC", 0);
+    parameters().set("TOP", 1);
+    parameters().set("Get_Cf_TOP", 1);
+    result = run();
+    EXPECT_EQ(lines, (std::vector<std::string>{"starting Cf_TOP calculation", "end of program"}));
+    EXPECT_EQ(std::get<Record>(*result).text("method"), "TOP");
 }
 
 TEST_F(Dispatcher, ParabolaStages)
