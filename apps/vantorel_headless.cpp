@@ -15,6 +15,7 @@
 #include "core/parameters.h"
 #include "figures/figure.h"
 #include "io/atomic_file.h"
+#include "io/efficiency_report.h"
 #include "io/headless_options.h"
 #include "io/project_file.h"
 #include "io/record_json.h"
@@ -83,6 +84,18 @@ int main(int argc, char** argv)
                 throw std::runtime_error("the calculation returned no wall contour to write to " +
                                          options.csv->string());
             write_file_atomically(*options.csv, wall_to_csv(x, y));
+        }
+        if (options.report) {
+            // The report the window shows after an efficiency run, for the same switches.
+            const Record* record = result ? std::get_if<Record>(&*result) : nullptr;
+            const Parameters& store = parameters();
+            const EfficiencyReport report =
+                efficiency_report(record, store.equals("ideal", 1), store.equals("Get_Cf_TIC", 1),
+                                  store.equals("Get_Cf_TOP", 1), !store.equals("Boundary_Layer_displacement", 0));
+            if (!report.exportable || report.text.empty())
+                throw std::runtime_error("no efficiency report to write to " + options.report->string() + ":\n" +
+                                         (report.text.empty() ? "set Get_Cf_TIC or Get_Cf_TOP to 1" : report.text));
+            write_file_atomically(*options.report, report.text);
         }
         if (options.figures && !registered_figures().empty()) {
             // Figures are drawn with Qt widgets; no display is needed for files.

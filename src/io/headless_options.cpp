@@ -27,6 +27,8 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
             o.record = value();
         } else if (a == "--csv") {
             o.csv = value();
+        } else if (a == "--report") {
+            o.report = value();
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {
@@ -40,7 +42,7 @@ std::string headless_usage(const std::string& program)
 {
     return "usage: " + program +
            " [--project FILE] [--set KEY=VALUE]... [--figures DIR] [--svg] [--no-figures]\n"
-           "       [--record FILE] [--csv FILE] [--help]\n"
+           "       [--record FILE] [--csv FILE] [--report FILE] [--help]\n"
            "\n"
            "Runs the nozzle calculation once on the parameter defaults, changed by a project file\n"
            "and --set options (applied in that order), prints the stage lines and writes:\n"
@@ -49,6 +51,7 @@ std::string headless_usage(const std::string& program)
            "  --no-figures    no figure files\n"
            "  --record FILE   the result record as a JSON object\n"
            "  --csv FILE      the wall contour as x_mm,y_mm rows\n"
+           "  --report FILE   the efficiency report of a performance run (Get_Cf_TIC or Get_Cf_TOP set)\n"
            "--set values: integers (40), reals (4.75, 1e-05), true/false, null; anything else is text.\n"
            "Exit status: 0 success, 1 calculation or file error (message on stderr, no files\n"
            "written when the calculation fails), 2 usage error.\n";

@@ -19,6 +19,7 @@ struct HeadlessOptions {
     bool figures = true;                                     // --no-figures turns off
     std::optional<std::filesystem::path> record;             // --record FILE
     std::optional<std::filesystem::path> csv;                // --csv FILE
+    std::optional<std::filesystem::path> report;             // --report FILE
     bool help = false;                                       // --help
 };
 

@@ -76,6 +76,21 @@ class Headless(unittest.TestCase):
         with open(self.path("gen.csv")) as f:
             self.assertEqual(len(f.read().splitlines()), 40)
 
+    def test_efficiency_report(self):
+        p = run(["--set", "n_lines=20", "--set", "ideal=0", "--set", "TIC=1", "--set", "Get_Cf_TIC=1",
+                 "--report", "eff.txt", "--record", "perf.json", "--no-figures"], self.dir)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        with open(self.path("eff.txt"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertTrue(text.startswith("EFFICIENCY EVALUATION\n=====================\n\nMethod: TIC\n"))
+        self.assertIn("Design Mach: 4.750\n", text)
+        with open(self.path("perf.json")) as f:
+            self.assertIn("Thrust coefficient: %.5f" % json.load(f)["Cf"], text)
+        # Without an efficiency run there is no report: an error, and no file.
+        p = run(["--set", "n_lines=20", "--report", "none.txt", "--no-figures"], self.dir)
+        self.assertEqual(p.returncode, 1)
+        self.assertFalse(os.path.exists(self.path("none.txt")))
+
     def test_calculation_error_writes_nothing(self):
         p = run(["--set", "n_lines=2", "--record", "r.json", "--csv", "w.csv"], self.dir)
         self.assertEqual(p.returncode, 1)
