@@ -3,6 +3,8 @@
 
 #include "core/parameters.h"
 #include "contours/tic.h"
+#include "contours/top_flow.h"
+#include "performance/cf_main.h"
 #include "core/console.h"
 #include "moc/ideal_contour.h"
 
@@ -24,6 +26,35 @@ void BM_run_TIC(benchmark::State& state)
     for (auto _ : state) benchmark::DoNotOptimize(run_TIC(nullptr, std::nullopt, std::nullopt, true));
 }
 BENCHMARK(BM_run_TIC)->Unit(benchmark::kMillisecond);
+
+void BM_run_TOP_flow(benchmark::State& state)
+{
+    ScopedFreshParameters store;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt));
+}
+BENCHMARK(BM_run_TOP_flow)->Unit(benchmark::kMillisecond);
+
+// Argument: 1 with the laminar boundary layer.
+void BM_run_Cf_TIC(benchmark::State& state)
+{
+    ScopedFreshParameters store;
+    ThreadConsoleRedirect quiet([](std::string_view) {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            Cf::run_Cf_TIC(nullptr, nullptr, {}, {}, std::nullopt, std::nullopt, true, true, state.range(0) != 0, false));
+}
+BENCHMARK(BM_run_Cf_TIC)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_run_Cf_TOP(benchmark::State& state)
+{
+    ScopedFreshParameters store;
+    ThreadConsoleRedirect quiet([](std::string_view) {});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Cf::run_Cf_TOP(nullptr, nullptr, {}, {}, true, true, std::nullopt, std::nullopt,
+                                                std::nullopt, state.range(0) != 0, false));
+}
+BENCHMARK(BM_run_Cf_TOP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -62,6 +62,25 @@ TEST_F(FreshStore, ParabolaWallAtTheDefaults)
     }
 }
 
+TEST_F(FreshStore, ParabolaLeavesTheArcAtThetaMaxAndMeetsTheExitAtThetaExit)
+{
+    // Slopes by finite differences of the wall points: the first parabola chord from the arc
+    // end and the last chord into the exit; on the Bezier parabola with 39 intervals the
+    // chord angle lies within half an interval's turning of the end tangent.
+    for (auto [tmax, texit] : {std::pair{33.0, 0.0}, std::pair{40.0, 8.0}}) {
+        const Record r = run_TOP(nullptr, std::nullopt, tmax, texit, true);
+        const Sequence& x = r.sequence("contour_x");
+        const Sequence& y = r.sequence("contour_y");
+        const double first = std::atan2(y[40] - y[39], x[40] - x[39]) / kDeg;
+        const double last = std::atan2(y[78] - y[77], x[78] - x[77]) / kDeg;
+        const double step = (tmax - texit) / 39.0;
+        EXPECT_LT(first, tmax);
+        EXPECT_GT(first, tmax - step);
+        EXPECT_GT(last, texit);
+        EXPECT_LT(last, texit + step);
+    }
+}
+
 TEST_F(FreshStore, ParabolaEdgeCases)
 {
     parameters().set("n_lines", 2);
@@ -187,11 +206,53 @@ TEST_F(TopFlow, FailuresEndOrderly)
         "expansion arc \nSuggested solutions: \n 1) Please increase resolution (n_lines) in parameters \n 2) Please "
         "increasse the initial expansion arc radius (rad_arc) in parameters"));
 
+    // The smallest wall (n_lines 2, three points): a clear error, no hang.
+    parameters().set("n_lines", 2);
+    EXPECT_THROW(run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt), CalculationError);
+
     // A net too coarse to follow the wall ends in the failure form: three flags, nothing else.
     parameters().set("rad_arc", 391.5);
     parameters().set("n_lines", 3);
     const Record f = run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(f, (Record{{"Error_no_exit_point", true}, {"Error_too_high_mach", true}, {"Error_TOP_main", true}}));
+}
+
+TEST_F(TopFlow, GeneralContourAgreesWithTheTopFlowOnTheWall)
+{
+    // Both nets solve the same wall; the general flow takes the throat arc as chords. Compare
+    // the wall points of the two nets at equal x: the largest relative difference of the
+    // Mach number halves as the resolution doubles (measured 4.8 %, 2.1 %, 1.1 % for n_lines
+    // 20, 40, 80), the signature of the chord approximation.
+    auto wall = [](const Sequence& x, const Sequence& M, int n) {
+        std::vector<std::pair<double, double>> w;
+        for (std::size_t b = static_cast<std::size_t>(n * n) + 1; b < x.size(); b += 2 * n) w.push_back({x[b], M[b]});
+        return w;
+    };
+    std::vector<double> worst;
+    for (int n : {20, 40}) {
+        parameters().set("n_lines", n);
+        const Record f = run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
+        const GeneralFlowResult g = run_Gen_Con_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
+        const auto a = wall(f.sequence("x"), f.sequence("Ma"), n), b = wall(g.x, g.Ma, n);
+        double max_rel = 0.0;
+        int compared = 0;
+        for (auto [x, M] : a) {
+            for (std::size_t j = 1; j < b.size() && std::isfinite(M); ++j) {
+                if (b[j - 1].first <= x && x <= b[j].first) {
+                    const double Mg = functions_MOC_GE_Sauer::interpolate(b[j - 1].first, b[j - 1].second, x,
+                                                                          b[j].first, b[j].second);
+                    max_rel = std::max(max_rel, std::abs(Mg - M) / M);
+                    ++compared;
+                    break;
+                }
+            }
+        }
+        EXPECT_GT(compared, 2 * n - 5);
+        worst.push_back(max_rel);
+    }
+    EXPECT_LT(worst[0], 0.06);
+    EXPECT_LT(worst[1], 0.03);
+    EXPECT_LT(worst[1], worst[0]);
 }
 
 TEST_F(TopFlow, GeneralContourWallValuesFromThroatToExit)

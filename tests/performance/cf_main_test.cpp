@@ -159,5 +159,101 @@ TEST_F(Performance, TopRecordFailureFormsAndReportedDesign)
     EXPECT_EQ(lines, std::vector<std::string>{"errrrrrror"});
 }
 
+// 1-D isentropic nozzle theory of a calorically perfect gas, written out independently.
+struct OneD {
+    double g = 1.2;
+    double area_ratio(double M) const { return std::pow(2 / (g + 1) * (1 + (g - 1) / 2 * M * M), (g + 1) / (2 * (g - 1))) / M; }
+    double supersonic_mach(double eps) const
+    {
+        double lo = 1.0001, hi = 20.0;
+        for (int i = 0; i < 200; ++i) (area_ratio(0.5 * (lo + hi)) < eps ? lo : hi) = 0.5 * (lo + hi);
+        return 0.5 * (lo + hi);
+    }
+    double pressure_ratio(double M) const { return std::pow(1 + (g - 1) / 2 * M * M, -g / (g - 1)); }
+    // Momentum part of the thrust coefficient of a choked, ideally expanded flow.
+    double momentum_cf(double p_ratio) const
+    {
+        return std::sqrt(2 * g * g / (g - 1) * std::pow(2 / (g + 1), (g + 1) / (g - 1)) *
+                         (1 - std::pow(p_ratio, (g - 1) / g)));
+    }
+    double choked_massflow() const
+    {
+        const double rho0 = 20600000.0 / (461.52 * 3573.0);
+        return rho0 * std::pow(2 / (g + 1), 1 / (g - 1)) * std::sqrt(2 * g * 461.52 * 3573.0 / (g + 1)) *
+               C::get_Area_circle(261.0);
+    }
+    // Cf at area ratio eps and ambient pressure pa, the momentum part scaled by the design mass
+    // flow over the choked one; `divergence` multiplies the momentum part (1 for axial flow).
+    double cf(double eps, double pa, double massflow, double divergence = 1.0) const
+    {
+        const double pr = pressure_ratio(supersonic_mach(eps));
+        return massflow / choked_massflow() * momentum_cf(pr) * divergence + (pr - pa / 20600000.0) * eps;
+    }
+};
+
+TEST_F(Performance, PhysicsAgainstOneDimensionalTheory)
+{
+    parameters().set("n_lines", 40);
+    const OneD theory;
+    const double cone = (1 + std::cos(15 * std::numbers::pi / 180)) / 2;
+    for (double pa : {101325.0, 0.0}) {
+        parameters().set("Env_P", pa);
+        // The uncut ideal contour: axial uniform exit, Cf of 1-D theory at its area ratio.
+        // Measured ratio 1.00006 at sea level, 1.00005 in vacuum (the wall-end Mach number
+        // and the 1-D Mach number of the area ratio differ slightly).
+        const Record full = tic(std::nullopt, 100.0, true);
+        const double ideal = theory.cf(full.real("ExpansionRatio"), pa, full.real("massflow"));
+        EXPECT_TRUE(close(full.real("Cf"), ideal, 5e-4)) << pa;
+
+        // Shortening: the divergence force grows as the cut moves upstream; in vacuum the
+        // thrust falls, at sea level this overexpanded nozzle gains through the pressure term.
+        std::vector<double> cf, F_div;
+        for (double pct : {30.0, 60.0, 100.0}) {
+            const Record r = tic(std::nullopt, pct, true);
+            cf.push_back(r.real("Cf"));
+            F_div.push_back(r.real("F_div"));
+        }
+        EXPECT_GT(F_div[0], F_div[1]);
+        EXPECT_GT(F_div[1], F_div[2]);
+        if (pa == 0.0) {
+            EXPECT_LT(cf[0], cf[1]);
+            EXPECT_LT(cf[1], cf[2]);
+        } else {
+            EXPECT_GT(cf[0], cf[1]);
+            EXPECT_GT(cf[1], cf[2]);
+            EXPECT_LT(full.real("Exit_P_Summerfield"), 20000.0);  // overexpanded: about 15 kPa
+        }
+
+        // The parabola lies between a 15 degree cone and the ideal nozzle of its area ratio
+        // (measured at sea level 1.486 < 1.498 < 1.518; in vacuum 1.891 < 1.903 < 1.923).
+        const Record t = top();
+        const double eps = t.real("ExpansionRatio");
+        EXPECT_GT(t.real("Cf"), theory.cf(eps, pa, t.real("massflow"), cone)) << pa;
+        EXPECT_LT(t.real("Cf"), theory.cf(eps, pa, t.real("massflow"))) << pa;
+        if (pa == 0.0) {
+            EXPECT_LT(t.real("Cf"), full.real("Cf"));
+        }
+    }
+}
+
+TEST_F(Performance, FrictionIsSmallAndPositive)
+{
+    parameters().set("n_lines", 40);
+    for (const Record& r : {tic(std::nullopt, std::nullopt, false, true), top(std::nullopt, std::nullopt, std::nullopt, false, true)}) {
+        // Laminar friction on a metre-sized nozzle: measured 0.06 % (TIC) and 0.21 % (TOP).
+        EXPECT_GT(r.real("F_b"), 0.0);
+        EXPECT_LT(r.real("F_b") / r.real("Thrust"), 0.01);
+    }
+}
+
+TEST_F(Performance, HighExitMachAtSeaLevelGivesANegativeCoefficient)
+{
+    // A nozzle expanded far below ambient pressure loses more to the pressure term than it
+    // gains in momentum: a real outcome, reported as it is.
+    const Record r = tic(9.0, 100.0, true);
+    EXPECT_LT(r.real("Cf"), 0.0);
+    EXPECT_TRUE(std::isfinite(r.real("Cf")));
+}
+
 }  // namespace
 }  // namespace vantorel
