@@ -167,32 +167,65 @@ Record performance_record(const Sequence& x_wall, const Sequence& y_wall, const 
     return r;
 }
 
-void draw(Axes* ax_geom, Axes* ax_cf, Cf::History Cf_history, Cf::History count_history, bool optimize, bool top,
-          const Friction& f, const Record& net, const Points& on_plane, const Points& marked, const Sequence& xw,
-          const Sequence& yw)
-{
-    if (!ax_geom) return;
-    const Sequence& x = net.sequence("x");
-    const Sequence& y = net.sequence("y");
-    if (optimize) {
-        C::update_plot(ax_geom, f.x_wall, f.y_wall, x, y, on_plane.x, on_plane.y, marked.x, marked.y, xw, yw);
-        C::update_Cf(ax_cf, Cf_history, count_history);
-    } else if (top) {
-        const Points p = on_plane.without_first(), m = marked.without_first();
-        C::plot_TOP_Cf(ax_geom, f.x_wall, f.y_wall, x, y, p.x, p.y, m.x, m.y, xw, yw);
-    } else {
-        C::plot_TIC_Cf(ax_geom, f.x_wall, f.y_wall, x, y, on_plane.x, on_plane.y, marked.x, marked.y, xw, yw);
-    }
-}
-
 std::string value_text(const Value& v) { return v.kind() == ValueKind::Integer ? std::to_string(v.as_integer()) : format_real(*v.number()); }
 
+
+// What the figure of an evaluation shows.
+void keep_figure_data(PerformanceEvaluation& ev, bool top, Record& net, const Sequence& xw, const Sequence& yw,
+                      Friction& f, const Points& on_plane, const Points& marked)
+{
+    ev.drawable = true;
+    ev.top = top;
+    ev.wall_x = xw, ev.wall_y = yw;
+    ev.drawn_x = std::move(f.x_wall), ev.drawn_y = std::move(f.y_wall);
+    ev.net_x = std::move(net.sequence("x")), ev.net_y = std::move(net.sequence("y"));
+    ev.on_plane_x = on_plane.x, ev.on_plane_y = on_plane.y, ev.marked_x = marked.x, ev.marked_y = marked.y;
+}
+
 }  // namespace
+
+void Cf::draw_evaluation(const PerformanceEvaluation& ev, Axes* ax_geom, Axes* ax_cf, History Cf_history,
+                         History count_history, bool optimize)
+{
+    if (!ev.drawable || !ax_geom) return;
+    if (optimize) {
+        C::update_plot(ax_geom, ev.drawn_x, ev.drawn_y, ev.net_x, ev.net_y, ev.on_plane_x, ev.on_plane_y, ev.marked_x,
+                       ev.marked_y, ev.wall_x, ev.wall_y);
+        C::update_Cf(ax_cf, Cf_history, count_history);
+    } else if (ev.top) {
+        // The single-evaluation figure of a parabola leaves out the origin entries.
+        const std::span<const double> px(ev.on_plane_x), py(ev.on_plane_y), mx(ev.marked_x), my(ev.marked_y);
+        C::plot_TOP_Cf(ax_geom, ev.drawn_x, ev.drawn_y, ev.net_x, ev.net_y, px.subspan(1), py.subspan(1),
+                       mx.subspan(1), my.subspan(1), ev.wall_x, ev.wall_y);
+    } else {
+        C::plot_TIC_Cf(ax_geom, ev.drawn_x, ev.drawn_y, ev.net_x, ev.net_y, ev.on_plane_x, ev.on_plane_y, ev.marked_x,
+                       ev.marked_y, ev.wall_x, ev.wall_y);
+    }
+}
 
 Record Cf::run_Cf_TIC(Axes* ax_geom, Axes* ax_cf, History Cf_history, History count_history,
                       std::optional<double> Mach, std::optional<double> truncation, bool no_plot, bool no_print,
                       bool Blasius_boundary_layer, bool optimize)
 {
+    PerformanceEvaluation ev = evaluate_TIC(Mach, truncation, no_print, Blasius_boundary_layer, optimize);
+    if (!no_plot) draw_evaluation(ev, ax_geom, ax_cf, Cf_history, count_history, optimize);
+    return std::move(ev.record);
+}
+
+Record Cf::run_Cf_TOP(Axes* ax_geom, Axes* ax_cf, History Cf_history, History count_history, bool no_plot,
+                      bool no_print, std::optional<double> Mach, std::optional<double> theta_max_deg,
+                      std::optional<double> theta_exit_deg, bool Blasius_boundary_layer, bool optimize)
+{
+    PerformanceEvaluation ev =
+        evaluate_TOP(no_print, Mach, theta_max_deg, theta_exit_deg, Blasius_boundary_layer, optimize);
+    if (!no_plot) draw_evaluation(ev, ax_geom, ax_cf, Cf_history, count_history, optimize);
+    return std::move(ev.record);
+}
+
+PerformanceEvaluation Cf::evaluate_TIC(std::optional<double> Mach, std::optional<double> truncation, bool no_print,
+                                       bool Blasius_boundary_layer, bool optimize)
+{
+    Axes* const ax_geom = nullptr;  // the friction loss draws nothing here
     const Parameters& store = parameters();
     const Gas gas = Gas::from_store();
 
@@ -313,22 +346,23 @@ Record Cf::run_Cf_TIC(Axes* ax_geom, Axes* ax_cf, History Cf_history, History co
         console_print("net Thrust Coefficient Cf:", m.net_Cf, "[]");
     }
 
-    // 9. Figure.
-    if (!no_plot) draw(ax_geom, ax_cf, Cf_history, count_history, optimize, false, f, contour, on_plane, marked, xw, yw);
-
-    // 10. Record.
-    Record r = performance_record(xw, yw, e, m, f.F_b, mdot, "TIC", mach, gas);
-    r.set("truncation", *truncation_value.number());
-    return r;
+    // 10. Record, and what the figure needs (step 9 draws it).
+    PerformanceEvaluation ev;
+    ev.record = performance_record(xw, yw, e, m, f.F_b, mdot, "TIC", mach, gas);
+    ev.record.set("truncation", *truncation_value.number());
+    keep_figure_data(ev, false, contour, xw, yw, f, on_plane, marked);
+    return ev;
 }
 
-Record Cf::run_Cf_TOP(Axes* ax_geom, Axes* ax_cf, History Cf_history, History count_history, bool no_plot,
-                      bool no_print, std::optional<double> Mach, std::optional<double> theta_max_deg,
-                      std::optional<double> theta_exit_deg, bool Blasius_boundary_layer, bool optimize)
+PerformanceEvaluation Cf::evaluate_TOP(bool no_print, std::optional<double> Mach, std::optional<double> theta_max_deg,
+                                       std::optional<double> theta_exit_deg, bool Blasius_boundary_layer, bool optimize)
 {
     const Parameters& store = parameters();
     const Gas gas = Gas::from_store();
-    const Record failure{{"Error_no_exit_point", true}, {"Error_too_high_mach", true}};
+    PerformanceEvaluation failure;
+    failure.record = Record{{"Error_no_exit_point", true}, {"Error_too_high_mach", true}};
+    const bool no_plot = true;  // passed on to the friction loss, which draws nothing
+    Axes* const ax_geom = nullptr;
 
     // 1.-2. The flow field inside the wall; its breakdown is the failure form.
     Record flow = optimize ? run_TOP_flow(nullptr, true, no_print, Mach, theta_max_deg, theta_exit_deg)
@@ -386,9 +420,9 @@ Record Cf::run_Cf_TOP(Axes* ax_geom, Axes* ax_cf, History Cf_history, History co
     const Merit m = figures_of_merit(e, Y, f, e.massflow, gas);
     const double mach = F::Mach_exit(gas.p0, gas.p_amb, gas.gamma);
 
-    if (!no_plot) draw(ax_geom, ax_cf, Cf_history, count_history, optimize, true, f, flow, on_plane, marked, xw, yw);
-
-    Record r = performance_record(xw, yw, e, m, f.F_b, mdot, "TOP", mach, gas);
+    PerformanceEvaluation ev;
+    Record& r = ev.record;
+    r = performance_record(xw, yw, e, m, f.F_b, mdot, "TOP", mach, gas);
     auto angle = [&store](const char* key) {
         const Value v = store.get(key);
         return v.is_null() ? RecordValue{} : RecordValue{*v.number()};
@@ -398,7 +432,8 @@ Record Cf::run_Cf_TOP(Axes* ax_geom, Axes* ax_cf, History Cf_history, History co
     r.set("Error_TOP_main", flow.at("Error_TOP_main"));
     r.set("Error_no_exit_point", false);
     r.set("Error_too_high_mach", false);
-    return r;
+    keep_figure_data(ev, true, flow, xw, yw, f, on_plane, marked);
+    return ev;
 }
 
 }  // namespace vantorel
