@@ -9,6 +9,7 @@ import tempfile
 import unittest
 
 BINARY = sys.argv.pop(1)
+OPTIMIZE = sys.argv.pop(1)
 
 
 def run(args, cwd):
@@ -90,6 +91,19 @@ class Headless(unittest.TestCase):
         p = run(["--set", "n_lines=20", "--report", "none.txt", "--no-figures"], self.dir)
         self.assertEqual(p.returncode, 1)
         self.assertFalse(os.path.exists(self.path("none.txt")))
+
+    def test_headless_search(self):
+        p = subprocess.run([OPTIMIZE, "--set", "n_lines=12", "--set", "optimization_depth=1",
+                            "--set", "optimization_resolution=2", "--record", "opt.json"],
+                           cwd=self.dir, capture_output=True, text=True, timeout=120)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        lines = p.stdout.splitlines()
+        self.assertEqual(lines[0], "starting optimization calculation TIC")
+        self.assertEqual(lines[-1], "end of program")
+        with open(self.path("opt.json")) as f:
+            self.assertEqual(list(json.load(f)), ["Cf_max", "truncation_max", "Ma_max"])
+        bad = subprocess.run([OPTIMIZE, "--csv", "x.csv"], cwd=self.dir, capture_output=True, text=True)
+        self.assertEqual(bad.returncode, 2)
 
     def test_calculation_error_writes_nothing(self):
         p = run(["--set", "n_lines=2", "--record", "r.json", "--csv", "w.csv"], self.dir)

@@ -1,0 +1,394 @@
+#include "optimization/optimization.h"
+
+#include <oneapi/tbb/parallel_for.h>
+#include <oneapi/tbb/task_arena.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/console.h"
+#include "core/numeric.h"
+#include "core/parameters.h"
+#include "performance/cf_main.h"
+
+namespace vantorel {
+
+namespace {
+
+std::atomic<int> g_threads{0};
+
+const char* const kRule = "-------------------------------------------";
+
+void print_grid(const char* label, const std::vector<double>& grid)
+{
+    std::string line = label;
+    for (double v : grid) line += " " + format_real(v);
+    console_write_line(line);
+}
+
+// Evaluations of one search level, computed ahead of the search order in small batches on
+// the worker threads, each with its console lines kept for the moment the search takes it.
+class Lookahead {
+public:
+    using Evaluate = std::function<PerformanceEvaluation(std::size_t design)>;
+
+    Lookahead(std::size_t designs, Evaluate evaluate)
+        : evaluate_(std::move(evaluate)), slots_(designs), threads_(optimization_threads()),
+          batch_(threads_ > 1 ? 2 * static_cast<std::size_t>(threads_) : 1)
+    {
+    }
+
+    // The evaluation of `design`, its console lines written first; an error of the
+    // evaluation is raised here, where the one-thread search would have raised it.
+    PerformanceEvaluation take(std::size_t design)
+    {
+        if (!slots_[design].done) compute_from(design);
+        Slot& s = slots_[design];
+        for (const std::string& line : s.lines) console_write_line(line);
+        if (s.error) std::rethrow_exception(s.error);
+        Slot taken = std::move(s);
+        s = Slot{};
+        s.done = true;  // taken once; the search never asks again
+        return std::move(taken.evaluation);
+    }
+
+private:
+    struct Slot {
+        PerformanceEvaluation evaluation;
+        std::vector<std::string> lines;
+        std::exception_ptr error;
+        bool done = false;
+    };
+
+    void run(std::size_t design)
+    {
+        Slot& s = slots_[design];
+        ThreadConsoleRedirect capture([&s](std::string_view line) { s.lines.emplace_back(line); });
+        try {
+            s.evaluation = evaluate_(design);
+        } catch (...) {
+            s.error = std::current_exception();
+        }
+        s.done = true;
+    }
+
+    // The requested design and the next ones in search order that are not done yet; designs
+    // the search then skips are simply never taken.
+    void compute_from(std::size_t design)
+    {
+        std::vector<std::size_t> todo;
+        for (std::size_t d = design; d < slots_.size() && todo.size() < batch_; ++d)
+            if (!slots_[d].done) todo.push_back(d);
+        if (threads_ <= 1 || todo.size() == 1) {
+            run(todo.front());
+            return;
+        }
+        arena_.execute([&] {
+            tbb::parallel_for(std::size_t{0}, todo.size(), [&](std::size_t i) { run(todo[i]); });
+        });
+    }
+
+    Evaluate evaluate_;
+    std::vector<Slot> slots_;
+    int threads_;
+    std::size_t batch_;
+    tbb::task_arena arena_{threads_};
+};
+
+// Recorded evaluations of a search, each list after a placeholder 0.
+struct Recorded {
+    std::vector<double> Cf{0}, Isp{0}, Thrust{0}, ER{0}, net_Cf{0}, net_Isp{0}, net_Thrust{0};
+    std::vector<double> Cf_history{0}, count_history{0};
+
+    // History and recording of one design; returns false when its thrust coefficient is
+    // implausible (at or above 3), which zeroes both entries and bars it from the optimum.
+    bool record(const Record& r, bool BL)
+    {
+        double plotted = BL ? r.real("net_Cf") : r.real("Cf");
+        if (plotted < 0.0 || plotted >= 3.0) plotted = 0.0;
+        Cf_history.push_back(plotted);
+        count_history.push_back(count_history.back() + 1);
+        Cf.push_back(r.real("Cf"));
+        Isp.push_back(r.real("Isp"));
+        Thrust.push_back(r.real("Thrust"));
+        ER.push_back(r.real("ExpansionRatio"));
+        net_Cf.push_back(r.real("net_Cf"));
+        net_Isp.push_back(r.real("net_Isp"));
+        net_Thrust.push_back(r.real("net_Thrust"));
+        if (Cf.back() >= 3.0 || net_Cf.back() >= 3.0) {
+            Cf.back() = 0.0;
+            net_Cf.back() = 0.0;
+            return false;
+        }
+        return true;
+    }
+    bool no_positive_cf() const
+    {
+        return std::all_of(Cf.begin(), Cf.end(), [](double c) { return c <= 0.0; });
+    }
+};
+
+// The geometric envelope and the Summerfield criterion shared by both searches.
+struct Limits {
+    bool envelope;
+    double max_length, max_width;
+    bool summerfield;
+    double Env_P;
+
+    static Limits from_store()
+    {
+        const Parameters& s = parameters();
+        return {s.get_bool("opt_geometric_envelope_active"), s.get_real("opt_geometric_envelope_max_length"),
+                s.get_real("opt_geometric_envelope_max_width"), s.get_bool("include_summerfield_criterion"),
+                s.get_real("Env_P")};
+    }
+    bool outside_envelope(const Record& r) const
+    {
+        if (!envelope) return false;
+        const Sequence& x = r.sequence("x_wall");
+        const Sequence& y = r.sequence("y_wall");
+        return *std::max_element(x.begin(), x.end()) > max_length || *std::max_element(y.begin(), y.end()) > max_width;
+    }
+    // Flow separation is expected where the exit pressure falls to 40 % of ambient.
+    bool separates(const Record& r) const { return summerfield && r.real("Exit_P_Summerfield") <= 0.4 * Env_P; }
+};
+
+bool proceed(const ProgressCallback& callback)
+{
+    if (!callback) return true;
+    callback();  // the first call of a design only counts progress
+    return callback();
+}
+
+}  // namespace
+
+int optimization_threads()
+{
+    if (const int set = g_threads.load(); set > 0) return set;
+    if (const char* env = std::getenv("VANTOREL_THREADS")) {
+        const int n = std::atoi(env);
+        if (n > 0) return n;
+    }
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+void set_optimization_threads(int threads) { g_threads.store(std::max(0, threads)); }
+
+std::optional<Record> run_optimize_TIC(Axes* ax, Axes* ax_cf, const ProgressCallback& callback)
+{
+    const Parameters& store = parameters();
+    const bool BL = store.get_bool("include_blasius_boundary_layer");
+    const int n = store.get_int("optimization_resolution");
+    const int depth = store.get_int("optimization_depth");
+    const Limits limits = Limits::from_store();
+
+    double M_lo = store.get_real("Mach_distribution_from"), M_hi = store.get_real("Mach_distribution_to");
+    double t_lo = store.get_real("truncation_distribution_from"), t_hi = store.get_real("truncation_distribution_to");
+    std::vector<double> Mach_grid = linspace(M_lo, M_hi, n), truncation_grid = linspace(t_lo, t_hi, n);
+    // Half-widths of the next level's spans: formed with n, so each level keeps 2/n of the span.
+    double m = (t_hi - t_lo) / n, l = (M_hi - M_lo) / n;
+
+    Recorded rec;
+    double Cf_max = 0.0;
+    std::optional<double> Ma_max, truncation_max;
+
+    for (int level = 1; level <= depth; ++level) {
+        console_write_line(kRule);
+        print_grid("Ma", Mach_grid);
+        console_write_line(kRule);
+        print_grid("truncation", truncation_grid);
+
+        const auto N = static_cast<std::size_t>(n);
+        Lookahead ahead(N * N, [&, Mach_grid, truncation_grid](std::size_t d) {
+            return Cf::evaluate_TIC(Mach_grid[d / N], truncation_grid[d % N], true, BL, true);
+        });
+        for (std::size_t k = 0; k < N; ++k) {
+            for (std::size_t s = 0; s < N; ++s) {
+                if (!proceed(callback)) return std::nullopt;
+                const PerformanceEvaluation ev = ahead.take(k * N + s);
+                Cf::draw_evaluation(ev, ax, ax_cf, rec.Cf_history, rec.count_history, true);
+                const Record& r = ev.record;
+                if (limits.outside_envelope(r)) {
+                    console_print("design exceeds geometric envelope");
+                    break;
+                }
+                if (limits.separates(r)) {
+                    console_print("Nozzle does not fulfill Summerfield Criterion");
+                    break;
+                }
+                if (!rec.record(r, BL)) continue;
+                const double candidate = BL ? rec.net_Cf.back() : rec.Cf.back();
+                if (candidate >= Cf_max) {  // ties go to the later design
+                    Cf_max = candidate;
+                    truncation_max = truncation_grid[s];
+                    Ma_max = Mach_grid[k];
+                    if (BL) {
+                        console_print("Cf_max", Cf_max);
+                        console_print("Cf_max_index", rec.Cf.size() - 1);
+                        console_print("truncation_max", *truncation_max);
+                    }
+                }
+            }
+            if (rec.no_positive_cf()) break;
+        }
+
+        if (!truncation_max) {
+            console_print("No valid design found within given geometric parameters");
+            return Record{{"Cf_max", nullptr}, {"truncation_max", nullptr}, {"Ma_max", nullptr}};
+        }
+
+        t_lo = *truncation_max - m;
+        t_hi = *truncation_max + m;
+        console_print("making truncation span smaller");
+        t_lo = std::max(t_lo, 8.0);
+        t_hi = std::min(t_hi, 100.0);
+        truncation_grid = linspace(t_lo, t_hi, n);
+        m = (t_hi - t_lo) / n;
+
+        M_lo = std::max(*Ma_max - l, 1.2);
+        M_hi = *Ma_max + l;
+        console_print("making Mach span smaller");
+        Mach_grid = linspace(M_lo, M_hi, n);
+        l = (M_hi - M_lo) / n;
+    }
+
+    console_write_line(kRule);
+    console_print("Cf_max", Cf_max);
+    console_print("truncation_max", *truncation_max);
+    console_print("Ma_max", *Ma_max);
+    return Record{{"Cf_max", Cf_max}, {"truncation_max", *truncation_max}, {"Ma_max", *Ma_max}};
+}
+
+std::optional<Record> run_optimize_TOP(Axes* ax, Axes* ax_cf, const ProgressCallback& callback)
+{
+    const Parameters& store = parameters();
+    const bool BL = store.get_bool("include_blasius_boundary_layer");
+    const int n = store.get_int("optimization_resolution");
+    const int depth = store.get_int("optimization_depth");
+    const Limits limits = Limits::from_store();
+
+    double M_lo = store.get_real("Mach_distribution_from"), M_hi = store.get_real("Mach_distribution_to");
+    double ti_lo = store.get_real("theta_initial_from"), ti_hi = store.get_real("theta_initial_to");
+    double te_lo = store.get_real("theta_exit_from"), te_hi = store.get_real("theta_exit_to");
+    std::vector<double> Mach_grid = linspace(M_lo, M_hi, n), ti_grid = linspace(ti_lo, ti_hi, n),
+                        te_grid = linspace(te_lo, te_hi, n);
+    double l = (M_hi - M_lo) / n, m = (ti_hi - ti_lo) / n, o = (te_hi - te_lo) / n;
+
+    Recorded rec;
+    std::vector<double> error_top{0};
+    double Cf_max = 0.0;
+    std::optional<double> Ma_max, ti_max, te_max;
+
+    for (int level = 1; level <= depth; ++level) {
+        console_write_line(kRule);
+        print_grid("Ma", Mach_grid);
+        console_write_line(kRule);
+        print_grid("theta_initial", ti_grid);
+        console_write_line(kRule);
+        print_grid("theta_exit", te_grid);
+
+        const auto N = static_cast<std::size_t>(n);
+        Lookahead ahead(N * N * N, [&, Mach_grid, ti_grid, te_grid](std::size_t d) {
+            return Cf::evaluate_TOP(true, Mach_grid[d / (N * N)], ti_grid[(d / N) % N], te_grid[d % N], BL, true);
+        });
+        for (std::size_t h = 0; h < N; ++h) {
+            console_print("current Mach:", Mach_grid[h]);
+            for (std::size_t k = 0; k < N; ++k) {
+                for (std::size_t s = 0; s < N; ++s) {
+                    console_print("current theta_initial:", ti_grid[k]);
+                    console_print("current theta_exit:", te_grid[s]);
+                    const PerformanceEvaluation ev = ahead.take((h * N + k) * N + s);
+                    Cf::draw_evaluation(ev, ax, ax_cf, rec.Cf_history, rec.count_history, true);
+                    // The design is complete before a cancel request is heard.
+                    if (!proceed(callback)) return std::nullopt;
+                    const Record& r = ev.record;
+                    if (r.boolean("Error_no_exit_point")) {
+                        console_print("no exit point found for current design, skipping to next design");
+                        break;
+                    }
+                    if (r.integer("Error_TOP_main") != 0) {
+                        console_print("TOP main calculation error for current design, skipping to next design");
+                        break;
+                    }
+                    if (limits.outside_envelope(r)) {
+                        console_print("Design exceeds geometric envelope");
+                        break;
+                    }
+                    if (limits.separates(r)) {
+                        console_print("Nozzle does not fulfill Summerfield Criterion");
+                        break;
+                    }
+                    const bool plausible = rec.record(r, BL);
+                    error_top.push_back(static_cast<double>(r.integer("Error_TOP_main")));
+                    if (!plausible) continue;
+                    const double candidate = BL ? rec.net_Cf.back() : rec.Cf.back();
+                    if (candidate >= Cf_max) {
+                        Cf_max = candidate;
+                        Ma_max = Mach_grid[h];
+                        ti_max = ti_grid[k];
+                        te_max = te_grid[s];
+                    }
+                }
+                if (rec.no_positive_cf()) break;
+            }
+        }
+
+        if (!te_max) {
+            console_print("No valid design found within given geometric parameters");
+            return Record{{"Cf_max", nullptr}, {"Ma_max", nullptr}, {"theta_initial_max", nullptr},
+                          {"theta_exit_max", nullptr}};
+        }
+
+        te_lo = *te_max - o;
+        te_hi = *te_max + o;
+        if (te_lo <= 0.0) te_lo = 0.0;
+        console_print("making theta_exit span smaller");
+        te_grid = linspace(te_lo, te_hi, n);
+        o = (te_hi - te_lo) / n;
+
+        ti_lo = *ti_max - m;
+        ti_hi = std::min(*ti_max + m, 80.0);
+        console_print("making theta_initial span smaller");
+        ti_grid = linspace(ti_lo, ti_hi, n);
+        m = (ti_hi - ti_lo) / n;
+
+        M_lo = *Ma_max - l;
+        if (M_lo <= 1.2) M_lo = 1.2;
+        M_hi = *Ma_max + l;
+        console_print("making Mach span smaller");
+        Mach_grid = linspace(M_lo, M_hi, n);
+        l = (M_hi - M_lo) / n;
+    }
+
+    console_write_line(kRule);
+    console_print("Cf_max", Cf_max);
+    console_print("Ma_max", *Ma_max);
+    console_print("theta_initial_max", *ti_max);
+    console_print("theta_exit_max", *te_max);
+    Record r{{"Cf_max", Cf_max}, {"Ma_max", *Ma_max}, {"theta_initial_max", *ti_max}, {"theta_exit_max", *te_max}};
+    r.set("Error_TOP_main", Sequence(error_top));
+    return r;
+}
+
+std::optional<Record> main_opt(Axes* ax_geom, Axes* ax_cf, const ProgressCallback& callback)
+{
+    const Parameters& store = parameters();
+    std::optional<Record> result;
+    if (store.equals("optimize_TIC", 1)) {
+        console_print("starting optimization calculation TIC");
+        result = run_optimize_TIC(ax_geom, ax_cf, callback);
+    }
+    if (store.equals("optimize_TOP", 1)) {
+        console_print("starting optimization calculation TOP");
+        result = run_optimize_TOP(ax_geom, ax_cf, callback);
+    }
+    console_print("end of program");
+    return result;
+}
+
+}  // namespace vantorel

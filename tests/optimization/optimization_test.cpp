@@ -1,0 +1,193 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "core/console.h"
+#include "figures/figure.h"
+#include "optimization/optimization.h"
+#include "performance/cf_main.h"
+#include "test_support.h"
+
+namespace vantorel {
+namespace {
+
+// Everything a search shows: its console lines, its progress calls, what its two figures
+// hold at the end, and its record.
+struct SearchRun {
+    std::vector<std::string> lines;
+    int callback_calls = 0;
+    std::optional<Record> record;
+    AxesSnapshot geometry, history;
+};
+
+SearchRun search(int threads, int cancel_at_call = -1)
+{
+    set_optimization_threads(threads);
+    SearchRun run;
+    Figure fig;
+    Axes* geom = fig.add_axes();
+    Axes* cf = fig.add_axes();
+    {
+        ThreadConsoleRedirect capture([&](std::string_view l) { run.lines.emplace_back(l); });
+        run.record = main_opt(geom, cf, [&] { return ++run.callback_calls != cancel_at_call; });
+    }
+    run.geometry = geom->snapshot();
+    run.history = cf->snapshot();
+    set_optimization_threads(0);
+    return run;
+}
+
+void expect_identical(const SearchRun& a, const SearchRun& b)
+{
+    EXPECT_EQ(a.lines, b.lines);
+    EXPECT_EQ(a.callback_calls, b.callback_calls);
+    EXPECT_EQ(a.record, b.record);
+    EXPECT_EQ(a.geometry.scatters.size(), b.geometry.scatters.size());
+    ASSERT_EQ(a.history.lines.size(), b.history.lines.size());
+    // Undefined values (a design whose flow broke down) count as equal.
+    auto same = [](const std::vector<double>& p, const std::vector<double>& q) {
+        if (p.size() != q.size()) return false;
+        for (std::size_t i = 0; i < p.size(); ++i)
+            if (!(p[i] == q[i] || (std::isnan(p[i]) && std::isnan(q[i])))) return false;
+        return true;
+    };
+    for (std::size_t i = 0; i < a.history.lines.size(); ++i) EXPECT_TRUE(same(a.history.lines[i].y, b.history.lines[i].y));
+    ASSERT_EQ(a.geometry.lines.size(), b.geometry.lines.size());
+    for (std::size_t i = 0; i < a.geometry.lines.size(); ++i) EXPECT_EQ(a.geometry.lines[i].x, b.geometry.lines[i].x);
+}
+
+std::size_t count(const std::vector<std::string>& lines, const std::string& line)
+{
+    return static_cast<std::size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+class Search : public test::FreshStore {
+protected:
+    void SetUp() override
+    {
+        parameters().set("n_lines", 16);
+        parameters().set("optimization_depth", 2);
+        parameters().set("optimization_resolution", 3);
+    }
+};
+
+TEST_F(Search, TicOnTwoThreadsIsTheOneThreadSearch)
+{
+    parameters().set("optimize_TIC", 1);
+    // The envelope cuts some inner loops short: skipped designs must not show.
+    parameters().set("opt_geometric_envelope_active", true);
+    parameters().set("opt_geometric_envelope_max_length", 3000);
+    const SearchRun one = search(1), two = search(2), three = search(3);
+    expect_identical(one, two);
+    expect_identical(one, three);
+
+    ASSERT_TRUE(one.record);
+    EXPECT_FALSE(one.record->is_null("Cf_max"));
+    EXPECT_GT(count(one.lines, "design exceeds geometric envelope"), 0u);
+    // Two progress calls per evaluated design; each evaluation prints its block.
+    EXPECT_EQ(static_cast<std::size_t>(one.callback_calls), 2 * count(one.lines, "TIC Nozzle"));
+    EXPECT_EQ(one.lines.front(), "starting optimization calculation TIC");
+    EXPECT_EQ(one.lines.back(), "end of program");
+}
+
+TEST_F(Search, TopOnTwoThreadsIsTheOneThreadSearch)
+{
+    parameters().set("optimize_TOP", 1);
+    parameters().set("optimization_depth", 1);
+    parameters().set("optimization_resolution", 2);
+    parameters().set("include_blasius_boundary_layer", true);
+    parameters().set("n_lines", 20);
+    parameters().set("Mach_distribution_from", 3.0);
+    parameters().set("Mach_distribution_to", 4.0);
+    const SearchRun one = search(1), two = search(2);
+    expect_identical(one, two);
+    ASSERT_TRUE(one.record);
+    EXPECT_EQ(one.record->sequence("Error_TOP_main").front(), 0.0);
+    EXPECT_EQ(one.callback_calls, 2 * 8);  // every design evaluated, callback after each
+}
+
+TEST_F(Search, CancelStopsAtTheSameDesignOnAnyNumberOfThreads)
+{
+    parameters().set("optimize_TIC", 1);
+    // The second call of the third design says stop: two designs were evaluated.
+    const SearchRun one = search(1, 6), two = search(2, 6);
+    expect_identical(one, two);
+    EXPECT_FALSE(one.record.has_value());
+    EXPECT_EQ(count(one.lines, "TIC Nozzle"), 2u);
+    EXPECT_EQ(one.lines.back(), "end of program");
+}
+
+TEST_F(Search, ImplausibleOrExcludedDesignsLeaveNoOptimum)
+{
+    parameters().set("optimize_TIC", 1);
+    parameters().set("optimization_depth", 1);
+    parameters().set("optimization_resolution", 2);
+    // A mass flow ten times the throat's: every thrust coefficient is far above 3.
+    parameters().set("massflow", 22000.0);
+    SearchRun r = search(2);
+    EXPECT_EQ(*r.record, (Record{{"Cf_max", nullptr}, {"truncation_max", nullptr}, {"Ma_max", nullptr}}));
+    EXPECT_EQ(count(r.lines, "No valid design found within given geometric parameters"), 1u);
+    // The history plots those designs as 0 (drawn up to the evaluation before the last).
+    ASSERT_EQ(r.history.lines.size(), 1u);
+    for (double v : r.history.lines[0].y) EXPECT_EQ(v, 0.0);
+
+    // An envelope that the very first design exceeds: one evaluation, then the Mach loop
+    // stops because no thrust coefficient was recorded.
+    parameters().set("massflow", 0.0);
+    parameters().set("opt_geometric_envelope_active", true);
+    parameters().set("opt_geometric_envelope_max_width", 10);
+    r = search(1);
+    EXPECT_EQ(count(r.lines, "TIC Nozzle"), 1u);
+    EXPECT_TRUE(r.record->is_null("Cf_max"));
+}
+
+TEST_F(Search, SummerfieldRejectsAnExitPressureOfFortyPercentOfAmbient)
+{
+    parameters().set("optimize_TIC", 1);
+    parameters().set("optimization_depth", 1);
+    parameters().set("optimization_resolution", 1);  // one design: the lower ends
+    ThreadConsoleRedirect quiet([](std::string_view) {});
+    const double p_exit = Cf::evaluate_TIC(2.0, 10.0, false, false, true).record.real("Exit_P_Summerfield");
+    parameters().set("include_summerfield_criterion", true);
+    // Ambient pressure so that 0.4 Env_P equals the exit pressure exactly: rejected.
+    double Env_P = p_exit / 0.4;
+    while (0.4 * Env_P < p_exit) Env_P = std::nextafter(Env_P, 1e300);
+    while (0.4 * Env_P > p_exit) Env_P = std::nextafter(Env_P, 0.0);
+    ASSERT_EQ(0.4 * Env_P, p_exit);
+    parameters().set("Env_P", Env_P);
+    SearchRun r = search(1);
+    EXPECT_EQ(count(r.lines, "Nozzle does not fulfill Summerfield Criterion"), 1u);
+    // Slightly below: accepted.
+    parameters().set("Env_P", std::nextafter(Env_P, 0.0));
+    r = search(1);
+    EXPECT_EQ(count(r.lines, "Nozzle does not fulfill Summerfield Criterion"), 0u);
+    EXPECT_EQ(r.record->real("Ma_max"), 2.0);
+    EXPECT_EQ(r.record->real("truncation_max"), 10.0);
+}
+
+TEST_F(Search, NarrowingUsesTwoOverNOfTheSpan)
+{
+    parameters().set("optimize_TIC", 1);
+    parameters().set("optimization_resolution", 7);  // the defaults' spans: m = 90/7, l = 5/7
+    parameters().set("optimization_depth", 2);
+    parameters().set("n_lines", 12);
+    const SearchRun r = search(2);
+    ASSERT_TRUE(r.record);
+    std::vector<std::string> grids;
+    for (const auto& l : r.lines)
+        if (l.rfind("Ma ", 0) == 0 || l.rfind("truncation ", 0) == 0) grids.push_back(l);
+    ASSERT_EQ(grids.size(), 4u);
+    // The second level's truncation grid starts at max(truncation_max - 90/7, 8) of the first
+    // level's optimum; its Mach grid at max(Ma_max - 5/7, 1.2).
+    const double t_first = std::stod(grids[3].substr(11, grids[3].find(' ', 11) - 11));
+    const double M_first = std::stod(grids[2].substr(3, grids[2].find(' ', 3) - 3));
+    bool matched = false;
+    for (double t : {10.0, 25.0, 40.0, 55.0, 70.0, 85.0, 100.0})
+        for (double M = 2.0; M <= 7.0; M += 5.0 / 6.0)
+            matched = matched || (t_first == std::max(t - 90.0 / 7.0, 8.0) && std::abs(M_first - std::max(M - 5.0 / 7.0, 1.2)) < 1e-12);
+    EXPECT_TRUE(matched) << grids[2] << " / " << grids[3];
+}
+
+}  // namespace
+}  // namespace vantorel
