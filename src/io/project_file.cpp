@@ -1,7 +1,10 @@
 #include "io/project_file.h"
 
+
+#include <cmath>
 #include <cstdint>
 #include <limits>
+#include <map>
 
 #include <nlohmann/json.hpp>
 
@@ -118,11 +121,69 @@ void save_project_file(const std::filesystem::path& path, const Parameters& stor
     write_file_atomically(path, project_file_text(store));
 }
 
+// A project file is one flat object; deeper nesting is refused while parsing, before a deeply
+// nested value could exhaust the stack when it is taken apart again.
+constexpr int kMaxNesting = 16;
+
+// A member must have the kind of its key's default: a boolean for a flag, a number for a
+// number (an integer where a real is expected, a whole real where an integer is expected),
+// no text for a key that holds numbers. The expansion ratio is a flag or a number, and a wall
+// angle may have no value (the parabola then takes it from its angle table).
+void check_member_kind(const std::string& key, const Value& value, const std::string& source_name)
+{
+    static const std::map<std::string_view, ValueKind> kinds = [] {
+        std::map<std::string_view, ValueKind> m;
+        for (const auto& d : parameter_defaults()) m.emplace(d.key, d.value.kind());
+        return m;
+    }();
+    const auto it = kinds.find(key);
+    if (it == kinds.end()) return;  // unknown keys are ignored by the load
+    const ValueKind expected = it->second;
+    const ValueKind got = value.kind();
+    auto refuse = [&](const std::string& why) {
+        throw ProjectFileError(in_quotes(source_name) + ": member \"" + key + "\" " + why);
+    };
+    if (got == ValueKind::Null) {
+        if (key == "theta_max_deg" || key == "theta_exit_deg") return;
+        refuse("has no value, but needs " + std::string(expected == ValueKind::Boolean ? "true or false" : "a number"));
+    }
+    if (key == "epsilon") {
+        if (got == ValueKind::Text) refuse("must be false or an expansion ratio, not text");
+        return;
+    }
+    switch (expected) {
+    case ValueKind::Boolean:
+        if (got != ValueKind::Boolean) refuse("must be true or false");
+        return;
+    case ValueKind::Integer:
+        if (got == ValueKind::Integer) return;
+        if (got == ValueKind::Real && std::isfinite(value.as_real()) && value.as_real() == std::floor(value.as_real()))
+            return;
+        refuse("must be a whole number");
+        return;
+    case ValueKind::Real:
+        if (got != ValueKind::Integer && got != ValueKind::Real) refuse("must be a number");
+        return;
+    default:
+        return;
+    }
+}
+
 ProjectData parse_project_text(std::string_view text, const std::string& source_name)
 {
+    if (text.size() > max_project_file_bytes)
+        throw ProjectFileError(in_quotes(source_name) + " is larger than " + std::to_string(max_project_file_bytes) +
+                               " bytes: not a project file");
     nlohmann::ordered_json json;
     try {
-        json = nlohmann::ordered_json::parse(text.begin(), text.end());
+        const nlohmann::ordered_json::parser_callback_t limit_depth =
+            [&source_name](int depth, nlohmann::ordered_json::parse_event_t, nlohmann::ordered_json&) {
+                if (depth > kMaxNesting)
+                    throw ProjectFileError(in_quotes(source_name) + " nests deeper than " +
+                                           std::to_string(kMaxNesting) + " levels: not a project file");
+                return true;
+            };
+        json = nlohmann::ordered_json::parse(text.begin(), text.end(), limit_depth);
     } catch (const nlohmann::ordered_json::exception& e) {
         throw ProjectFileError(in_quotes(source_name) + " is not valid JSON: " + without_exception_id(e.what()));
     }
@@ -137,6 +198,8 @@ ProjectData parse_project_text(std::string_view text, const std::string& source_
         else
             data.members.emplace_back(key, member_value(value, key, source_name));
     }
+    // Every member is checked before the caller applies any: a file is taken whole or not at all.
+    for (const auto& [key, value] : data.members) check_member_kind(key, value, source_name);
     return data;
 }
 

@@ -115,7 +115,8 @@ TEST_F(FreshStore, SaveLoadApplyReproducesTheSetValues)
     store.set("max_length", -12);
     store.set("plot_contour", false);
     store.set("include_summerfield_criterion", true);
-    store.set("epsilon", "D\xc3\xbc" "se \xe2\x82\xac \xf0\x9f\x9a\x80 \"x\" \\ \t");
+    // A text under a key of the user's own (no default): the loading store knows it already.
+    store.set("designer", "D\xc3\xbc" "se \xe2\x82\xac \xf0\x9f\x9a\x80 \"x\" \\ \t");
 
     ScratchFolder folder;
     const auto path = folder / "design.json";
@@ -124,11 +125,12 @@ TEST_F(FreshStore, SaveLoadApplyReproducesTheSetValues)
     const std::string text = read_plain(path);
     EXPECT_EQ(text, project_file_text(store));
     for (char c : text) EXPECT_LT(static_cast<unsigned char>(c), 0x80u) << "non-ASCII in the file";
-    EXPECT_NE(text.find(R"("epsilon": "D\u00fcse \u20ac \ud83d\ude80 \"x\" \\ \t",)"), std::string::npos) << text;
+    EXPECT_NE(text.find(R"("designer": "D\u00fcse \u20ac \ud83d\ude80 \"x\" \\ \t",)"), std::string::npos) << text;
 
     const ProjectData data = load_project_file(path);
     EXPECT_EQ(data.method, "TIC");
     Parameters reloaded;
+    reloaded.set("designer", "someone");
     apply_parameters(data, reloaded);
     EXPECT_EQ(reloaded.list_set_values(), store.list_set_values());
     EXPECT_TRUE(std::signbit(reloaded.get("theta_exit_deg").as_real()));
@@ -144,7 +146,7 @@ TEST_F(FreshStore, LoadTakesValuesInFileOrderAndIgnoresUnknownKeysAndMethod)
         "Mach_exit": 3.0,
         "theta_exit_deg": null,
         "plot_contour": true,
-        "epsilon": "x\u00e9",
+        "epsilon": 12.5,
         "method": "TOP",
         "n_lines": 30,
         "_private": 1
@@ -155,7 +157,7 @@ TEST_F(FreshStore, LoadTakesValuesInFileOrderAndIgnoresUnknownKeysAndMethod)
     // and takes the last value.
     const std::vector<std::pair<std::string, Value>> expected_members = {
         {"n_lines", 30},           {"unknown_key", 5},          {"CC_P", 5000000},  {"Mach_exit", 3.0},
-        {"theta_exit_deg", Value()}, {"plot_contour", true}, {"epsilon", "x\xc3\xa9"}, {"_private", 1},
+        {"theta_exit_deg", Value()}, {"plot_contour", true}, {"epsilon", 12.5}, {"_private", 1},
     };
     EXPECT_EQ(data.members, expected_members);
 
@@ -163,13 +165,43 @@ TEST_F(FreshStore, LoadTakesValuesInFileOrderAndIgnoresUnknownKeysAndMethod)
     store.set("TIC", 1);  // a key the file does not mention stays as it was
     apply_parameters(data, store);
     const std::vector<std::pair<std::string, Value>> expected_store = {
-        {"CC_P", 5000000}, {"Mach_exit", 3.0}, {"TIC", 1}, {"epsilon", "x\xc3\xa9"}, {"n_lines", 30}, {"plot_contour", true},
+        {"CC_P", 5000000}, {"Mach_exit", 3.0}, {"TIC", 1}, {"epsilon", 12.5}, {"n_lines", 30}, {"plot_contour", true},
     };
     EXPECT_EQ(store.list_set_values(), expected_store);
     EXPECT_TRUE(store.get("theta_exit_deg").is_null());  // set to "no value"
     EXPECT_FALSE(store.has("unknown_key"));
     EXPECT_FALSE(store.has("method"));
     EXPECT_FALSE(store.has("_private"));
+}
+
+TEST_F(FreshStore, MembersOfTheWrongKindRejectTheWholeFile)
+{
+    const struct {
+        const char* member;
+        const char* message;
+    } rows[] = {
+        {R"("n_lines": "forty")", R"(member "n_lines" must be a whole number)"},
+        {R"("n_lines": 40.5)", R"(member "n_lines" must be a whole number)"},
+        {R"("CC_P": true)", R"(member "CC_P" must be a number)"},
+        {R"("CC_P": null)", R"(member "CC_P" has no value, but needs a number)"},
+        {R"("show_points": 1)", R"(member "show_points" must be true or false)"},
+        {R"("epsilon": "big")", R"(member "epsilon" must be false or an expansion ratio)"},
+        {R"("gamma": [1.2])", R"("gamma")"},
+    };
+    for (const auto& r : rows) {
+        const std::string text = std::string("{\"Mach_exit\": 3.0, ") + r.member + "}";
+        EXPECT_TRUE(test::throws_with<ProjectFileError>([&] { parse_project_text(text, "bad.json"); }, r.message))
+            << r.member;
+    }
+    // Accepted: an integer for a real, a whole real for an integer, no value for a wall angle.
+    const ProjectData ok = parse_project_text(R"({"CC_P": 5000000, "n_lines": 30.0, "theta_max_deg": null})", "ok.json");
+    EXPECT_EQ(ok.members.size(), 3u);
+
+    // Deep nesting and oversized text are refused before they can do harm.
+    const std::string deep = "{\"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
+    EXPECT_TRUE(test::throws_with<ProjectFileError>([&] { parse_project_text(deep, "deep.json"); }, "nests deeper"));
+    EXPECT_TRUE(test::throws_with<ProjectFileError>(
+        [&] { parse_project_text(std::string(5 * 1024 * 1024, ' '), "big.json"); }, "larger than"));
 }
 
 TEST(ProjectFile, FileWithoutMethodIsIdealNozzle)
