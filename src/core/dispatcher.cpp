@@ -6,6 +6,7 @@
 #include "contours/top_flow.h"
 #include "core/console.h"
 #include "core/parameters.h"
+#include "core/validation.h"
 #include "figures/figure.h"
 #include "moc/ideal_contour.h"
 #include "performance/cf_main.h"
@@ -24,6 +25,7 @@ std::optional<CalculationResult> main(Axes* ax)
         ax = own->add_axes();
     }
     if (store.get_bool("abort")) return std::nullopt;
+    validate_calculation_inputs();
 
     std::optional<CalculationResult> result;
     if (is("ideal", 1)) {

@@ -14,6 +14,7 @@
 #include "core/console.h"
 #include "core/numeric.h"
 #include "core/parameters.h"
+#include "core/validation.h"
 #include "performance/cf_main.h"
 
 namespace vantorel {
@@ -378,6 +379,7 @@ std::optional<Record> run_optimize_TOP(Axes* ax, Axes* ax_cf, const ProgressCall
 std::optional<Record> main_opt(Axes* ax_geom, Axes* ax_cf, const ProgressCallback& callback)
 {
     const Parameters& store = parameters();
+    validate_search_inputs();
     std::optional<Record> result;
     if (store.equals("optimize_TIC", 1)) {
         console_print("starting optimization calculation TIC");

@@ -131,5 +131,77 @@ class Headless(unittest.TestCase):
         self.assertEqual(run(["--help"], self.dir).returncode, 0)
 
 
+# Inputs a calculation cannot use, with a fragment of the message each must produce.
+BAD_INPUTS = [
+    (["--set", "gamma=1.0"], "gamma = 1.0"),
+    (["--set", "gamma=0.5"], "gamma"),
+    (["--set", "gamma=abc"], "gamma"),
+    (["--set", "gamma=null"], "gamma = no value"),
+    (["--set", "CC_P=0"], "CC_P = 0"),
+    (["--set", "CC_P=-5.0"], "CC_P"),
+    (["--set", "CC_T=0.0"], "CC_T"),
+    (["--set", "R_spec=-1"], "R_spec"),
+    (["--set", "rad_throat=0"], "rad_throat"),
+    (["--set", "rad_arc=-3.0"], "rad_arc"),
+    (["--set", "Env_P=-1.0"], "Env_P"),
+    (["--set", "n_lines=1"], "n_lines = 1"),
+    (["--set", "n_lines=0"], "n_lines"),
+    (["--set", "n_lines=-4"], "n_lines"),
+    (["--set", "n_lines=100000"], "n_lines = 100000"),
+    (["--set", "n_lines=12.5"], "n_lines"),
+    (["--set", "Mach_IVL=1.0"], "Mach_IVL"),
+    (["--set", "Mach_IVL=0.5"], "Mach_IVL"),
+    (["--set", "Mach_exit=0.5"], "Mach_exit = 0.5"),
+    (["--set", "Mach_exit=-2.0"], "Mach_exit"),
+    (["--set", "Mach_exit=0", "--set", "Env_P=3e7"], "Mach_exit = 0"),
+    (["--set", "loop_numb=0"], "loop_numb"),
+    (["--set", "Error_tolerance=0"], "Error_tolerance"),
+    (["--set", "Error_tolerance=-1e-5"], "Error_tolerance"),
+    (["--set", "massflow=-3.0"], "massflow"),
+    (["--set", "ideal=0", "--set", "TOP=1", "--set", "theta_max_deg=95.0"], "theta_max_deg"),
+    (["--set", "ideal=0", "--set", "TOP=1", "--set", "theta_max_deg=0.0"], "theta_max_deg"),
+    (["--set", "ideal=0", "--set", "TOP=1", "--set", "theta_exit_deg=-1.0"], "theta_exit_deg"),
+    (["--set", "ideal=0", "--set", "TOP=1", "--set", "theta_exit_deg=33.0"], "theta_exit_deg"),
+    (["--set", "ideal=0", "--set", "TOP=1", "--set", "theta_max_deg=null"], "theta_max_deg = no value"),
+    (["--set", "ideal=0", "--set", "TOP=1", "--set", "epsilon=0.5"], "epsilon"),
+    (["--set", "ideal=0", "--set", "TIC=1", "--set", "max_length=long"], "max_length"),
+    (["--set", "ideal=0", "--set", "TIC=1", "--set", "Boundary_Layer_displacement=1", "--set", "mu_0=0"], "mu_0"),
+    (["--set", "ideal=0", "--set", "TIC=1", "--set", "max_length_percent=0"], "not compatible"),
+    (["--set", "ideal=0", "--set", "TIC=1", "--set", "max_length_percent=0", "--set", "max_width=100"],
+     "met already at the throat"),
+    (["--set", "n_lines=2"], "Please increase resolution"),
+]
+
+BAD_SEARCHES = [
+    (["--set", "optimization_depth=0"], "optimization_depth"),
+    (["--set", "optimization_resolution=0"], "optimization_resolution"),
+    (["--set", "Mach_distribution_from=0.5"], "Mach_distribution_from"),
+    (["--set", "truncation_distribution_to=150.0"], "truncation_distribution_to"),
+    (["--set", "optimize_TOP=1", "--set", "theta_exit_from=-2.0"], "theta_exit_from"),
+]
+
+
+class BadInputs(unittest.TestCase):
+    def check(self, binary, args, fragment):
+        with tempfile.TemporaryDirectory() as d:
+            p = subprocess.run([binary, *args, "--record", "r.json"], cwd=d, capture_output=True, text=True,
+                               timeout=30)
+            self.assertEqual(p.returncode, 1, (args, p.stderr))
+            self.assertIn(fragment, p.stderr, args)
+            self.assertEqual(os.listdir(d), [], args)  # nothing written
+            if "Critical" not in p.stderr:
+                self.assertEqual(len(p.stderr.strip().splitlines()), 1, p.stderr)
+
+    def test_calculations(self):
+        for args, fragment in BAD_INPUTS:
+            with self.subTest(args=args):
+                self.check(BINARY, args + ["--csv", "w.csv"], fragment)
+
+    def test_searches(self):
+        for args, fragment in BAD_SEARCHES:
+            with self.subTest(args=args):
+                self.check(OPTIMIZE, args, fragment)
+
+
 if __name__ == "__main__":
     unittest.main()
