@@ -3,6 +3,9 @@
 
 #include <QApplication>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -100,6 +103,12 @@ int main(int argc, char** argv)
         if (options.figures && !registered_figures().empty()) {
             // Figures are drawn with Qt widgets; no display is needed for files.
             if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+                // Qt wants a private runtime folder; without a session there is none.
+                const std::string dir = "/tmp/vantorel-runtime-" + std::to_string(getuid());
+                mkdir(dir.c_str(), 0700);
+                if (chmod(dir.c_str(), 0700) == 0) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+            }
             int qt_argc = 1;
             char* qt_argv[] = {argv[0], nullptr};
             QApplication app(qt_argc, qt_argv);
