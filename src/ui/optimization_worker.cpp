@@ -1,0 +1,68 @@
+#include "ui/optimization_worker.h"
+
+#include <chrono>
+#include <cmath>
+#include <exception>
+
+#include "optimization/optimization.h"
+
+namespace vantorel {
+
+namespace {
+double wall_clock_seconds()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+OptimizationWorker::OptimizationWorker(Axes* ax_geom, Axes* ax_cf, double total_steps, QObject* parent)
+    : QObject(parent), ax_geom_(ax_geom), ax_cf_(ax_cf), total_steps_(total_steps)
+{
+    static const int registered = qRegisterMetaType<std::optional<vantorel::Record>>();
+    (void)registered;
+}
+
+QString OptimizationWorker::format_duration(double seconds)
+{
+    long long s = static_cast<long long>(seconds);
+    const long long days = s / 86400;
+    s %= 86400;
+    const long long hours = s / 3600;
+    s %= 3600;
+    const long long minutes = s / 60;
+    s %= 60;
+    QStringList parts;
+    if (days > 0) parts << QString("%1 d").arg(days);
+    if (hours > 0 || days > 0) parts << QString("%1 h").arg(hours, 2, 10, QChar('0'));
+    if (minutes > 0 || hours > 0 || days > 0) parts << QString("%1 min").arg(minutes, 2, 10, QChar('0'));
+    parts << QString("%1 sec").arg(s, 2, 10, QChar('0'));
+    return parts.join(' ');
+}
+
+bool OptimizationWorker::on_progress()
+{
+    if (cancel_requested_.load()) return false;
+    completed_steps_ += 0.5;  // the search calls twice per design
+    const double elapsed = wall_clock_seconds() - start_time_;
+    const double average = elapsed / completed_steps_;
+    const double remaining = average * (total_steps_ - completed_steps_);
+    emit progress(static_cast<int>(100.0 * completed_steps_ / total_steps_));
+    emit eta(format_duration(std::max(remaining, 0.0)));
+    return true;
+}
+
+void OptimizationWorker::run()
+{
+    start_time_ = wall_clock_seconds();
+    try {
+        std::optional<Record> result = main_opt(ax_geom_, ax_cf_, [this] { return on_progress(); });
+        if (cancel_requested_.load())
+            emit finished(Record{{"cancelled", true}}, QString());
+        else
+            emit finished(result, QString());
+    } catch (const std::exception& e) {
+        emit finished(std::nullopt, QString::fromUtf8(e.what()));
+    }
+}
+
+}  // namespace vantorel
