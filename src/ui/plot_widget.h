@@ -1,0 +1,98 @@
+#pragma once
+// A figure of the figure model shown on a QCustomPlot canvas, and the navigation toolbar
+// of such a canvas.
+//
+// Calculations draw into `ax()` from any thread. A change notification of the figure is
+// handed to the GUI thread as a queued call, which renders a snapshot; notifications that
+// arrive before the render runs are served by that one render.
+
+#include <QToolBar>
+#include <QWidget>
+
+#include <atomic>
+#include <memory>
+#include <vector>
+
+#include "figures/figure.h"
+
+class QCustomPlot;
+class QAction;
+
+namespace vantorel {
+
+class PlotWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit PlotWidget(QWidget* parent = nullptr);
+    ~PlotWidget() override;
+
+    Figure& figure() { return *figure_; }
+    Axes* ax() const { return ax_; }
+    QCustomPlot* canvas() const { return canvas_; }
+
+    // Empties the axes (artists, titles, labels, limits, colour bar) and redraws at once.
+    void clear();
+    // Redraws at once: the view is fitted to the data (or the set limits) again.
+    void draw();
+
+    // What the canvas shows now.
+    const AxesSnapshot& shown() const { return shown_; }
+
+signals:
+    // The canvas shows new content (its view history no longer applies).
+    void rendered();
+    // The layout was fitted to a new canvas size; the view is the fitted one again.
+    void layout_updated();
+
+private:
+    void render_now();
+    void canvas_resized();
+
+    std::unique_ptr<Figure> figure_;
+    Axes* ax_ = nullptr;
+    QCustomPlot* canvas_ = nullptr;
+    int observer_id_ = 0;
+    std::atomic<bool> render_pending_{false};
+    AxesSnapshot shown_;
+};
+
+// The canvas's navigation tools: Back, Forward, Pan and Zoom, with a history of the views
+// that panning and rubber-band zooming produced.
+class CustomToolbar : public QToolBar {
+    Q_OBJECT
+public:
+    CustomToolbar(PlotWidget* plot, QWidget* parent);
+
+    QAction* back_action() const { return back_; }
+    QAction* forward_action() const { return forward_; }
+    QAction* pan_action() const { return pan_; }
+    QAction* zoom_action() const { return zoom_; }
+
+    struct View {
+        double x_lower, x_upper, y_lower, y_upper;
+        friend bool operator==(const View&, const View&) = default;
+    };
+    View current_view() const;
+    std::size_t history_size() const { return history_.size(); }
+
+    void back();
+    void forward();
+
+private:
+    void set_mode(QAction* chosen, bool on);
+    void on_press();
+    void on_release();
+    void apply(const View& view);
+    void forget_history();
+    void update_actions();
+
+    PlotWidget* plot_;
+    QAction* back_;
+    QAction* forward_;
+    QAction* pan_;
+    QAction* zoom_;
+    std::vector<View> history_;
+    std::size_t position_ = 0;
+};
+
+}  // namespace vantorel

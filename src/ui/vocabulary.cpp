@@ -1,0 +1,62 @@
+#include "ui/vocabulary.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <algorithm>
+
+namespace vantorel {
+
+const std::array<ParameterGroup, 3> PARAMETER_GROUPS = {
+    ParameterGroup{"Flow Properties", {"CC_P", "Env_P", "CC_T", "gamma", "R_spec", "massflow"}},
+    ParameterGroup{"Geometry", {"rad_throat", "rad_arc"}},
+    ParameterGroup{"Plot",
+                   {"show_velocity", "show_point_velocity", "show_temp", "show_point_temp", "show_pressure",
+                    "show_point_pressure", "show_density", "show_point_density", "plot_contour", "show_points",
+                    "show_point_index"}},
+};
+
+namespace {
+
+QString from_view(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
+
+template <typename Table>
+const KeyText* find_key(const Table& table, std::string_view key)
+{
+    const auto it = std::find_if(table.begin(), table.end(), [key](const KeyText& e) { return e.key == key; });
+    return it == table.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+QString product_site_url()
+{
+    QString site = qEnvironmentVariable("VANTOREL_SITE_URL").trimmed();
+    if (site.isEmpty()) site = from_view(DEFAULT_SITE_URL);
+    while (site.endsWith('/')) site.chop(1);
+    return site;
+}
+
+QString display_name(std::string_view key)
+{
+    const KeyText* entry = find_key(DISPLAY_NAMES, key);
+    return from_view(entry ? entry->text : key);
+}
+
+QString param_tooltip(std::string_view key)
+{
+    const KeyText* entry = find_key(PARAM_TOOLTIPS, key);
+    if (!entry) return {};
+    QString text = from_view(entry->text);
+    text.replace(from_view(SITE_MARKER), product_site_url());
+    return text;
+}
+
+const std::array<std::string_view, 3>& calc_params_for(std::string_view method)
+{
+    for (const MethodParams& m : CALC_PARAMS_BY_METHOD)
+        if (m.method == method) return m.keys;
+    return CALC_PARAMS_BY_METHOD.front().keys;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,62 @@
+#pragma once
+// Input fields of the window and the factories that bind one field to one key of the
+// parameter store.
+
+#include <QDoubleSpinBox>
+#include <QSpinBox>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+#include "core/value.h"
+
+class QWidget;
+
+namespace vantorel {
+
+// Fixed width (pixels) of every input field; the method combo boxes are 40 pixels wider.
+inline constexpr int INPUT_WIDTH = 130;
+
+// A real field that shows its value in %g notation (2.06e+07, 101325, 1e-05), accepts a
+// comma as decimal point, and never reacts to the mouse wheel (the wheel scrolls the page).
+class CleanDoubleSpinBox : public QDoubleSpinBox {
+public:
+    explicit CleanDoubleSpinBox(double value = 0.0, QWidget* parent = nullptr);
+
+    QString textFromValue(double value) const override;
+    double valueFromText(const QString& text) const override;
+    QValidator::State validate(QString& text, int& pos) const override;
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+};
+
+// An integer field that never reacts to the mouse wheel.
+class CleanSpinBox : public QSpinBox {
+public:
+    explicit CleanSpinBox(QWidget* parent = nullptr) : QSpinBox(parent) {}
+
+protected:
+    void wheelEvent(QWheelEvent* event) override;
+};
+
+// A new input widget bound to the store key `name`, chosen by the kind of `value`: a check
+// box for a boolean (and for every "show_"/"plot_" key), an integer field for an integer, a
+// real field otherwise. The widget shows `value` and writes its key on every later change;
+// creating it writes nothing.
+QWidget* make_widget(const std::string& name, const Value& value);
+
+// A row label: `text`, then, when `tooltip` is not empty, an "ⓘ" that shows it as its hint.
+QWidget* make_info_label(const QString& text, const QString& tooltip);
+
+// The style of an "ⓘ" hint label.
+extern const char* const INFO_ICON_STYLE;
+
+// The number a field shows (a check box: 1 or 0); nullopt for a widget that is not a field.
+std::optional<double> field_value(const QWidget* field);
+// Shows a store value in a field without change notification. Values without a number
+// (null, text) leave the field as it is.
+void set_field_value_silently(QWidget* field, const Value& value);
+
+}  // namespace vantorel

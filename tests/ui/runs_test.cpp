@@ -1,0 +1,195 @@
+// The two runs of the contour tab and their exports: contour and DXF, efficiency report and
+// its text file, and the error reports.
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <qcustomplot.h>
+
+#include "ui/plot_widget.h"
+#include "ui_support.h"
+
+namespace vantorel::test {
+namespace {
+
+class RunTest : public WindowTest {
+protected:
+    QTemporaryDir dir;
+    void SetUp() override { set_resolution(20); }
+    QString at(const QString& name) const { return dir.filePath(name); }
+    int plottables() const { return w->plot_widget->canvas()->plottableCount(); }
+};
+
+TEST_F(RunTest, ContourRunOfEachMethodEnablesTheExport)
+{
+    for (const char* method : {"Ideal Nozzle", "TIC", "TOP"}) {
+        SCOPED_TRACE(method);
+        choose_method(method);
+        w->on_start();
+        ASSERT_TRUE(w->last_result.has_value());
+        const Record& record = std::get<Record>(*w->last_result);
+        EXPECT_TRUE(record.has("contour_x"));
+        EXPECT_TRUE(w->export_contour_button->isEnabled());
+        EXPECT_GT(plottables(), 0);
+        EXPECT_EQ(parameters().get("General_flow"), Value(0));
+    }
+    // A method change keeps the wall of the last run for the export.
+    choose_method("TIC");
+    EXPECT_TRUE(w->export_contour_button->isEnabled());
+}
+
+TEST_F(RunTest, DxfExportWritesTheWall)
+{
+    w->on_start();
+    const Record& record = std::get<Record>(*w->last_result);
+    BoxCloser closer;
+    w->export_contour_dxf_to(at("wall.DXF"));
+    ASSERT_EQ(closer.seen.size(), 1u);
+    EXPECT_EQ(closer.seen[0].title, "Export successful");
+    EXPECT_EQ(closer.seen[0].text, "Contour exported to:\n" + at("wall.DXF"));
+    const QByteArray dxf = read_file(at("wall.DXF"));
+    EXPECT_TRUE(dxf.contains("AC1024"));
+    EXPECT_TRUE(dxf.contains("NOZZLE_CONTOUR"));
+    // group code 90: the vertex count of the polyline
+    EXPECT_TRUE(dxf.contains(QByteArray("\n 90\n") + QByteArray::number(qsizetype(record.sequence("contour_x").size()))) ||
+                dxf.contains(QByteArray("\n90\n") + QByteArray::number(qsizetype(record.sequence("contour_x").size()))));
+
+    w->export_contour_dxf_to(at("plain"));
+    EXPECT_TRUE(QFile::exists(at("plain.dxf")));
+    w->export_contour_dxf_to(at("no/such/folder/wall"));
+    ASSERT_EQ(closer.seen.size(), 3u);
+    EXPECT_EQ(closer.seen[2].title, "DXF Export Error");
+    EXPECT_EQ(closer.seen[2].icon, QMessageBox::Critical);
+}
+
+TEST_F(RunTest, DxfExportWithoutContour)
+{
+    BoxCloser closer;
+    w->export_contour_dxf_to(at("wall.dxf"));
+    ASSERT_EQ(closer.seen.size(), 1u);
+    EXPECT_EQ(closer.seen[0].title, "Export failed");
+    EXPECT_EQ(closer.seen[0].text, "No contour data available. Run a calculation first.");
+    EXPECT_FALSE(QFile::exists(at("wall.dxf")));
+}
+
+TEST_F(RunTest, ProposedContourNames)
+{
+    struct Case {
+        int ideal, tic, top, bl;
+        const char* name;
+    };
+    const std::vector<Case> cases = {
+        {1, 0, 0, 1, "Nozzle_Contour_Ideal"}, {0, 1, 0, 1, "Nozzle_Contour_TIC_BL"}, {0, 1, 0, 0, "Nozzle_Contour_TIC"},
+        {0, 0, 1, 1, "Nozzle_Contour_TOP_BL"}, {0, 0, 1, 0, "Nozzle_Contour_TOP"},  {0, 0, 0, 0, "Nozzle_Contour"},
+    };
+    for (const Case& c : cases) {
+        parameters().set("ideal", c.ideal);
+        parameters().set("TIC", c.tic);
+        parameters().set("TOP", c.top);
+        parameters().set("Boundary_Layer_displacement", c.bl);
+        EXPECT_EQ(w->proposed_contour_name(), c.name);
+    }
+}
+
+TEST_F(RunTest, TopFlowWithoutExitPointShowsTheErrorBox)
+{
+    choose_method("TOP");
+    w->topflow_checkbox->click();
+    set_resolution(3);  // the flow field breaks down on so coarse a net
+    BoxCloser closer;
+    w->on_start();
+    ASSERT_EQ(closer.seen.size(), 1u);
+    EXPECT_EQ(closer.seen[0].icon, QMessageBox::Critical);
+    EXPECT_EQ(closer.seen[0].title, "Contour Generation Error");
+    EXPECT_EQ(closer.seen[0].text, "No valid exit point found for TOP method.");
+    EXPECT_EQ(closer.seen[0].informative,
+              "Contour generation cannot be completed.\n\nTIP:\n• Reduce the exit Mach number\n"
+              "• Increase the max. wall angle\n• Increase the Resolution");
+    EXPECT_FALSE(w->export_contour_button->isEnabled());
+}
+
+TEST_F(RunTest, CalculationErrorIsShownAndTheWindowStaysUsable)
+{
+    dynamic_cast<QDoubleSpinBox*>(w->flow_widgets.at("gamma").field)->setValue(-1.0);
+    BoxCloser closer;
+    w->on_start();
+    ASSERT_EQ(closer.seen.size(), 1u);
+    EXPECT_EQ(closer.seen[0].title, "Calculation Error");
+    EXPECT_FALSE(closer.seen[0].text.isEmpty());
+    EXPECT_FALSE(w->export_contour_button->isEnabled());
+
+    dynamic_cast<QDoubleSpinBox*>(w->flow_widgets.at("gamma").field)->setValue(1.2);
+    w->on_start();
+    EXPECT_EQ(closer.seen.size(), 1u);
+    EXPECT_TRUE(w->export_contour_button->isEnabled());
+}
+
+TEST_F(RunTest, EfficiencyReportAndItsFile)
+{
+    struct Case {
+        bool boundary_layer;
+        const char* last_line_start;
+        bool ends_with_line_break;
+    };
+    choose_method("TIC");
+    for (const Case& c : {Case{false, "Thrust coefficient: ", false},
+                          Case{true, "Thrust coefficient incl. Boundary Layer: ", true}}) {
+        SCOPED_TRACE(c.boundary_layer);
+        if (w->bl_checkbox->isChecked() != c.boundary_layer) w->bl_checkbox->click();
+        w->on_run_efficiency();
+        const QString text = w->eff_output->toPlainText();
+        EXPECT_TRUE(text.startsWith("EFFICIENCY EVALUATION\n=====================\n\nMethod: "));
+        EXPECT_TRUE(text.contains("\nDesign Mach: 4.750\nAmbient Pressure: 101325.000 Pa\n"));
+        EXPECT_TRUE(w->export_eff_button->isEnabled());
+        EXPECT_EQ(parameters().get("Get_Cf_TIC"), Value(0));
+        EXPECT_EQ(parameters().get("Get_Cf_TOP"), Value(0));
+
+        BoxCloser closer;
+        w->export_efficiency_data_to(at("report.TXT"));
+        ASSERT_EQ(closer.seen.size(), 1u);
+        EXPECT_EQ(closer.seen[0].title, "Export successful");
+        EXPECT_EQ(closer.seen[0].text, "Efficiency data exported to:\n" + at("report.TXT"));
+        const QString file = QString::fromUtf8(read_file(at("report.TXT")));
+        EXPECT_EQ(file, text);
+        EXPECT_EQ(file.endsWith('\n'), c.ends_with_line_break);
+        const QStringList lines = file.split('\n', Qt::SkipEmptyParts);
+        EXPECT_TRUE(lines.last().startsWith(c.last_line_start)) << lines.last().toStdString();
+    }
+    // A contour run empties the report and disables its export.
+    w->on_start();
+    EXPECT_TRUE(w->eff_output->toPlainText().isEmpty());
+    EXPECT_FALSE(w->export_eff_button->isEnabled());
+    BoxCloser closer;
+    w->export_efficiency_data_to(at("empty"));
+    ASSERT_EQ(closer.seen.size(), 1u);
+    EXPECT_EQ(closer.seen[0].text, "No efficiency data available to export.");
+    EXPECT_FALSE(QFile::exists(at("empty.txt")));
+}
+
+TEST_F(RunTest, EfficiencyOfIdealAndOfBrokenTop)
+{
+    w->on_run_efficiency();
+    EXPECT_EQ(w->eff_output->toPlainText(), "No efficiency data available. Please use either method TIC or TOP.");
+    EXPECT_FALSE(w->export_eff_button->isEnabled());
+
+    choose_method("TOP");
+    set_resolution(3);
+    w->on_run_efficiency();
+    EXPECT_TRUE(w->eff_output->toPlainText().startsWith("ERROR: No valid exit point found for TOP method."));
+    EXPECT_FALSE(w->export_eff_button->isEnabled());
+    EXPECT_EQ(parameters().get("Get_Cf_TOP"), Value(0));
+
+    // The request flags are off again: the next runs compute contours.
+    set_resolution(20);
+    w->on_start();
+    EXPECT_TRUE(w->export_contour_button->isEnabled());
+    choose_method("TIC");
+    w->on_start();
+    EXPECT_TRUE(std::get<Record>(*w->last_result).has("contour_x"));
+    EXPECT_TRUE(w->export_contour_button->isEnabled());
+}
+
+}  // namespace
+}  // namespace vantorel::test

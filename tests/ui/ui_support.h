@@ -1,0 +1,83 @@
+#pragma once
+// Helpers of the window tests: a window on a fresh store, typing into fields, and closing
+// the message boxes a handler opens.
+
+#include <gtest/gtest.h>
+
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QMessageBox>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/console.h"
+#include "core/parameters.h"
+#include "ui/main_window.h"
+
+namespace vantorel::test {
+
+// Replaces the field's text by `text` as typed keys.
+inline void type_into(QAbstractSpinBox* field, const QString& text)
+{
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+struct SeenBox {
+    QString title;
+    QString text;
+    QString informative;
+    QMessageBox::Icon icon;
+};
+
+// While alive, closes every modal message box from a 10 ms timer and records it.
+class BoxCloser {
+public:
+    BoxCloser()
+    {
+        timer_.setInterval(10);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            seen.push_back(SeenBox{box->windowTitle(), box->text(), box->informativeText(), box->icon()});
+            box->done(QMessageBox::Ok);
+        });
+        timer_.start();
+    }
+    std::vector<SeenBox> seen;
+
+private:
+    QTimer timer_;
+};
+
+// A main window on a fresh parameter store; stage lines are kept instead of printed.
+class WindowTest : public testing::Test {
+protected:
+    ScopedFreshParameters store_;
+    ThreadConsoleRedirect quiet_{[this](std::string_view line) { console.emplace_back(line); }};
+    std::vector<std::string> console;
+    std::unique_ptr<MainWindow> w = std::make_unique<MainWindow>();
+
+    void choose_method(const QString& method) { w->method_combo->setCurrentText(method); }
+    // A coarse net keeps the runs fast.
+    void set_resolution(int n_lines) { dynamic_cast<QSpinBox*>(w->calc_resolution_widget)->setValue(n_lines); }
+    QDoubleSpinBox* flow_field(const std::string& key)
+    {
+        return dynamic_cast<QDoubleSpinBox*>(w->flow_widgets.at(key).field);
+    }
+    static QByteArray read_file(const QString& path)
+    {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+        return f.readAll();
+    }
+};
+
+}  // namespace vantorel::test
