@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <QSignalSpy>
+#include <QThread>
+
+#include "core/console.h"
+#include "figures/figure.h"
+#include "test_support.h"
+#include "ui/optimization_worker.h"
+
+namespace vantorel {
+namespace {
+
+TEST(OptimizationWorker, FormatDuration)
+{
+    const struct {
+        double seconds;
+        const char* text;
+    } rows[] = {
+        {0, "00 sec"}, {75.9, "01 min 15 sec"}, {3600, "01 h 00 min 00 sec"}, {86400 + 3600 + 61, "1 d 01 h 01 min 01 sec"},
+        {59.99, "59 sec"}, {3 * 86400, "3 d 00 h 00 min 00 sec"},
+    };
+    for (const auto& r : rows) EXPECT_EQ(OptimizationWorker::format_duration(r.seconds).toStdString(), r.text) << r.seconds;
+}
+
+TEST(OptimizationWorker, ProgressCountsHalfAStepPerCall)
+{
+    OptimizationWorker w(nullptr, nullptr, 147);
+    QSignalSpy progress(&w, &OptimizationWorker::progress);
+    QSignalSpy eta(&w, &OptimizationWorker::eta);
+    for (int i = 0; i < 2; ++i) EXPECT_TRUE(w.on_progress());
+    EXPECT_EQ(progress.last().at(0).toInt(), 0);  // one of 147 designs
+    for (int i = 2; i < 148; ++i) w.on_progress();
+    EXPECT_EQ(w.completed_steps(), 74.0);
+    EXPECT_EQ(progress.last().at(0).toInt(), 50);
+    EXPECT_EQ(eta.count(), 148);
+
+    w.cancel();
+    EXPECT_FALSE(w.on_progress());  // nothing more is counted or emitted
+    EXPECT_EQ(progress.count(), 148);
+}
+
+class WorkerRun : public test::FreshStore {
+protected:
+    void SetUp() override
+    {
+        parameters().set("n_lines", 12);
+        parameters().set("optimization_depth", 1);
+        parameters().set("optimization_resolution", 2);
+        parameters().set("optimize_TIC", 1);
+    }
+    // Runs the worker on its own thread and waits for its one finished signal.
+    QList<QVariant> run(double total, bool cancel_at_first_progress = false)
+    {
+        Figure fig;
+        Axes* geom = fig.add_axes();
+        Axes* cf = fig.add_axes();
+        auto* thread = new QThread;
+        auto* worker = new OptimizationWorker(geom, cf, total);
+        worker->moveToThread(thread);
+        QObject::connect(thread, &QThread::started, worker, &OptimizationWorker::run);
+        QObject::connect(worker, &OptimizationWorker::finished, thread, &QThread::quit);
+        if (cancel_at_first_progress)
+            QObject::connect(worker, &OptimizationWorker::progress, worker, [worker] { worker->cancel(); },
+                             Qt::DirectConnection);
+        QSignalSpy finished(worker, &OptimizationWorker::finished);
+        QSignalSpy progress(worker, &OptimizationWorker::progress);
+        ThreadConsoleRedirect quiet([](std::string_view) {});  // this thread only; the worker prints
+        thread->start();
+        EXPECT_TRUE(finished.wait(60000));
+        thread->wait();
+        EXPECT_EQ(finished.count(), 1);
+        progress_count = progress.count();
+        delete worker;
+        delete thread;
+        geometry_artists = geom->snapshot().lines.size();
+        return finished.takeFirst();
+    }
+    int progress_count = 0;
+    std::size_t geometry_artists = 0;
+};
+
+TEST_F(WorkerRun, SearchFinishesOnceWithItsRecord)
+{
+    const QList<QVariant> args = run(4);
+    const auto result = args.at(0).value<std::optional<Record>>();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_FALSE(result->is_null("Cf_max"));
+    EXPECT_EQ(progress_count, 2 * 4);  // two calls per design, four designs
+    EXPECT_GT(geometry_artists, 0u);   // the search drew its last design into the model
+}
+
+TEST_F(WorkerRun, CancelGivesTheCancelledRecord)
+{
+    const auto result = run(4, true).at(0).value<std::optional<Record>>();
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, (Record{{"cancelled", true}}));
+}
+
+TEST_F(WorkerRun, FailureGivesNoRecordAndTheReason)
+{
+    parameters().set("optimization_resolution", 0);
+    const QList<QVariant> args = run(0);
+    EXPECT_FALSE(args.at(0).value<std::optional<Record>>().has_value());
+    EXPECT_NE(args.at(1).toString().toStdString().find("optimization_resolution"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vantorel
