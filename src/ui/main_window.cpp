@@ -212,6 +212,8 @@ void MainWindow::check_system_theme_change()
 void MainWindow::build_ui()
 {
     main_tabs = new QTabWidget;
+    // In document mode the tab bar spans the whole width, and its tabs share it.
+    main_tabs->setDocumentMode(true);
     main_tabs->tabBar()->setExpanding(true);
     main_tabs->setUsesScrollButtons(false);
     main_tabs->setElideMode(Qt::ElideNone);

@@ -39,6 +39,7 @@ PlotWidget::PlotWidget(QWidget* parent)
     canvas_ = new Canvas(this, [this] { canvas_resized(); });
     canvas_->setMinimumSize(200, 150);
     layout->addWidget(canvas_);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     render_axes(shown_, *canvas_);
 
     // Notifications may come from any thread; the render always runs on the GUI thread.

@@ -1,6 +1,7 @@
 #include "ui/widgets.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
@@ -17,6 +18,9 @@
 namespace vantorel {
 
 const char* const INFO_ICON_STYLE = "QLabel { color: #555; font-weight: bold; } QLabel:hover { color: #000; }";
+const char* const INFO_ICON_FALLBACK_STYLE =
+    "QLabel { color: #555; font-weight: bold; font-size: 10px; border: 1px solid #555; border-radius: 7px; }"
+    " QLabel:hover { color: #000; border-color: #000; }";
 
 namespace {
 
@@ -99,6 +103,13 @@ QWidget* make_info_label(const QString& text, const QString& tooltip)
         info->setCursor(Qt::PointingHandCursor);
         info->setToolTip(tooltip);
         info->setStyleSheet(INFO_ICON_STYLE);
+        if (!QFontMetrics(info->font()).inFontUcs4(0x24D8)) {
+            // Without a font that has the circled i, the circle is drawn around a plain "i".
+            info->setText(QStringLiteral("i"));
+            info->setAlignment(Qt::AlignCenter);
+            info->setFixedSize(15, 15);
+            info->setStyleSheet(INFO_ICON_FALLBACK_STYLE);
+        }
         layout->addWidget(info);
     }
     layout->addStretch();

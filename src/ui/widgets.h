@@ -50,8 +50,10 @@ QWidget* make_widget(const std::string& name, const Value& value);
 // A row label: `text`, then, when `tooltip` is not empty, an "ⓘ" that shows it as its hint.
 QWidget* make_info_label(const QString& text, const QString& tooltip);
 
-// The style of an "ⓘ" hint label.
+// The style of an "ⓘ" hint label, and of the circled "i" that stands in for it where no
+// font has the character.
 extern const char* const INFO_ICON_STYLE;
+extern const char* const INFO_ICON_FALLBACK_STYLE;
 
 // The number a field shows (a check box: 1 or 0); nullopt for a widget that is not a field.
 std::optional<double> field_value(const QWidget* field);

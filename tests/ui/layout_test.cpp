@@ -14,6 +14,7 @@
 #include <iostream>
 
 #include "ui/plot_widget.h"
+#include "ui/theme.h"
 #include "ui_support.h"
 
 namespace vantorel::test {
@@ -44,6 +45,7 @@ TEST(WindowLayout, NozzleAtEqualScaleFillsThePlot)
 
     QElapsedTimer clock;
     clock.start();
+    apply_system_theme();  // as the application starts
     MainWindow w;
     w.show();
     QApplication::processEvents();
@@ -74,6 +76,18 @@ TEST(WindowLayout, NozzleAtEqualScaleFillsThePlot)
         save_screenshot(w, QStringLiteral("contour_%1").arg(QString(method).replace(' ', '_')));
     }
 
+    // The TOP flow field coloured by velocity, with its colour bar beside the nozzle.
+    w.physics_checkboxes[0].main->click();
+    w.on_start();
+    QApplication::processEvents();
+    QCPColorScale* scale = nullptr;
+    for (QCPLayoutElement* element : w.plot_widget->canvas()->plotLayout()->elements(false))
+        if (auto* s = qobject_cast<QCPColorScale*>(element)) scale = s;
+    ASSERT_NE(scale, nullptr);
+    EXPECT_GE(scale->outerRect().width(), 40);  // bar and tick labels
+    EXPECT_LE(scale->outerRect().right(), w.plot_widget->canvas()->width());
+    save_screenshot(w, "contour_TOP_velocity");
+
     w.method_combo->setCurrentText("TIC");
     w.bl_checkbox->click();
     clock.restart();
@@ -90,6 +104,7 @@ TEST(WindowLayout, NozzleAtEqualScaleFillsThePlot)
         expect_no_clipped_labels(w);
         save_screenshot(w, QStringLiteral("parameters_%1").arg(tab));
     }
+    qApp->setStyleSheet(QString());
 }
 
 }  // namespace

@@ -106,7 +106,8 @@ TEST(MakeInfoLabel, HintIconOnlyWithAHint)
     const auto labels = with->findChildren<QLabel*>();
     ASSERT_EQ(labels.size(), 2);
     EXPECT_EQ(labels[0]->text(), "Throat Radius [mm]");
-    EXPECT_EQ(labels[1]->text(), "ⓘ");
+    // The circled i, or a plain i in a drawn circle where no font has that character.
+    EXPECT_TRUE(labels[1]->text() == "ⓘ" || labels[1]->text() == "i") << labels[1]->text().toStdString();
     EXPECT_EQ(labels[1]->toolTip(), "a hint");
     EXPECT_EQ(labels[1]->cursor().shape(), Qt::PointingHandCursor);
     std::unique_ptr<QWidget> without(make_info_label("Plot contour", ""));
