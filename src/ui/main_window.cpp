@@ -19,6 +19,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSignalBlocker>
@@ -28,6 +29,8 @@
 #include <QTabWidget>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QThread>
+#include <QCloseEvent>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -41,6 +44,7 @@
 #include "core/record.h"
 #include "io/atomic_file.h"
 #include "io/dxf.h"
+#include "ui/optimization_worker.h"
 #include "io/efficiency_report.h"
 #include "io/project_file.h"
 #include "ui/plot_widget.h"
@@ -226,9 +230,315 @@ void MainWindow::build_ui()
 
 QWidget* MainWindow::build_optimization_tab()
 {
+    // Left column: setup, run, progress, results.
+    auto* left = new QWidget;
+    auto* left_layout = new QVBoxLayout(left);
+    auto* setup_box = new QGroupBox(QStringLiteral("Optimization Setup"));
+    auto* setup = new QVBoxLayout(setup_box);
+
+    auto* method_row = new QHBoxLayout;
+    method_row->addWidget(new QLabel(QStringLiteral("Method:")));
+    opt_method_combo = new QComboBox;
+    opt_method_combo->setFixedWidth(170);
+    opt_method_combo->addItems({QStringLiteral("TIC Optimization"), QStringLiteral("TOP Optimization")});
+    connect(opt_method_combo, &QComboBox::currentTextChanged, this, &MainWindow::on_opt_method_changed);
+    method_row->addWidget(opt_method_combo);
+    method_row->addStretch();
+    setup->addLayout(method_row);
+
+    // A ticked box writes its flag; the "i" beside it carries the key's hint.
+    auto flag_row = [&](const char* text, const char* key, QCheckBox*& box) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 6, 0, 6);
+        row->setSpacing(6);
+        box = new QCheckBox(QString::fromUtf8(text));
+        box->setChecked(parameters().get_bool(key));
+        connect(box, &QCheckBox::toggled, this, [key](bool on) { parameters().set(key, on); });
+        row->addWidget(box);
+        QWidget* info = make_info_label(QString(), param_tooltip(key));
+        row->addWidget(info);
+        row->addStretch();
+        setup->addLayout(row);
+    };
+    flag_row("Include Boundary Layer", "include_blasius_boundary_layer", opt_blasius_checkbox);
+    flag_row("Summerfield Criterion", "include_summerfield_criterion", opt_summerfield_checkbox);
+
+    opt_param_tabs = new QTabWidget;
+    opt_general_tab = new QWidget;
+    opt_general_form = new QFormLayout(opt_general_tab);
+    configure_form(opt_general_form);
+    opt_method_tab = new QWidget;
+    opt_method_form = new QFormLayout(opt_method_tab);
+    configure_form(opt_method_form);
+    opt_param_tabs->addTab(opt_general_tab, QStringLiteral("General"));
+    opt_param_tabs->addTab(opt_method_tab, QStringLiteral("Optimization Variables"));
+    build_optimization_general_params();
+    build_optimization_method_params(QStringLiteral("TIC Optimization"));
+    setup->addWidget(opt_param_tabs);
+
+    opt_start_button = new QPushButton(QStringLiteral("Run Optimization"));
+    connect(opt_start_button, &QPushButton::clicked, this, &MainWindow::on_run_optimization);
+    setup->addWidget(opt_start_button);
+    setup->addSpacing(8);
+    auto* progress_row = new QHBoxLayout;
+    opt_progress = new QProgressBar;
+    opt_progress->setRange(0, 100);
+    opt_progress->setValue(0);
+    opt_progress->setAlignment(Qt::AlignCenter);
+    opt_progress->setStyleSheet(QStringLiteral(
+        "QProgressBar { border: 1px solid #aaa; border-radius: 4px; text-align: center; }"
+        "QProgressBar::chunk { background-color: #3CB371; border-radius: 3px; }"));
+    progress_row->addWidget(opt_progress);
+    opt_cancel_button = new QPushButton(QStringLiteral("Cancel"));
+    opt_cancel_button->setObjectName(QStringLiteral("dangerButton"));
+    opt_cancel_button->setEnabled(false);
+    connect(opt_cancel_button, &QPushButton::clicked, this, &MainWindow::on_cancel_optimization);
+    progress_row->addWidget(opt_cancel_button);
+    setup->addLayout(progress_row);
+    setup->addSpacing(4);
+    opt_eta_label = new QLabel(QStringLiteral("Optimization done in: --:--:--"));
+    setup->addWidget(opt_eta_label);
+    setup->addSpacing(10);
+    left_layout->addWidget(setup_box);
+    left_layout->addStretch();
+
+    auto* results_box = new QGroupBox(QStringLiteral("Optimization Results"));
+    auto* results = new QVBoxLayout(results_box);
+    opt_results_box = new QTextEdit;
+    opt_results_box->setReadOnly(true);
+    opt_results_box->setAcceptRichText(false);
+    opt_results_box->setMinimumHeight(140);
+    results->addWidget(opt_results_box);
+    left_layout->addWidget(results_box);
+
+    // Right column: the design under evaluation and the history of thrust coefficients.
+    auto* right = new QWidget;
+    auto* right_layout = new QVBoxLayout(right);
+    opt_plot_geom = new PlotWidget;
+    opt_plot_cf = new PlotWidget;
+    opt_plot_geom->setMinimumHeight(220);
+    opt_plot_cf->setMinimumHeight(220);
+    opt_toolbar_geom = new CustomToolbar(opt_plot_geom, this);
+    opt_toolbar_cf = new CustomToolbar(opt_plot_cf, this);
+    right_layout->addWidget(opt_toolbar_geom, 0);
+    right_layout->addWidget(opt_plot_geom, 4);
+    right_layout->addWidget(opt_toolbar_cf, 0);
+    right_layout->addWidget(opt_plot_cf, 4);
+
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(scroll_area_for(left));
+    splitter->addWidget(scroll_area_for(right));
+    splitter->setStretchFactor(0, 4);
+    splitter->setStretchFactor(1, 3);
+    splitter->setCollapsible(0, false);
+    splitter->setCollapsible(1, false);
+    splitter->setHandleWidth(0);
+    splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; }"));
     auto* page = new QWidget;
-    set_optimization_method(QStringLiteral("TIC Optimization"));
+    auto* page_layout = new QHBoxLayout(page);
+    page_layout->addWidget(splitter);
+
+    on_opt_method_changed(QStringLiteral("TIC Optimization"));
     return page;
+}
+
+void MainWindow::build_optimization_general_params()
+{
+    const Parameters& store = parameters();
+    auto row = [&](const char* key) {
+        QWidget* field = make_widget(key, store.get(key));
+        opt_general_form->addRow(key_label(key, display_name(key)), field);
+        return field;
+    };
+    QWidget* resolution = row("n_lines");
+    connect_opt_resolution(resolution);
+    row("optimization_depth");
+    row("optimization_resolution");
+    auto* gap = new QWidget;
+    gap->setFixedHeight(12);
+    opt_general_form->addRow(gap);
+    opt_env_active = row("opt_geometric_envelope_active");
+    opt_env_max_length = row("opt_geometric_envelope_max_length");
+    opt_env_max_width = row("opt_geometric_envelope_max_width");
+    // The switch writes its key first (its own connection), then the sizes follow it.
+    on_field_changed(opt_env_active, this, [this] { update_geometric_envelope_state(); });
+    update_geometric_envelope_state();
+}
+
+QLayout* MainWindow::make_compact_range(const std::string& key_from, const Value& val_from, const std::string& key_to,
+                                        const Value& val_to)
+{
+    auto* layout = new QHBoxLayout;
+    layout->setSpacing(4);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* from = make_widget(key_from, val_from);
+    from->setMaximumWidth(80);
+    auto* arrow = new QLabel(QStringLiteral("→"));
+    arrow->setAlignment(Qt::AlignCenter);
+    QWidget* to = make_widget(key_to, val_to);
+    to->setMaximumWidth(80);
+    layout->addWidget(from);
+    layout->addWidget(arrow);
+    layout->addWidget(to);
+    return layout;
+}
+
+void MainWindow::build_optimization_method_params(const QString& method)
+{
+    while (opt_method_form->rowCount() > 0) opt_method_form->removeRow(0);
+    const Parameters& store = parameters();
+    auto range = [&](const char* hint_key, const QString& label, const char* from, const char* to) {
+        opt_method_form->addRow(key_label(hint_key, label),
+                                make_compact_range(from, store.get(from), to, store.get(to)));
+    };
+    range("Mach_distribution", QStringLiteral("Mach Distribution"), "Mach_distribution_from", "Mach_distribution_to");
+    if (method == QLatin1String("TIC Optimization")) {
+        range("truncation_distribution", QStringLiteral("Truncation [%]"), "truncation_distribution_from",
+              "truncation_distribution_to");
+    } else {
+        range("theta_initial", QStringLiteral("Max. wall angle [°]"), "theta_initial_from", "theta_initial_to");
+        range("theta_exit", QStringLiteral("Exit Angle [°]"), "theta_exit_from", "theta_exit_to");
+    }
+}
+
+void MainWindow::on_opt_method_changed(const QString& text)
+{
+    set_optimization_method(text);
+    build_optimization_method_params(text);
+}
+
+void MainWindow::update_geometric_envelope_state()
+{
+    const bool on = parameters().get_bool("opt_geometric_envelope_active");
+    opt_env_max_length->setEnabled(on);
+    opt_env_max_width->setEnabled(on);
+}
+
+double MainWindow::compute_total_optimization_steps() const
+{
+    const Parameters& store = parameters();
+    const double n = store.get_real("optimization_resolution");
+    const double d = store.get_real("optimization_depth");
+    return store.equals("optimize_TIC", 1) ? d * n * n : d * n * n * n;
+}
+
+void MainWindow::on_run_optimization()
+{
+    opt_start_button->setEnabled(false);
+    opt_plot_geom->clear();
+    opt_plot_cf->clear();
+    opt_results_box->clear();
+    opt_progress->setValue(0);
+    opt_eta_label->setText(QStringLiteral("ETA: --:--"));
+    opt_cancel_button->setEnabled(true);
+
+    double total = 0.0;
+    try {
+        total = compute_total_optimization_steps();
+    } catch (const std::exception&) {
+        total = 0.0;  // unreadable settings: the search reports them and fails
+    }
+    opt_thread = new QThread(this);
+    worker = new OptimizationWorker(opt_plot_geom->ax(), opt_plot_cf->ax(), total);
+    worker->moveToThread(opt_thread);
+    connect(opt_thread, &QThread::started, worker, &OptimizationWorker::run);
+    connect(worker, &OptimizationWorker::progress, opt_progress, &QProgressBar::setValue);
+    connect(worker, &OptimizationWorker::eta, this,
+            [this](const QString& text) { opt_eta_label->setText(QStringLiteral("Optimization done in: ") + text); });
+    connect(worker, &OptimizationWorker::finished, this, &MainWindow::on_optimization_finished);
+    connect(worker, &OptimizationWorker::finished, opt_thread, &QThread::quit);
+    connect(worker, &OptimizationWorker::finished, worker, &QObject::deleteLater);
+    connect(opt_thread, &QThread::finished, opt_thread, &QObject::deleteLater);
+    QThread* thread = opt_thread;
+    connect(opt_thread, &QThread::destroyed, this, [this, thread] {
+        if (opt_thread == thread) opt_thread = nullptr;
+    });
+    opt_thread->start();
+}
+
+void MainWindow::on_cancel_optimization()
+{
+    if (!worker) return;
+    worker->cancel();
+    opt_cancel_button->setEnabled(false);
+    opt_eta_label->setText(QStringLiteral("Cancelling..."));
+}
+
+void MainWindow::on_optimization_finished(const std::optional<Record>& result, const QString& error)
+{
+    worker = nullptr;  // deleted later by its own connection
+    opt_cancel_button->setEnabled(false);
+    opt_start_button->setEnabled(true);
+    if (result && result->has("cancelled") && record_flag(*result, "cancelled")) {
+        opt_progress->setValue(0);
+        opt_eta_label->setText(QStringLiteral("Cancelled"));
+        opt_plot_geom->clear();
+        opt_plot_cf->clear();
+        opt_results_box->setPlainText(QStringLiteral("Optimization cancelled by user."));
+        return;
+    }
+    if (!result) {
+        opt_progress->setValue(0);
+        opt_eta_label->setText(QStringLiteral("Failed"));
+        // The reason helps the user more than the bare verdict.
+        opt_results_box->setPlainText(error.isEmpty() ? QStringLiteral("Optimization failed.")
+                                                      : QStringLiteral("Optimization failed.\n") + error);
+        return;
+    }
+    if (!result->has("Cf_max") || result->is_null("Cf_max")) {
+        opt_results_box->setPlainText(QStringLiteral("The resulting thrust coefficients are too high or too low.\n"
+                                                     "Please check your Combustion Chamber Parameters.\n"
+                                                     "(Especially: Massflow, Combustion Chamber Pressure and Geometry)"));
+        return;
+    }
+    opt_progress->setValue(100);
+    opt_eta_label->setText(QStringLiteral("Done"));
+    opt_plot_geom->draw();
+    opt_plot_cf->draw();
+    opt_results_box->setPlainText(optimization_summary(*result));
+}
+
+QString MainWindow::optimization_summary(const Record& record)
+{
+    auto fixed = [&record](const char* name, int decimals) {
+        if (!record.has(name) || record.is_null(name)) return QStringLiteral("—");
+        return QString::number(record.real(name), 'f', decimals);
+    };
+    const Parameters& store = parameters();
+    const QString method = record.has("method") ? QString::fromStdString(record.text("method"))
+                           : store.equals("optimize_TIC", 1) ? QStringLiteral("TIC")
+                                                              : QStringLiteral("TOP");
+    const bool boundary_layer = record.has("boundary_layer") ? record_flag(record, "boundary_layer")
+                                                             : store.get_bool("include_blasius_boundary_layer");
+    QStringList lines{QStringLiteral("OPTIMIZATION RESULTS"), QString(20, QChar('=')), QString(),
+                      QStringLiteral("Method: ") + method,
+                      boundary_layer ? QStringLiteral("Boundary Layer Effects Included")
+                                     : QStringLiteral("Boundary Layer Effects Not Included"),
+                      QString(),
+                      QStringLiteral("Optimum Thrust Coefficient: ") + fixed("Cf_max", 4),
+                      QStringLiteral("Optimum Exit Mach Number: ") + fixed("Ma_max", 4)};
+    if (method == QLatin1String("TIC")) {
+        lines << QStringLiteral("Optimum Truncation: ") + fixed("truncation_max", 2) + QStringLiteral(" %");
+    } else {
+        lines << QStringLiteral("Optimum Max. Wall Angle: ") + fixed("theta_initial_max", 3) + QStringLiteral(" °");
+        lines << QStringLiteral("Optimum Exit Wall Angle: ") + fixed("theta_exit_max", 3) + QStringLiteral(" °");
+    }
+    lines << QString()
+          << QStringLiteral("Use these values as input parameters in the contour calculation section to obtain the "
+                            "optimal nozzle contour.");
+    return lines.join('\n');
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    // A search still running is asked to stop; its thread ends after the design it is
+    // evaluating, and the window closes only then, so nothing is destroyed under it.
+    if (opt_thread && opt_thread->isRunning()) {
+        if (worker) worker->cancel();
+        opt_thread->quit();
+        opt_thread->wait();
+    }
+    QMainWindow::closeEvent(event);
 }
 
 QWidget* MainWindow::build_contour_tab()

@@ -12,9 +12,15 @@
 #include <string>
 #include <vector>
 
+#include "core/value.h"
+
 #include "core/dispatcher.h"
 
 class QCheckBox;
+class QLabel;
+class QLayout;
+class QProgressBar;
+class QThread;
 class QComboBox;
 class QFormLayout;
 class QPushButton;
@@ -26,6 +32,7 @@ class QVBoxLayout;
 namespace vantorel {
 
 class CleanDoubleSpinBox;
+class OptimizationWorker;
 class CustomToolbar;
 class PlotWidget;
 struct ProjectData;
@@ -47,9 +54,20 @@ public:
     void build_calc_params(const QString& method);
     void build_tic_truncation_tab();
     void add_top_angle_rows();
-    // The "Contour Optimization" page. It starts empty; the optimisation setup that fills it
-    // registers its "Resolution" field through connect_opt_resolution().
+    // The "Contour Optimization" page: settings, run, progress, cancel, summary, two plots.
     QWidget* build_optimization_tab();
+    void build_optimization_general_params();
+    void build_optimization_method_params(const QString& method);
+    QLayout* make_compact_range(const std::string& key_from, const Value& val_from, const std::string& key_to,
+                                const Value& val_to);
+    void on_opt_method_changed(const QString& text);
+    void update_geometric_envelope_state();
+    double compute_total_optimization_steps() const;
+    void on_run_optimization();
+    void on_cancel_optimization();
+    void on_optimization_finished(const std::optional<vantorel::Record>& result, const QString& error);
+    // The summary text of a finished search.
+    static QString optimization_summary(const Record& record);
 
     // --- handlers of the contour tab
     void on_method_changed(const QString& method);
@@ -144,6 +162,34 @@ public:
     QPushButton* export_contour_button = nullptr;
     QWidget* opt_tab = nullptr;
     QWidget* opt_resolution_widget = nullptr;
+    QComboBox* opt_method_combo = nullptr;
+    QCheckBox* opt_blasius_checkbox = nullptr;
+    QCheckBox* opt_summerfield_checkbox = nullptr;
+    QTabWidget* opt_param_tabs = nullptr;
+    QWidget* opt_general_tab = nullptr;
+    QWidget* opt_method_tab = nullptr;
+    QFormLayout* opt_general_form = nullptr;
+    QFormLayout* opt_method_form = nullptr;
+    QWidget* opt_env_active = nullptr;
+    QWidget* opt_env_max_length = nullptr;
+    QWidget* opt_env_max_width = nullptr;
+    QPushButton* opt_start_button = nullptr;
+    QProgressBar* opt_progress = nullptr;
+    QPushButton* opt_cancel_button = nullptr;
+    QLabel* opt_eta_label = nullptr;
+    QTextEdit* opt_results_box = nullptr;
+    PlotWidget* opt_plot_geom = nullptr;
+    PlotWidget* opt_plot_cf = nullptr;
+    CustomToolbar* opt_toolbar_geom = nullptr;
+    CustomToolbar* opt_toolbar_cf = nullptr;
+    OptimizationWorker* worker = nullptr;  // of the current run (deleted after it finished)
+    QThread* opt_thread = nullptr;
+
+protected:
+    // Closing during a search asks it to stop and waits for the design it is evaluating.
+    void closeEvent(QCloseEvent* event) override;
+
+public:
 
 private:
     QString current_method() const;
