@@ -48,14 +48,14 @@ public:
     // evaluation is raised here, where the one-thread search would have raised it.
     PerformanceEvaluation take(std::size_t design)
     {
-        if (!slots_[design].done) compute_from(design);
+        if (!slots_[design].done.load(std::memory_order_acquire)) compute_from(design);
         Slot& s = slots_[design];
         for (const std::string& line : s.lines) console_write_line(line);
         if (s.error) std::rethrow_exception(s.error);
-        Slot taken = std::move(s);
-        s = Slot{};
-        s.done = true;  // taken once; the search never asks again
-        return std::move(taken.evaluation);
+        PerformanceEvaluation taken = std::move(s.evaluation);
+        s.lines.clear();
+        s.lines.shrink_to_fit();  // taken once; the search never asks again
+        return taken;
     }
 
 private:
@@ -63,7 +63,9 @@ private:
         PerformanceEvaluation evaluation;
         std::vector<std::string> lines;
         std::exception_ptr error;
-        bool done = false;
+        // Set by the thread that evaluated the design, after everything above: the search
+        // thread reads the slot only once it sees this.
+        std::atomic<bool> done{false};
     };
 
     void run(std::size_t design)
@@ -75,7 +77,7 @@ private:
         } catch (...) {
             s.error = std::current_exception();
         }
-        s.done = true;
+        s.done.store(true, std::memory_order_release);
     }
 
     // The requested design and the next ones in search order that are not done yet; designs
@@ -84,7 +86,7 @@ private:
     {
         std::vector<std::size_t> todo;
         for (std::size_t d = design; d < slots_.size() && todo.size() < batch_; ++d)
-            if (!slots_[d].done) todo.push_back(d);
+            if (!slots_[d].done.load(std::memory_order_acquire)) todo.push_back(d);
         if (threads_ <= 1 || todo.size() == 1) {
             run(todo.front());
             return;

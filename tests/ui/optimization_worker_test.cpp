@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
+#include <QTest>
 #include <QThread>
 
 #include "core/console.h"
@@ -63,14 +64,22 @@ protected:
         if (cancel_at_first_progress)
             QObject::connect(worker, &OptimizationWorker::progress, worker, [worker] { worker->cancel(); },
                              Qt::DirectConnection);
-        QSignalSpy finished(worker, &OptimizationWorker::finished);
-        QSignalSpy progress(worker, &OptimizationWorker::progress);
+        // Results are taken on this thread through queued connections (a receiver living here).
+        QObject receiver;
+        QList<QList<QVariant>> finished;
+        int progress = 0;
+        QObject::connect(worker, &OptimizationWorker::finished, &receiver,
+                         [&](const std::optional<Record>& r, const QString& e) {
+                             finished.append({QVariant::fromValue(r), e});
+                         });
+        QObject::connect(worker, &OptimizationWorker::progress, &receiver, [&](int) { ++progress; });
         ThreadConsoleRedirect quiet([](std::string_view) {});  // this thread only; the worker prints
         thread->start();
-        EXPECT_TRUE(finished.wait(60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !finished.isEmpty(); }, 60000));
         thread->wait();
+        QCoreApplication::processEvents();
         EXPECT_EQ(finished.count(), 1);
-        progress_count = progress.count();
+        progress_count = progress;
         delete worker;
         delete thread;
         geometry_artists = geom->snapshot().lines.size();
