@@ -126,6 +126,49 @@ TEST_F(RunTest, CalculationErrorIsShownAndTheWindowStaysUsable)
     EXPECT_TRUE(w->export_contour_button->isEnabled());
 }
 
+TEST_F(RunTest, BadInputsGiveOneBoxEachAndTheWindowStaysUsable)
+{
+    // Values as a typed field or a loaded project can leave them in the store.
+    const struct {
+        const char* key;
+        Value value;
+        const char* method;
+        bool efficiency;
+    } rows[] = {
+        {"gamma", 1.0, "Ideal Nozzle", false},   {"CC_P", 0.0, "Ideal Nozzle", false},
+        {"CC_T", -5.0, "TIC", false},            {"R_spec", 0.0, "TIC", true},
+        {"rad_throat", 0.0, "TOP", false},       {"rad_arc", -1.0, "Ideal Nozzle", false},
+        {"Env_P", -1.0, "TIC", true},            {"n_lines", 1, "Ideal Nozzle", false},
+        {"n_lines", 5000, "TIC", false},         {"Mach_IVL", 1.0, "TOP", false},
+        {"Mach_exit", 0.5, "Ideal Nozzle", false}, {"loop_numb", 0, "TIC", false},
+        {"Error_tolerance", 0.0, "TOP", true},   {"massflow", -1.0, "TIC", true},
+        {"theta_exit_deg", 33.0, "TOP", false},  {"theta_max_deg", 91.0, "TOP", true},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.key);
+        choose_method(r.method);
+        const Value saved = parameters().get(r.key);
+        parameters().set(r.key, r.value);
+        BoxCloser closer;
+        if (r.efficiency)
+            w->on_run_efficiency();
+        else
+            w->on_start();
+        ASSERT_EQ(closer.seen.size(), 1u);
+        EXPECT_EQ(closer.seen[0].title, "Calculation Error");
+        EXPECT_TRUE(closer.seen[0].text.contains(QString::fromUtf8(r.key))) << closer.seen[0].text.toStdString();
+        if (!r.efficiency) {
+            EXPECT_FALSE(w->export_contour_button->isEnabled());
+        }
+        EXPECT_TRUE(parameters().equals("Get_Cf_TIC", 0) && parameters().equals("Get_Cf_TOP", 0));
+
+        parameters().set(r.key, saved);
+        w->on_start();  // usable again
+        EXPECT_EQ(closer.seen.size(), 1u);
+        EXPECT_TRUE(w->export_contour_button->isEnabled());
+    }
+}
+
 TEST_F(RunTest, EfficiencyReportAndItsFile)
 {
     struct Case {
