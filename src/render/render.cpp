@@ -187,28 +187,20 @@ struct BoxFit {
     QSize box;
 };
 
-// Makes a data unit as long in x as in y within the laid-out box `space`. A range without set
-// limits grows to fill the box: x on both sides, y upwards only (the flow-field figures start
-// at -0.5 mm under the axis of symmetry). A range with set limits is kept as it is, and the
-// box shrinks instead along that axis.
-BoxFit fit_equal_aspect(const QCPRange& x, const QCPRange& y, bool x_fixed, bool y_fixed, QSize space)
+// Makes a data unit as long in x as in y within the laid-out box `space`: the ranges stay as
+// they are (set limits, or the data's own range) and the box shrinks along the axis that
+// would otherwise be stretched, so a long nozzle gets a wide, low box rather than empty
+// space above it.
+BoxFit fit_equal_aspect(const QCPRange& x, const QCPRange& y, bool /*x_fixed*/, bool /*y_fixed*/, QSize space)
 {
     BoxFit fit{x, y, space};
     if (space.width() <= 0 || space.height() <= 0 || x.size() <= 0.0 || y.size() <= 0.0) return fit;
     const double x_px_per_unit = space.width() / x.size();
     const double y_px_per_unit = space.height() / y.size();
-    if (x_px_per_unit > y_px_per_unit) {
-        if (!x_fixed) {
-            const double half = 0.5 * space.width() / y_px_per_unit;
-            fit.x = QCPRange(x.center() - half, x.center() + half);
-        } else {
-            fit.box.setWidth(std::max(1, static_cast<int>(std::lround(x.size() * y_px_per_unit))));
-        }
-    } else if (!y_fixed) {
-        fit.y = QCPRange(y.lower, y.lower + space.height() / x_px_per_unit);
-    } else {
+    if (x_px_per_unit > y_px_per_unit)
+        fit.box.setWidth(std::max(1, static_cast<int>(std::lround(x.size() * y_px_per_unit))));
+    else
         fit.box.setHeight(std::max(1, static_cast<int>(std::lround(y.size() * x_px_per_unit))));
-    }
     return fit;
 }
 

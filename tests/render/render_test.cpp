@@ -222,8 +222,8 @@ TEST_F(Render, EqualAspectShowsTheSetLimitsInAFittedBox)
 
 TEST_F(Render, EqualAspectWidensARangeWithoutLimits)
 {
-    // The range without limits grows until a unit is as long in x as in y; the box keeps its
-    // full extent along that axis (it does not shrink instead), and set limits stay as set.
+    // Without limits too, the ranges stay those of the data and the box shrinks along the
+    // axis that would be stretched, until a unit is as long in x as in y.
     struct Case {
         const char* name;
         std::optional<AxisLimits> xlim, ylim;
@@ -259,12 +259,12 @@ TEST_F(Render, EqualAspectWidensARangeWithoutLimits)
         const QCPRange xr = plot.xAxis->range();
         const QCPRange yr = plot.yAxis->range();
         EXPECT_TRUE(test::close(box.width() / xr.size(), box.height() / yr.size(), 0.01)) << "pixels per unit";
-        if (c.widens_x) {
-            EXPECT_EQ(box.width(), plain.axisRect()->width());
-            EXPECT_GT(xr.size(), plain.xAxis->range().size() * 1.5);
-        } else {
-            EXPECT_EQ(box.height(), plain.axisRect()->height());
-            EXPECT_GT(yr.size(), plain.yAxis->range().size() * 1.5);
+        EXPECT_EQ(xr, plain.xAxis->range());
+        EXPECT_EQ(yr, plain.yAxis->range());
+        if (c.widens_x) {  // tall data: a narrower box
+            EXPECT_LT(box.width(), plain.axisRect()->width());
+        } else {  // flat data: a lower box
+            EXPECT_LT(box.height(), plain.axisRect()->height());
         }
         EXPECT_LE(xr.lower, 0.0);
         EXPECT_GE(xr.upper, c.end_x);
