@@ -44,10 +44,7 @@ GeneralFlowResult run_Gen_Con_flow(Axes* ax, bool no_plot, bool /*no_print*/, st
     // 2. Sauer line and inner kernel.
     const UnitProcessContext ctx =
         UnitProcessContext::from_store(store.get_real("CC_T"), store.get_real("R_spec"), gamma);
-    const KernelInput in{n, store.get_real("rad_throat"), store.get_real("rad_arc"), 0.0, ctx};
-    Net net;
-    net.reserve(static_cast<std::size_t>(n) * n + 1 + 2 * (t + 1) * (t + 1));
-    build_inner_region(make_initial_value_line(), in, net);
+    Net net = inner_kernel_net(ctx, 2 * (t + 1) * (t + 1));
 
     // 3.-5. Lines after the kernel; each wall point on the segment its characteristic meets.
     std::vector<double> x_save, y_save, Ma_save, theta_save;

@@ -47,18 +47,6 @@ bool meets_segment(const Net& net, std::size_t d, const Sequence& wx, const Sequ
         .has_value();
 }
 
-// The Sauer line and the inner region of the kernel, ready for the lines along the wall.
-Net kernel_net(int n, const UnitProcessContext& ctx)
-{
-    const Parameters& store = parameters();
-    const KernelInput in{n, store.get_real("rad_throat"), store.get_real("rad_arc"), 0.0, ctx};
-    Net net;
-    const std::size_t t = 2 * static_cast<std::size_t>(n);
-    net.reserve(static_cast<std::size_t>(n) * n + 1 + t * t * 2);
-    build_inner_region(make_initial_value_line(), in, net);
-    return net;
-}
-
 // An angle override, else the store's value, else the angle table at epsilon.
 double wall_angle(std::optional<double> override_deg, const char* key, double epsilon, bool first)
 {
@@ -107,7 +95,8 @@ Record run_TOP_flow(Axes* ax, bool no_plot, bool /*no_print*/, std::optional<dou
     // 4. Sauer line and inner kernel.
     const UnitProcessContext ctx = UnitProcessContext::from_store(store.get_real("CC_T"), store.get_real("R_spec"),
                                                                   gamma);
-    Net net = kernel_net(n, ctx);
+    const std::size_t line = 2 * static_cast<std::size_t>(n);
+    Net net = inner_kernel_net(ctx, 2 * line * line);
     const double r_t = store.get_real("rad_throat"), R_c = store.get_real("rad_arc");
 
     Sequence Ma_wall{0.0}, theta_wall{0.0};

@@ -85,6 +85,17 @@ void continue_line(Net& net, std::size_t b, int n_lines, const UnitProcessContex
     net.theta[a] = 0.0;
 }
 
+Net inner_kernel_net(const UnitProcessContext& gas, std::size_t extra_points)
+{
+    const Parameters& store = parameters();
+    const int n = store.get_int("n_lines");
+    const KernelInput in{n, store.get_real("rad_throat"), store.get_real("rad_arc"), 0.0, gas};
+    Net net;
+    net.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n) + 1 + extra_points);
+    build_inner_region(make_initial_value_line(), in, net);
+    return net;
+}
+
 Kernel build_kernel(const InitialValueLine& ivl, const KernelInput& in)
 {
     if (!std::isfinite(in.Mach_exit))

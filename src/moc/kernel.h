@@ -50,6 +50,10 @@ struct Kernel {
 // angle exactly 0. The net must hold position b+2n-1.
 void continue_line(Net& net, std::size_t b, int n_lines, const UnitProcessContext& gas);
 
+// The Sauer line of the store and the inner region built from it: the common start of the
+// flow fields inside a given wall. Room is reserved for `extra_points` more.
+Net inner_kernel_net(const UnitProcessContext& gas, std::size_t extra_points);
+
 // Inner region only (positions 0..N), from the initial value line.
 void build_inner_region(const InitialValueLine& ivl, const KernelInput& in, Net& net);
 

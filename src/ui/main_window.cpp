@@ -120,6 +120,24 @@ QScrollArea* scroll_area_for(QWidget* content)
     return area;
 }
 
+// A tab page of two scrolled columns side by side (4 : 3), the panes not collapsible.
+QWidget* two_column_page(QWidget* left, QWidget* right)
+{
+    auto* splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(scroll_area_for(left));
+    splitter->addWidget(scroll_area_for(right));
+    splitter->setStretchFactor(0, 4);
+    splitter->setStretchFactor(1, 3);
+    splitter->setCollapsible(0, false);
+    splitter->setCollapsible(1, false);
+    splitter->setHandleWidth(0);
+    splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; }"));
+    auto* page = new QWidget;
+    auto* page_layout = new QHBoxLayout(page);
+    page_layout->addWidget(splitter);
+    return page;
+}
+
 // A boolean failure flag of a record: present and true.
 bool record_flag(const Record& record, std::string_view name)
 {
@@ -325,18 +343,7 @@ QWidget* MainWindow::build_optimization_tab()
     right_layout->addWidget(opt_toolbar_cf, 0);
     right_layout->addWidget(opt_plot_cf, 4);
 
-    auto* splitter = new QSplitter(Qt::Horizontal);
-    splitter->addWidget(scroll_area_for(left));
-    splitter->addWidget(scroll_area_for(right));
-    splitter->setStretchFactor(0, 4);
-    splitter->setStretchFactor(1, 3);
-    splitter->setCollapsible(0, false);
-    splitter->setCollapsible(1, false);
-    splitter->setHandleWidth(0);
-    splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; }"));
-    auto* page = new QWidget;
-    auto* page_layout = new QHBoxLayout(page);
-    page_layout->addWidget(splitter);
+    QWidget* page = two_column_page(left, right);
 
     on_opt_method_changed(QStringLiteral("TIC Optimization"));
     return page;
@@ -618,19 +625,7 @@ QWidget* MainWindow::build_contour_tab()
     export_row->addStretch();
     right_layout->addLayout(export_row);
 
-    auto* splitter = new QSplitter(Qt::Horizontal);
-    splitter->addWidget(scroll_area_for(left));
-    splitter->addWidget(scroll_area_for(right));
-    splitter->setStretchFactor(0, 4);
-    splitter->setStretchFactor(1, 3);
-    splitter->setCollapsible(0, false);
-    splitter->setCollapsible(1, false);
-    splitter->setHandleWidth(0);
-    splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; }"));
-
-    auto* page = new QWidget;
-    auto* page_layout = new QHBoxLayout(page);
-    page_layout->addWidget(splitter);
+    QWidget* page = two_column_page(left, right);
 
     connect(method_combo, &QComboBox::currentTextChanged, this, &MainWindow::on_method_changed);
     on_method_changed(kIdeal);
