@@ -95,20 +95,19 @@ const ContourInput& required(const std::optional<ContourInput>& input)
 void draw(Axes* ax, FlowFieldMember member, Span xd, Span yd, Span xw, Span yw, Span x, Span y, Span Ma, Span V)
 {
     const Parameters& store = parameters();
-    std::shared_ptr<Figure> own;
-    if (!ax) {
-        own = member == FlowFieldMember::BoundaryLayerTOP ? new_figure() : new_figure(12.0, 5.0);
-        ax = own->add_axes();
-    }
+    // The TOP variant keeps the default figure size.
+    DrawTarget target = member == FlowFieldMember::BoundaryLayerTOP
+                            ? DrawTarget(ax, kDefaultFigureWidth, kDefaultFigureHeight)
+                            : DrawTarget(ax, 12.0, 5.0);
     if (store.get_bool("plot_contour")) {
         const NetStateQuantities q = isentropic_net_state(Ma, store.get_real("CC_T"), store.get_real("CC_P"),
                                                           store.get_real("gamma"), store.get_real("R_spec"));
         if (member == FlowFieldMember::BoundaryLayerTIC)
-            BL_Plot_TIC(ax, xd, yd, xw, yw, x, y, V, q.temperature, q.pressure, q.density);
+            BL_Plot_TIC(target.ax, xd, yd, xw, yw, x, y, V, q.temperature, q.pressure, q.density);
         else
-            BL_Plot_TOP(ax, xd, yd, xw, yw, x, y, V, q.temperature, q.pressure, q.density);
+            BL_Plot_TOP(target.ax, xd, yd, xw, yw, x, y, V, q.temperature, q.pressure, q.density);
     }
-    if (own) own->draw();
+    target.show();
 }
 
 void plot_corrected(Axes* ax, FlowFieldMember member, Span xd, Span yd, Span xw, Span yw, Span x, Span y, Span V,

@@ -123,15 +123,11 @@ Record run_TIC(Axes* ax, std::optional<double> opt_Mach, std::optional<double> o
         const NetStateQuantities q = isentropic_net_state(record.sequence("Ma"), store.get_real("CC_T"),
                                                           store.get_real("CC_P"), store.get_real("gamma"),
                                                           store.get_real("R_spec"));
-        std::shared_ptr<Figure> own;
-        if (!ax) {
-            own = new_figure(12.0, 5.0);
-            ax = own->add_axes();
-        }
-        plot_TIC::plot_TIC_GE_Sauer(ax, record.sequence("contour_x"), record.sequence("contour_y"),
+        DrawTarget target(ax, 12.0, 5.0);
+        plot_TIC::plot_TIC_GE_Sauer(target.ax, record.sequence("contour_x"), record.sequence("contour_y"),
                                     record.sequence("x"), record.sequence("y"), record.sequence("V_sum"),
                                     q.temperature, q.pressure, q.density);
-        if (own) own->draw();
+        target.show();
     }
     return record;
 }

@@ -161,13 +161,9 @@ Record run_TOP_flow(Axes* ax, bool no_plot, bool /*no_print*/, std::optional<dou
     if (!no_plot) {
         const NetStateQuantities q =
             isentropic_net_state(net.Ma, store.get_real("CC_T"), store.get_real("CC_P"), gamma, store.get_real("R_spec"));
-        std::shared_ptr<Figure> own;
-        if (!ax) {
-            own = new_figure(12.0, 5.0);
-            ax = own->add_axes();
-        }
-        T::plot_TOP_flow(ax, wx, wy, net.x, net.y, net.V, q.temperature, q.pressure, q.density);
-        if (own) own->draw();
+        DrawTarget target(ax, 12.0, 5.0);
+        T::plot_TOP_flow(target.ax, wx, wy, net.x, net.y, net.V, q.temperature, q.pressure, q.density);
+        target.show();
     }
 
     Record record;

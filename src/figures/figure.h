@@ -214,6 +214,30 @@ private:
 std::shared_ptr<Figure> new_figure(double width_in = kDefaultFigureWidth,
                                    double height_in = kDefaultFigureHeight);
 std::vector<std::shared_ptr<Figure>> registered_figures();  // in creation order
+
+// The axes a calculation draws into: the caller's, or, when it gave none, the axes of a new
+// registered figure of the given size (inches). A figure made here is drawn by show() once
+// the drawing is complete.
+class DrawTarget {
+public:
+    DrawTarget(Axes* given, double width_in, double height_in)
+    {
+        if (given) {
+            ax = given;
+            return;
+        }
+        own_ = new_figure(width_in, height_in);
+        ax = own_->add_axes();
+    }
+    void show()
+    {
+        if (own_) own_->draw();
+    }
+    Axes* ax;
+
+private:
+    std::shared_ptr<Figure> own_;
+};
 void clear_figure_registry();
 
 }  // namespace vantorel

@@ -234,14 +234,11 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
 
     // Step 11: the flow-field figure, into a figure of our own when no axes were given.
     if (!no_plot) {
-        std::shared_ptr<Figure> own;
-        if (!ax) {
-            own = new_figure(12.0, 5.0);
-            ax = own->add_axes();
-        }
+        DrawTarget target(ax, 12.0, 5.0);
         const NetStateQuantities q = isentropic_net_state(Ma, gas.T0, gas.p0, gas.gamma, gas.R);
-        F::plot_MoC_GE_Sauer(ax, cx, cy, x, y, ivl.x, ivl.y, lc.x, lc.y, V, q.temperature, q.pressure, q.density);
-        if (own) own->draw();
+        F::plot_MoC_GE_Sauer(target.ax, cx, cy, x, y, ivl.x, ivl.y, lc.x, lc.y, V, q.temperature, q.pressure,
+                             q.density);
+        target.show();
     }
 
     record.set("contour_x", std::move(cx));
