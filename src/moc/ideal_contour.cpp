@@ -1,7 +1,9 @@
 #include "moc/ideal_contour.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <optional>
 #include <string>
 
 #include "core/console.h"
@@ -21,34 +23,111 @@ using Cf = Cf_TIC_functions;
 constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
 
-// Running-mean mass flow across the segments of a characteristic, each swept about the
-// axis into the lateral surface of a conical frustum. The means of density, velocity and
-// flow angle are each taken between the point's own value and the previous segment's mean.
-struct MassFlowWalk {
-    double rho_mean, V_mean, theta_mean;  // kg/m^3, m/s, degrees
+// Mass flow across a line of net points, each segment swept about the axis:
+// mdot = integral of 2 pi y rho (u dy - v dx), with u, v the axial and radial velocity. The
+// flux density per unit length of a segment, q = 2 pi y rho (u dy - v dx)/ds, is taken
+// linear between the segment's end points (the trapezoidal rule), which is second order in
+// the point spacing. Positions in mm, so areas carry the factor 1e-6.
+struct FluxPoint {
+    double x, y;   // mm
+    double f, g;   // y rho u and y rho v, mm kg/(m^2 s)
+};
 
-    // Mass flow (kg/s) through the segment a -> b; updates the means to those of b.
-    // The segment's normal has the direction alpha with sin(alpha) = (xa - xb)/L; alpha lies
-    // in the first quadrants when the segment rises (asin) and is mirrored to 180 deg - asin
-    // when it falls, so in both cases cos(alpha) = (yb - ya)/L.
-    double segment(double xa, double ya, double xb, double yb, double rho_b, double V_b, double theta_b)
+struct Segment {
+    double qa, qb;  // flux per unit segment parameter at its two ends, kg/s
+
+    Segment(const FluxPoint& a, const FluxPoint& b)
     {
-        const double area = F::get_Area_trunc_cone(yb, ya, xb, xa);
-        const double L = std::sqrt((yb - ya) * (yb - ya) + (xa - xb) * (xa - xb));
-        const double sin_alpha = (xa - xb) / L;
-        const double cos_alpha = (yb - ya) / L;
-        rho_mean = 0.5 * (rho_b + rho_mean);
-        V_mean = 0.5 * (V_b + V_mean);
-        theta_mean = 0.5 * (theta_b + theta_mean);
-        const double th = theta_mean * kDeg;
-        const double V_normal = V_mean * std::cos(th) * cos_alpha + V_mean * std::sin(th) * sin_alpha;
-        return area * rho_mean * V_normal;
+        const double dx = b.x - a.x, dy = b.y - a.y;
+        constexpr double k = 2.0 * kPi * 1e-6;
+        qa = k * (a.f * dy - a.g * dx);
+        qb = k * (b.f * dy - b.g * dx);
+    }
+    double mass_flow() const { return 0.5 * (qa + qb); }
+
+    // The fraction s of the segment over which the flux, rising linearly from qa to qb,
+    // carries `part` (0 < part <= mass_flow()): qa s + (qb - qa) s^2 / 2 = part, taken in the
+    // form that stays accurate when qb - qa is small.
+    double fraction_carrying(double part) const
+    {
+        const double d = qb - qa;
+        const double disc = qa * qa + 2.0 * d * part;
+        if (qa <= 0.0 || disc < 0.0) return part / mass_flow();  // not a flux that rises from the start point
+        return 2.0 * part / (qa + std::sqrt(disc));
     }
 };
+
+struct WallPoint {
+    double x, y, theta, Ma;  // mm, mm, degrees, -
+};
+
+// The wall points after the arc end. Near the arc end the columns (left-running
+// characteristics from the kernel boundary) reach the wall close together and the rows
+// (right-running ones from the last characteristic) far apart; further on it is the other
+// way round. The wall takes column points first, their spacing growing from the arc's by at
+// most a factor 2 per point until it reaches the rows' spacing there, and then the row points. The
+// two families lie on the same streamline to the net's discretisation error; they are not
+// interleaved, since a few hundredths of a millimetre between neighbours a millimetre apart
+// would bend the wall back and forth. The lip ends the wall.
+std::vector<WallPoint> evenly_graded_wall(const WallPoint& arc_end, const WallPoint& lip, double first_gap,
+                                          std::vector<WallPoint> rows, std::vector<WallPoint> columns)
+{
+    auto inside_and_sorted = [&](std::vector<WallPoint>& v) {
+        std::erase_if(v, [&](const WallPoint& w) { return !(w.x > arc_end.x && w.x < lip.x); });
+        std::sort(v.begin(), v.end(), [](const WallPoint& a, const WallPoint& b) { return a.x < b.x; });
+    };
+    inside_and_sorted(rows);
+    inside_and_sorted(columns);
+    rows.push_back(lip);
+
+    // Spacing of the row points around x.
+    auto row_spacing = [&](double x) {
+        WallPoint before = arc_end;
+        for (const WallPoint& w : rows) {
+            if (w.x > x) return std::hypot(w.x - before.x, w.y - before.y);
+            before = w;
+        }
+        return std::hypot(lip.x - before.x, lip.y - before.y);
+    };
+
+    std::vector<WallPoint> wall;
+    WallPoint at = arc_end;
+    double gap = first_gap;
+    auto distance = [&at](const WallPoint& w) { return std::hypot(w.x - at.x, w.y - at.y); };
+    for (std::size_t k = 0; k < columns.size();) {
+        const double reach = std::min(2.0 * gap, row_spacing(at.x));
+        std::size_t pick = columns.size();
+        for (; k < columns.size() && distance(columns[k]) <= reach; ++k) pick = k;
+        if (pick == columns.size() || distance(columns[pick]) < 0.5 * gap) break;
+        gap = distance(columns[pick]);
+        at = columns[pick];
+        wall.push_back(at);
+        if (gap >= 0.75 * row_spacing(at.x)) break;  // as coarse as the rows: hand over
+    }
+    for (const WallPoint& w : rows) {
+        if (w.x <= at.x || (distance(w) < 0.5 * gap && w.x < lip.x)) continue;
+        gap = distance(w);
+        at = w;
+        wall.push_back(at);
+    }
+    // A point just before the lip would leave a tiny last step.
+    if (wall.size() >= 3) {
+        const WallPoint& before = wall[wall.size() - 2];
+        const WallPoint& earlier = wall[wall.size() - 3];
+        if (std::hypot(lip.x - before.x, lip.y - before.y) < std::hypot(before.x - earlier.x, before.y - earlier.y) / 3.0)
+            wall.erase(wall.end() - 2);
+    }
+    return wall;
+}
 
 struct Gas {
     double gamma, R, T0, p0, rho0;
     double density(double M) const { return F::get_density_isentropic(M, rho0, gamma); }
+    // Density from the speed of sound of a velocity state: rho / rho0 = (a^2 / a0^2)^(1/(gamma - 1)).
+    double density_from_sound_speed(double a) const
+    {
+        return rho0 * std::pow(a * a / (gamma * R * T0), 1.0 / (gamma - 1.0));
+    }
     double velocity(double M) const { return Cf::get_Velocity_isentropic(gamma, R, T0, std::asin(1.0 / M)); }
 };
 
@@ -103,132 +182,169 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
     const int rows = kernel.middle_rows;
 
     // Kernel boundary characteristic: the last middle row reversed, index 0 on the axis,
-    // index 2n - 1 at the end of the throat arc.
-    std::vector<double> x_mrc(row), y_mrc(row), Ma_mrc(row), theta_mrc(row), V_mrc(row);
-    for (std::size_t j = 0; j < row; ++j) {
-        const std::size_t i = kernel.middle(rows, static_cast<int>(row - j));
-        x_mrc[j] = net.x[i], y_mrc[j] = net.y[i], Ma_mrc[j] = net.Ma[i];
-        theta_mrc[j] = net.theta[i], V_mrc[j] = net.V[i];
-    }
+    // index 2n - 1 at the end of the throat arc. It reaches the axis at the design Mach number.
+    std::vector<std::size_t> mrc(row);
+    for (std::size_t j = 0; j < row; ++j) mrc[j] = kernel.middle(rows, static_cast<int>(row - j));
 
-    // Uniform axial state on the last characteristic.
-    const double M_lc = Ma_mrc[0];
+    // Uniform axial state on the last characteristic, at the design exit Mach number.
+    const double M_lc = M_e;
     const double mu_lc = std::asin(1.0 / M_lc) / kDeg;
     const double rho_lc = gas.density(M_lc);
     const double V_lc = Cf::get_Velocity_isentropic(gas.gamma, gas.R, gas.T0, mu_lc * kDeg);
-    const double x_lc0 = x_mrc[0];
+    const double x_lc0 = net.x[mrc[0]];
 
-    // Step 1: kernel mass flow across the boundary characteristic; the running means of
-    // velocity and flow angle replace the point values from here on.
+    auto flux_point = [&](std::size_t i) {
+        const FlowState& st = net.state[i];
+        const double y_rho = net.y[i] * gas.density_from_sound_speed(st.a);
+        return FluxPoint{net.x[i], net.y[i], y_rho * st.u, y_rho * st.v};
+    };
+
+    // Mass flow through the throat: the initial value line is uniform and axial, so the flow
+    // through it is rho V pi r_t^2. The flow is isentropic, so every characteristic carries it.
+    const double massflow_ivl = gas.density(mach_ivl) * gas.velocity(mach_ivl) * Cf::get_Area_circle(rad_throat);
+
+    // Step 1: kernel mass flow across the boundary characteristic (a check of the net).
     double massflow_kernel = 0.0;
-    {
-        MassFlowWalk walk{gas.density(Ma_mrc[0]), V_mrc[0], theta_mrc[0]};
-        for (std::size_t j = 1; j < row; ++j) {
-            massflow_kernel += walk.segment(x_mrc[j - 1], y_mrc[j - 1], x_mrc[j], y_mrc[j], gas.density(Ma_mrc[j]),
-                                            V_mrc[j], theta_mrc[j]);
-            V_mrc[j] = walk.V_mean;
-            theta_mrc[j] = walk.theta_mean;
-        }
-    }
+    for (std::size_t j = 1; j < row; ++j) massflow_kernel += Segment(flux_point(mrc[j - 1]), flux_point(mrc[j])).mass_flow();
 
-    // Step 4: exit point and last characteristic, sized by the kernel mass flow.
-    const double area_exit = massflow_kernel / (rho_lc * V_lc);
+    // Step 4: exit point and last characteristic, sized by the throat mass flow.
+    const double area_exit = massflow_ivl / (rho_lc * V_lc);
     const Point2 exit = F::get_last_wallpoint(x_lc0, 0.0, mu_lc, area_exit);
     const Polyline lc = F::distribute_points_on_lc({x_lc0, 0.0}, exit, static_cast<int>(row));
 
     // Step 5: outer (turning) region. Row i (1..2n-1) holds 2n entries: the last-
     // characteristic point i, then points traced back toward the wall along a right-running
-    // characteristic; column j lies on the left-running characteristic from x_mrc[j].
+    // characteristic; column j lies on the left-running characteristic from mrc[j].
     // It is appended to the kernel's sequences, so the record takes the whole net without a copy.
     const std::size_t outer_rows = row - 1;
     const std::size_t outer0 = net.size();
     net.resize(outer0 + outer_rows * row);
-    Net& outer = net;
     auto at = [row, outer0](std::size_t i, std::size_t j) { return outer0 + (i - 1) * row + j; };
     for (std::size_t i = 1; i <= outer_rows; ++i) {
         const KnownPoint on_lc{lc.x[i], lc.y[i], M_lc, 0.0};
-        outer.set(at(i, 0), {lc.x[i], lc.y[i], M_lc, 0.0, V_lc, F::flow_state(on_lc, kin.gas)});
+        net.set(at(i, 0), {lc.x[i], lc.y[i], M_lc, 0.0, V_lc, F::flow_state(on_lc, kin.gas)});
         for (std::size_t j = 1; j < row; ++j) {
-            const KnownPoint p1 = outer.known(at(i, j - 1));
+            const KnownPoint p1 = net.known(at(i, j - 1));
             NetPoint p;
             if (i == 1) {
-                const KnownPoint p2{x_mrc[j], y_mrc[j], Ma_mrc[j], theta_mrc[j]};
+                const KnownPoint p2 = net.known(mrc[j]);
                 p = j == 1 ? F::get_new_point_one_before_lc(p1, p2, kin.gas) : F::get_new_point(p1, p2, kin.gas);
             } else {
-                p = F::get_new_point(p1, outer.known(at(i - 1, j)), kin.gas);
+                p = F::get_new_point(p1, net.known(at(i - 1, j)), kin.gas);
             }
-            outer.set(at(i, j), p);
+            net.set(at(i, j), p);
         }
     }
 
     if (!no_plot) {
         const double massflow_throat =
-            store.get_real("massflow") != 0.0
-                ? store.get_real("massflow")
-                : gas.density(mach_ivl) * gas.velocity(mach_ivl) * Cf::get_Area_circle(rad_throat);
+            store.get_real("massflow") != 0.0 ? store.get_real("massflow") : massflow_ivl;
         const std::size_t last_middle = kernel.middle(rows, static_cast<int>(row));
+        const std::size_t arc_end = mrc[row - 1];
         console_print("massflow_IVL", massflow_throat);
-        console_print("massflow_kernel_vertical",
-                      vertical_cut_mass_flow(net, last_middle, x_mrc[row - 1], y_mrc[row - 1], Ma_mrc[row - 1],
-                                             theta_mrc[row - 1], gas));
+        console_print("massflow_kernel_vertical", vertical_cut_mass_flow(net, last_middle, net.x[arc_end], net.y[arc_end],
+                                                                         net.Ma[arc_end], net.theta[arc_end], gas));
         console_print("Massflow_Kernel_Sum", massflow_kernel);
         console_print("Massflow_lc:", rho_lc * V_lc * Cf::get_Area_circle(exit.y));
     }
 
-    // Step 6: one wall point per outer row where the mass flow below it equals the mass flow
-    // through the last characteristic between its point i and the exit.
-    std::vector<double> x_wall(row, 0.0), y_wall(row, 0.0), theta_wall(row, 0.0), Ma_wall(row, 0.0);
-    for (std::size_t i = 1; i <= outer_rows; ++i) {
-        const double target = rho_lc * V_lc * Cf::get_Area_circ_ring(exit.y, lc.y[i]);
-        MassFlowWalk walk{rho_lc, V_lc, 0.0};
-        double sum_prev = 0.0;
-        for (std::size_t j = 1; j < row; ++j) {
-            const std::size_t a = at(i, j - 1), b = at(i, j);
-            const double sum = sum_prev + walk.segment(outer.x[a], outer.y[a], outer.x[b], outer.y[b],
-                                                       gas.density(outer.Ma[b]), outer.V[b], outer.theta[b]);
-            outer.V[b] = walk.V_mean;
-            outer.theta[b] = walk.theta_mean;
-            if (sum >= target) {
-                x_wall[i] = F::interpolate(sum_prev, outer.x[a], target, sum, outer.x[b]);
-                y_wall[i] = F::interpolate(sum_prev, outer.y[a], target, sum, outer.y[b]);
-                theta_wall[i] = F::interpolate(sum_prev, outer.theta[a], target, sum, outer.theta[b]);
-                Ma_wall[i] = F::interpolate(sum_prev, outer.Ma[a], target, sum, outer.Ma[b]);
-                if (y_wall[i] <= y_wall[i - 1]) y_wall[i] = y_wall[i - 1];  // the wall never narrows
-                break;
-            }
-            sum_prev = sum;
-        }
-    }
+    // Step 6: the wall, the streamline from the arc end to the exit lip. It is found on the
+    // characteristics of the turning region by mass balance: on a right-running row from the
+    // last-characteristic point i, where the flow between that point and the wall equals the
+    // flow through the last characteristic between point i and the lip; on a left-running
+    // column from the kernel boundary point j, where it equals the flow through the kernel
+    // boundary between point j and the arc end. The rows reach the wall far apart near the
+    // arc end and the columns close together, and the other way round near the lip; the
+    // wall takes its points from both.
+    //
+    // The flow through the kernel boundary (the kernel's) and through the last characteristic
+    // (the throat's) differ by the discretisation error of the net, a fraction of a percent
+    // that vanishes as n^-2. The wall's stream function runs linearly in x from the one to the
+    // other, so both families of points lie on one smooth streamline through both ends.
+    const double defect = massflow_ivl - massflow_kernel;
+    const double x_arc_end = net.x[mrc[row - 1]];
+    auto share_of_defect = [&](double x) { return std::clamp((x - x_arc_end) / (exit.x - x_arc_end), 0.0, 1.0); };
 
-    // Step 7: clean-up. Leading rows without a wall point go, then the first two rows that
-    // found one (they lie in the corner at the end of the throat arc).
-    std::size_t first = 0;
-    while (first < outer_rows && x_wall[first] == 0.0 && y_wall[first] == 0.0) ++first;
-    first = std::min(first + 2, row);
-    for (std::size_t i = first; i < row; ++i) {
-        if (x_wall[i] == 0.0 && y_wall[i] == 0.0)
+    // The point where the flow carried along a characteristic, from its first point on,
+    // reaches `target(x)` (x of the crossing, refined twice: the target barely moves with x).
+    auto wall_crossing = [&](auto point_index, std::size_t count, auto target) -> std::optional<WallPoint> {
+        auto crossing = [&](double wanted) -> std::optional<WallPoint> {
+            double carried = 0.0;
+            std::size_t a = point_index(0);
+            FluxPoint fa = flux_point(a);
+            for (std::size_t k = 1; k < count; ++k) {
+                const std::size_t b = point_index(k);
+                const FluxPoint fb = flux_point(b);
+                const Segment seg(fa, fb);
+                if (carried + seg.mass_flow() >= wanted) {
+                    const double s = seg.fraction_carrying(std::max(wanted - carried, 0.0));
+                    auto along = [s](double va, double vb) { return va + s * (vb - va); };
+                    return WallPoint{along(net.x[a], net.x[b]), along(net.y[a], net.y[b]),
+                                     along(net.theta[a], net.theta[b]), along(net.Ma[a], net.Ma[b])};
+                }
+                carried += seg.mass_flow();
+                a = b, fa = fb;
+            }
+            return std::nullopt;
+        };
+        std::optional<WallPoint> w = crossing(target(x_arc_end));
+        for (int refine = 0; refine < 2 && w; ++refine) w = crossing(target(w->x));
+        return w;
+    };
+
+    std::vector<WallPoint> from_rows, from_columns;
+    for (std::size_t i = 1; i <= outer_rows; ++i) {
+        const double beyond = rho_lc * V_lc * Cf::get_Area_circ_ring(exit.y, lc.y[i]);
+        const auto w = wall_crossing([&](std::size_t k) { return at(i, k); }, row,
+                                     [&](double x) { return beyond - defect * (1.0 - share_of_defect(x)); });
+        if (!w) {
+            // Rows next to the axis end in the corner at the arc end before they carry their
+            // share; further on, a row without a wall point means the net misses the wall.
+            if (from_rows.empty()) continue;
             throw CalculationError("The turning region has no wall point on its characteristic " + std::to_string(i) +
                                    " of " + std::to_string(outer_rows) +
                                    ": the mass flow below it never reaches the flow through the exit. "
                                    "Increase n_lines or change Mach_exit");
+        }
+        from_rows.push_back(*w);
     }
+    {
+        std::vector<double> above(row, 0.0);  // kernel-boundary flow between mrc[j] and the arc end
+        for (std::size_t j = row - 1; j-- > 0;)
+            above[j] = above[j + 1] + Segment(flux_point(mrc[j]), flux_point(mrc[j + 1])).mass_flow();
+        for (std::size_t j = row - 2; j >= 1; --j) {
+            const auto w = wall_crossing([&](std::size_t k) { return k == 0 ? mrc[j] : at(k, j); }, row,
+                                         [&](double x) { return above[j] + defect * share_of_defect(x); });
+            if (w) from_columns.push_back(*w);
+        }
+    }
+    const WallPoint arc_end{net.x[mrc[row - 1]], net.y[mrc[row - 1]], net.theta[mrc[row - 1]], net.Ma[mrc[row - 1]]};
+    const WallPoint lip{exit.x, exit.y, 0.0, M_lc};
 
     // Steps 8-9: arc points (throat point, then the arc wall point of every middle row, with
     // the chord angle from the preceding arc point) followed by the wall.
     Record record;
     Sequence cx, cy, ctheta, cMa;
-    const std::size_t n_contour = static_cast<std::size_t>(rows) + 1 + (row - first);
-    for (auto* s : {&cx, &cy, &ctheta, &cMa}) s->reserve(n_contour);
+    for (auto* s : {&cx, &cy, &ctheta, &cMa}) s->reserve(static_cast<std::size_t>(rows) + 1 + 2 * row);
     cx.push_back(0.0), cy.push_back(rad_throat), cMa.push_back(mach_ivl), ctheta.push_back(0.0);
+    // The last middle row starts on the arc wherever the design Mach number is reached, often
+    // close behind the row before it; that row's arc point is then left out, so the arc's
+    // spacing stays even (the arc is a circle, nothing of its shape is lost).
+    auto arc_gap = [&](std::size_t a, std::size_t b) { return std::hypot(net.x[b] - net.x[a], net.y[b] - net.y[a]); };
+    const bool skip_before_last = rows >= 3 && arc_gap(kernel.middle(rows - 1, 1), kernel.middle(rows, 1)) <
+                                                    0.5 * arc_gap(kernel.middle(rows - 2, 1), kernel.middle(rows - 1, 1));
     for (int p = 1; p <= rows; ++p) {
+        if (skip_before_last && p == rows - 1) continue;
         const std::size_t i = kernel.middle(p, 1);
         ctheta.push_back(std::atan2(net.y[i] - cy.back(), net.x[i] - cx.back()) / kDeg);
         cx.push_back(net.x[i]), cy.push_back(net.y[i]), cMa.push_back(net.Ma[i]);
     }
-    for (std::size_t i = first; i < row; ++i)
-        cx.push_back(x_wall[i]), cy.push_back(y_wall[i]), ctheta.push_back(theta_wall[i]), cMa.push_back(Ma_wall[i]);
+    const std::size_t m = cx.size();
+    const double last_arc_gap = std::hypot(cx[m - 1] - cx[m - 2], cy[m - 1] - cy[m - 2]);
+    const std::vector<WallPoint> wall = evenly_graded_wall(arc_end, lip, last_arc_gap, from_rows, from_columns);
+    for (const WallPoint& w : wall) cx.push_back(w.x), cy.push_back(w.y), ctheta.push_back(w.theta), cMa.push_back(w.Ma);
 
-    // Step 10: the whole net, kernel then turning region, with the replaced angles and velocities.
+    // Step 10: the whole net, kernel then turning region.
     Sequence x = std::move(net.x), y = std::move(net.y), theta = std::move(net.theta), Ma = std::move(net.Ma),
              V = std::move(net.V);
 

@@ -96,6 +96,27 @@ Net inner_kernel_net(const UnitProcessContext& gas, std::size_t extra_points)
     return net;
 }
 
+namespace {
+
+// The C+ partner of the arc wall point of a characteristic that starts on the throat arc
+// between the previous characteristic's start and the next arc point: the state at fraction
+// t of the segment from the previous characteristic's first point (its arc wall point, or the
+// throat point for the first characteristic) to its second point. t = 1 gives the partner of
+// the next regular characteristic, t -> 0 its start.
+KnownPoint partner_between(const KnownPoint& first, const KnownPoint& second, double t)
+{
+    auto lerp = [t](double a, double b) { return a + t * (b - a); };
+    return {lerp(first.x, second.x), lerp(first.y, second.y), lerp(first.Ma, second.Ma), lerp(first.theta, second.theta)};
+}
+
+std::string design_hint(const KernelInput& in)
+{
+    return " (Mach_exit = " + format_real(in.Mach_exit) + ", rad_arc = " + format_real(in.rad_arc) +
+           " mm, n_lines = " + std::to_string(in.n_lines) + ")";
+}
+
+}  // namespace
+
 Kernel build_kernel(const InitialValueLine& ivl, const KernelInput& in)
 {
     if (!std::isfinite(in.Mach_exit))
@@ -114,13 +135,17 @@ Kernel build_kernel(const InitialValueLine& ivl, const KernelInput& in)
     build_inner_region(ivl, in, k.net);
 
     Net& net = k.net;
+    if (!(net.Ma[N] < in.Mach_exit))
+        throw CalculationError("The design exit Mach number is already reached on the axis before the first "
+                               "characteristic from the throat arc (axis Mach number " + format_real(net.Ma[N]) +
+                               ")" + design_hint(in) + ": raise Mach_exit above that value");
     const int max_rows = kMaxMiddleRowsPerLine * n;
     int undefined_axis_rows = 0;
     for (int p = 1;; ++p) {
         if (p > max_rows)
-            throw CalculationError("The kernel did not reach the exit Mach number " + format_real(in.Mach_exit) +
-                                   " within " + std::to_string(max_rows) +
-                                   " characteristics from the throat arc: lower Mach_exit");
+            throw CalculationError("The kernel did not reach the exit Mach number within " + std::to_string(max_rows) +
+                                   " characteristics from the throat arc" + design_hint(in) +
+                                   ": lower Mach_exit or increase rad_arc");
         const std::size_t base = N + row * static_cast<std::size_t>(p - 1);
         net.resize(base + row + 1);
 
@@ -138,14 +163,79 @@ Kernel build_kernel(const InitialValueLine& ivl, const KernelInput& in)
         // which reports the resolution error; a second undefined axis point cannot recover.
         if (std::isnan(axis_mach) && ++undefined_axis_rows == 2)
             throw CalculationError("The Mach number on the axis became undefined in characteristic " +
-                                   std::to_string(p) + " from the throat arc before it reached the exit Mach number " +
-                                   format_real(in.Mach_exit) + ": increase n_lines or lower Mach_exit");
+                                   std::to_string(p) + " from the throat arc before it reached the exit Mach number" +
+                                   design_hint(in) + ": increase n_lines or rad_arc, or lower Mach_exit");
         if (axis_mach >= in.Mach_exit) {
+            end_at_exit_mach(k, ivl, in, p);
             k.middle_rows = p;
             k.theta_max = net.theta[base + 1];
             return k;
         }
     }
+}
+
+void end_at_exit_mach(Kernel& k, const InitialValueLine& ivl, const KernelInput& in, int p)
+{
+    // Row p passes the design Mach number on the axis and row p - 1 does not. The row that
+    // reaches it exactly starts on the arc between the two: its arc wall point takes the C+
+    // partner at fraction t of row p - 1's first segment, and its other points take the same
+    // partners as row p. The axis Mach number rises with t; a bracketed secant (Illinois)
+    // finds the t that gives the design Mach number.
+    Net& net = k.net;
+    const int n = in.n_lines;
+    const std::size_t row = 2 * static_cast<std::size_t>(n);
+    const std::size_t N = k.inner_points();
+    const std::size_t base = N + row * static_cast<std::size_t>(p - 1);
+    const std::size_t axis = base + row;
+    const double target = in.Mach_exit;
+
+    double t_hi = 1.0, f_hi = net.Ma[axis] - target;
+    if (f_hi == 0.0) return;
+    const double previous_axis_mach = p == 1 ? net.Ma[N] : net.Ma[axis - row];
+    double t_lo = 0.0, f_lo = previous_axis_mach - target;
+    // The previous characteristic's first two points: its arc wall point (the throat point
+    // for the first row) and the partner of row p's arc point.
+    const KnownPoint first = p == 1 ? KnownPoint{ivl.x[0], ivl.y[0], ivl.Ma[0], ivl.theta[0]}
+                                    : net.known(axis - row - (row - 1));
+    const KnownPoint second = net.known(base + 1 - (row - 1));
+
+    auto axis_mach_at = [&](double t) {
+        const ArcWallPoint w = F::get_fixed_circ_arc_wallpoint(partner_between(first, second, t), in.rad_throat,
+                                                               in.rad_arc, in.gas);
+        net.set(base + 1, w.point);
+        continue_line(net, base + 1, n, in.gas);
+        return net.Ma[axis] - target;
+    };
+
+    constexpr double kMachTolerance = 1e-10;
+    constexpr int kMaxIterations = 100;
+    int side = 0;  // Illinois: halve the weight of an end point that is kept twice
+    double t = 1.0, f = f_hi;
+    for (int it = 0; it < kMaxIterations && std::abs(f) > kMachTolerance && t_hi - t_lo > 1e-15; ++it) {
+        t = (t_lo * f_hi - t_hi * f_lo) / (f_hi - f_lo);
+        if (!(t > t_lo && t < t_hi)) t = 0.5 * (t_lo + t_hi);
+        f = axis_mach_at(t);
+        if (std::isnan(f)) {
+            // Close to the previous row the new characteristic degenerates; step toward row p.
+            t_lo = t;
+            f_lo = -std::abs(f_lo);
+            side = 0;
+            continue;
+        }
+        if (f < 0.0) {
+            t_lo = t, f_lo = f;
+            if (side == -1) f_hi *= 0.5;
+            side = -1;
+        } else {
+            t_hi = t, f_hi = f;
+            if (side == 1) f_lo *= 0.5;
+            side = 1;
+        }
+    }
+    if (!(std::abs(f) <= kMachTolerance))
+        throw CalculationError("The characteristic that reaches the design exit Mach number on the axis could not be "
+                               "found between characteristics " + std::to_string(p - 1) + " and " + std::to_string(p) +
+                               " from the throat arc" + design_hint(in) + ": change n_lines or Mach_exit");
 }
 
 }  // namespace vantorel

@@ -57,10 +57,16 @@ Net inner_kernel_net(const UnitProcessContext& gas, std::size_t extra_points);
 // Inner region only (positions 0..N), from the initial value line.
 void build_inner_region(const InitialValueLine& ivl, const KernelInput& in, Net& net);
 
-// Inner and middle region. Throws CalculationError("Please increase resolution (n_lines) in
+// Inner and middle region. The last middle row is the right-running characteristic that
+// reaches the axis exactly at the design exit Mach number (to 1e-10): it starts on the throat
+// arc between the arc points of the regular rows around it. Throws CalculationError("Please increase resolution (n_lines) in
 // parameters") when a left-running characteristic no longer reaches the throat arc, and a
 // CalculationError saying why when the axis Mach number becomes undefined or cannot reach
 // the exit Mach number.
 Kernel build_kernel(const InitialValueLine& ivl, const KernelInput& in);
+
+// Replaces middle row p, the first whose axis Mach number is not below the design exit Mach
+// number, by the row that reaches it exactly.
+void end_at_exit_mach(Kernel& k, const InitialValueLine& ivl, const KernelInput& in, int p);
 
 }  // namespace vantorel

@@ -34,6 +34,14 @@ Record run_captured(Captured& out, std::optional<double> mach = std::nullopt, bo
     return run_MoC(nullptr, mach, no_plot);
 }
 
+// Choked mass flow rho* a* pi r_t^2 of the default chamber (20.6 MPa, 3573 K, R 461.52) and
+// throat (261 mm), for isentropic exponent g.
+double choked_massflow(double g)
+{
+    const double T0 = 3573.0, R = 461.52, rho0 = 20600000.0 / (R * T0);
+    return rho0 * std::pow(2 / (g + 1), 1 / (g - 1)) * std::sqrt(2 * g * R * T0 / (g + 1)) * kPi * std::pow(0.261, 2);
+}
+
 // 1-D isentropic area ratio A/A* of a calorically perfect gas.
 double area_ratio(double M, double g)
 {
@@ -53,11 +61,13 @@ TEST_F(FreshStore, IdealContourAtTheDefaults)
                                                "theta_max", "last_kernel_x", "V_sum"}));
 
     // The four mass-flow lines, in order; the exit is sized so the last characteristic
-    // carries the kernel's mass flow.
+    // carries the throat's mass flow, and the kernel's boundary characteristic carries it to
+    // the net's discretisation error.
     ASSERT_EQ(out.lines.size(), 4u);
     const char* labels[] = {"massflow_IVL ", "massflow_kernel_vertical ", "Massflow_Kernel_Sum ", "Massflow_lc: "};
     for (int i = 0; i < 4; ++i) EXPECT_EQ(out.lines[i].rfind(labels[i], 0), 0u) << out.lines[i];
-    EXPECT_TRUE(close(out.value("Massflow_lc:"), out.value("Massflow_Kernel_Sum"), 1e-13));
+    EXPECT_TRUE(close(out.value("Massflow_lc:"), out.value("massflow_IVL"), 1e-13));
+    EXPECT_TRUE(close(out.value("Massflow_Kernel_Sum"), out.value("massflow_IVL"), 5e-3));
     // Throat flow of the initial value line: rho(1.1) V(1.1) pi r_t^2 for the default gas
     // (hand calculation: rho0 = 20.6e6 / (461.52 * 3573) = 12.4924 kg/m^3).
     EXPECT_TRUE(close(out.value("massflow_IVL"), 2207.185, 1e-6));
@@ -82,7 +92,6 @@ TEST_F(FreshStore, IdealContourAtTheDefaults)
     const std::size_t middle_rows = arc_points - 1;
     EXPECT_GE(middle_rows, 2u);
     const std::size_t walls = cx.size() - arc_points;
-    EXPECT_LE(walls, 2u * 40 - 3);
     EXPECT_GE(walls, 40u);
 
     // After the arc the wall never narrows and runs downstream.
@@ -105,15 +114,12 @@ TEST_F(FreshStore, IdealContourAtTheDefaults)
     for (std::size_t i = 1; i < 1 + n * n + 2 * n * middle_rows; ++i)
         if (x[i] == x_lc0 && r.sequence("y")[i] == 0.0) axis_end = i;
     ASSERT_GT(axis_end, 0u);
-    const double M_lc = Ma[axis_end];
-    EXPECT_GE(M_lc, 4.75);
-    EXPECT_TRUE(close(cx.back(), x_lc0 + cy.back() / std::tan(std::asin(1 / M_lc)), 1e-12));
+    // The kernel ends where the axis reaches the design Mach number, not past it.
+    EXPECT_TRUE(close(Ma[axis_end], 4.75, 0.0, 1e-10));
+    EXPECT_TRUE(close(cx.back(), x_lc0 + cy.back() / std::tan(std::asin(1 / 4.75)), 1e-12));
 
-    // (y_e / r_t)^2 = (mdot_kernel / mdot_choked) * A/A*(M_lc), mdot_choked = rho* a* pi r_t^2.
-    const double g = 1.2, T0 = 3573.0, R = 461.52, rho0 = 20600000.0 / (R * T0);
-    const double choked = rho0 * std::pow(2 / (g + 1), 1 / (g - 1)) * std::sqrt(2 * g * R * T0 / (g + 1)) * kPi *
-                          std::pow(0.261, 2);
-    const double expected_ratio = out.value("Massflow_Kernel_Sum") / choked * area_ratio(M_lc, g);
+    // 1-D theory: (y_e / r_t)^2 = (mdot_IVL / mdot*) A/A*(M_e), mdot* = rho* a* pi r_t^2.
+    const double expected_ratio = out.value("massflow_IVL") / choked_massflow(1.2) * area_ratio(4.75, 1.2);
     EXPECT_TRUE(close(std::pow(cy.back() / 261.0, 2), expected_ratio, 1e-10));
 
     // Without drawing: the same record and no console line.
@@ -142,12 +148,14 @@ TEST_F(FreshStore, KernelRowsEndWhereTheAxisReachesTheExitMachNumber)
             EXPECT_LT(k.net.Ma[k.middle(p, 24)], 3.0) << p;
         }
     }
-    EXPECT_GE(k.net.Ma[k.middle(k.middle_rows, 24)], 3.0);
+    EXPECT_TRUE(close(k.net.Ma[k.middle(k.middle_rows, 24)], 3.0, 0.0, 1e-10));  // exactly, not past it
     EXPECT_EQ(k.theta_max, k.net.theta[k.middle(k.middle_rows, 1)]);
 
     // An exit Mach number below the first middle row's axis Mach number: one row.
     const double first_axis = k.net.Ma[k.middle(1, 24)];
-    EXPECT_EQ(build_kernel(ivl, {12, 261.0, 391.5, first_axis - 0.01, gas}).middle_rows, 1);
+    const Kernel one = build_kernel(ivl, {12, 261.0, 391.5, first_axis - 0.01, gas});
+    EXPECT_EQ(one.middle_rows, 1);
+    EXPECT_TRUE(close(one.net.Ma[one.middle(1, 24)], first_axis - 0.01, 0.0, 1e-10));
 }
 
 TEST_F(FreshStore, ExitMachNumberFromOverrideStoreOrPressures)
@@ -173,6 +181,8 @@ TEST_F(FreshStore, ImpossibleDesignsStopWithAClearError)
         {3, 4.75, "The Mach number on the axis became undefined"},
         {40, 50.0, "The Mach number on the axis became undefined"},  // the arc cannot turn the flow that far
         {40, std::nan(""), "exit Mach number is undefined"},
+        // Passed on the axis before the throat arc starts to turn the flow.
+        {40, 1.05, "already reached on the axis before the first characteristic from the throat arc"},
     };
     for (const auto& c : cases) {
         parameters().set("n_lines", c.n_lines);
@@ -180,31 +190,123 @@ TEST_F(FreshStore, ImpossibleDesignsStopWithAClearError)
             run_MoC(nullptr, c.mach, true);
             ADD_FAILURE() << "no error for n_lines " << c.n_lines << ", Mach " << c.mach;
         } catch (const CalculationError& e) {
-            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.message), std::string::npos) << what;
+            // Every design failure but the net's own resolution message names what to change.
+            if (c.n_lines != 2 && !std::isnan(c.mach))
+                for (const char* key : {"Mach_exit", "rad_arc", "n_lines"})
+                    EXPECT_NE(what.find(key), std::string::npos) << key << " in " << what;
         }
     }
 }
 
-TEST_F(FreshStore, KernelMassFlowConvergesToTheChokedFlowAsTheNetIsRefined)
+// Mass flow through a line of net points, 2 pi y rho (u dy - v dx) integrated by the
+// trapezoidal rule, from the points' Mach numbers and flow angles alone (isentropic
+// relations of the default chamber, gamma g).
+double mass_flow_across(const Record& r, std::size_t first, std::size_t count, double g)
 {
-    // The exit is sized by the mass flow across the kernel's boundary characteristic. As the
-    // initial value line is resolved more finely that flow approaches the choked throat flow
-    // rho* a* pi r_t^2 from below, and each doubling of n_lines changes it less.
-    const double g = 1.2, T0 = 3573.0, R = 461.52, rho0 = 20600000.0 / (R * T0);
-    const double choked = rho0 * std::pow(2 / (g + 1), 1 / (g - 1)) * std::sqrt(2 * g * R * T0 / (g + 1)) * kPi *
-                          std::pow(0.261, 2);
-    std::vector<double> ratio;
-    for (int n : {20, 40, 80}) {
+    const double T0 = 3573.0, R = 461.52, rho0 = 20600000.0 / (R * T0);
+    const Sequence &x = r.sequence("x"), &y = r.sequence("y"), &M = r.sequence("Ma"), &th = r.sequence("theta");
+    auto flux = [&](std::size_t i, double dx, double dy) {
+        const double T = T0 / (1 + (g - 1) / 2 * M[i] * M[i]);
+        const double rho = rho0 * std::pow(T / T0, 1 / (g - 1));
+        const double V = M[i] * std::sqrt(g * R * T);
+        const double t = th[i] * kPi / 180;
+        return 2 * kPi * y[i] * 1e-3 * rho * V * (std::cos(t) * dy - std::sin(t) * dx) * 1e-3;
+    };
+    double sum = 0;
+    for (std::size_t k = first + 1; k < first + count; ++k) {
+        const double dx = x[k] - x[k - 1], dy = y[k] - y[k - 1];
+        sum += 0.5 * (flux(k - 1, dx, dy) + flux(k, dx, dy));
+    }
+    return std::abs(sum);
+}
+
+struct DesignCase {
+    const char* name;
+    double gamma, mach_exit, rad_arc;
+};
+
+class Refinement : public testing::TestWithParam<DesignCase> {
+protected:
+    ScopedFreshParameters store_;
+};
+
+// Under refinement the net conserves the throat's mass flow through every characteristic of
+// the kernel to second order, the exit is the 1-D area for the design Mach number, and the
+// wall converges.
+TEST_P(Refinement, MassIsConservedToSecondOrderAndTheExitIsSizedBy1DTheory)
+{
+    const DesignCase c = GetParam();
+    parameters().set("gamma", c.gamma);
+    parameters().set("Mach_exit", c.mach_exit);
+    parameters().set("rad_arc", c.rad_arc);
+
+    std::vector<double> worst_defect, length;
+    std::vector<Record> records;
+    for (int n : {20, 40, 80, 160}) {
         parameters().set("n_lines", n);
         Captured out;
-        run_captured(out);
-        ratio.push_back(out.value("Massflow_Kernel_Sum") / choked);
+        const Record r = run_captured(out);
+        const double mdot_ivl = out.value("massflow_IVL");
+
+        // Every middle row of the kernel, from its arc point to the axis, carries mdot_IVL.
+        const std::size_t N = static_cast<std::size_t>(n) * n, row = 2 * static_cast<std::size_t>(n);
+        const std::size_t rows = (r.sequence("x").size() - 1 - N - row * (row - 1)) / row;
+        double worst = 0;
+        for (std::size_t p = 0; p < rows; ++p)
+            worst = std::max(worst, std::abs(mass_flow_across(r, 1 + N + p * row, row, c.gamma) / mdot_ivl - 1));
+        worst_defect.push_back(worst);
+        EXPECT_TRUE(close(out.value("Massflow_Kernel_Sum"), mdot_ivl, 2 * worst)) << c.name << " n " << n;
+
+        // Exit area: the 1-D relation for the design Mach number, at every resolution.
+        const double eps = std::pow(r.sequence("contour_y").back() / 261.0, 2);
+        const double eps_1d = mdot_ivl / choked_massflow(c.gamma) * area_ratio(c.mach_exit, c.gamma);
+        EXPECT_TRUE(close(eps, eps_1d, n >= 160 ? 5e-4 : 3e-3)) << c.name << " n " << n;
+        length.push_back(r.sequence("contour_x").back());
     }
-    // Measured: 0.9156, 0.9437, 0.9639.
-    EXPECT_LT(ratio[0], ratio[1]);
-    EXPECT_LT(ratio[1], ratio[2]);
-    EXPECT_LT(ratio[2], 1.0);
-    EXPECT_LT(ratio[2] - ratio[1], ratio[1] - ratio[0]);
+    for (std::size_t k = 1; k < worst_defect.size(); ++k)
+        EXPECT_GE(worst_defect[k - 1] / worst_defect[k], 3.5) << c.name << ": defects " << worst_defect[k - 1] << " then "
+                                                             << worst_defect[k];
+    // Length: successive changes shrink as the net is refined.
+    EXPECT_LT(std::abs(length[3] - length[2]), std::abs(length[2] - length[1])) << c.name;
+    EXPECT_LT(std::abs(length[2] - length[1]), std::abs(length[1] - length[0])) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Designs, Refinement,
+                         testing::Values(DesignCase{"defaults", 1.2, 4.75, 391.5}, DesignCase{"air_Mach_3", 1.4, 3.0, 391.5},
+                                         DesignCase{"tight_arc", 1.2, 4.75, 261.0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The wall a CAD system receives: evenly resolved (no neighbouring spacings more than 3x
+// apart) and without waviness: the chord angle rises along the arc to one maximum and then
+// falls steadily to the lip. The maximum lies a little after the arc end: the converged
+// streamline from the arc end keeps turning outward for about 1.5 throat radii (29.4 deg at
+// x = 1.44 r_t against 26.9 deg at the arc end for the defaults, the same at n 40 ... 320).
+TEST_F(FreshStore, TheWallIsSmoothAndEvenlyResolved)
+{
+    for (int n : {40, 160}) {
+        parameters().set("n_lines", n);
+        const Record r = run_MoC(nullptr, std::nullopt, true);
+        const Sequence& x = r.sequence("contour_x");
+        const Sequence& y = r.sequence("contour_y");
+        std::vector<double> gap, angle;
+        for (std::size_t i = 1; i < x.size(); ++i) {
+            gap.push_back(std::hypot(x[i] - x[i - 1], y[i] - y[i - 1]));
+            angle.push_back(std::atan2(y[i] - y[i - 1], x[i] - x[i - 1]));
+        }
+        for (std::size_t i = 1; i < gap.size(); ++i)
+            EXPECT_LE(std::max(gap[i] / gap[i - 1], gap[i - 1] / gap[i]), 3.0) << "n " << n << " at x " << x[i];
+        const std::size_t peak = static_cast<std::size_t>(std::max_element(angle.begin(), angle.end()) - angle.begin());
+        for (std::size_t i = 1; i < angle.size(); ++i) {
+            if (i <= peak) {
+                EXPECT_GT(angle[i], angle[i - 1]) << "n " << n << " at x " << x[i];
+            } else {
+                EXPECT_LT(angle[i], angle[i - 1]) << "n " << n << " at x " << x[i];
+            }
+        }
+        EXPECT_LT(angle.back() * 180 / kPi, 1.0) << "the lip turns the flow axial";
+    }
 }
 
 }  // namespace
