@@ -1,7 +1,9 @@
 #include "contours/tic.h"
 
 #include <cmath>
-#include <functional>
+#include <algorithm>
+#include <limits>
+#include <vector>
 #include <string>
 
 #include "core/console.h"
@@ -17,12 +19,45 @@ namespace vantorel {
 
 namespace {
 
-// The criterion a wall point i is tested against, and how errors name it.
+// A wall quantity that reaches a level: rising ones (x, y) meet it at or above the level,
+// the falling wall angle at or below. Points upstream of `from_x` never meet it.
+struct Threshold {
+    const Sequence* quantity;
+    double level;
+    bool rising = true;
+    double from_x = -std::numeric_limits<double>::infinity();
+};
+
+// The truncation criterion: one threshold, or two of which the first met counts.
 struct Criterion {
     std::string description;  // e.g. "max_width = 200.0"
-    std::function<bool(std::size_t i)> met;
+    std::vector<Threshold> thresholds;
     bool expansion_ratio = false;
 };
+
+bool meets(const Threshold& t, const Sequence& x, std::size_t i)
+{
+    const double q = (*t.quantity)[i];
+    return x[i] >= t.from_x && (t.rising ? q >= t.level : q <= t.level);
+}
+
+bool meets(const Criterion& c, const Sequence& x, std::size_t i)
+{
+    return std::any_of(c.thresholds.begin(), c.thresholds.end(), [&](const Threshold& t) { return meets(t, x, i); });
+}
+
+// Where on the wall segment from point i - 1 to point i (which meets the criterion and
+// i - 1 does not) the criterion is met exactly, as a fraction of the segment.
+double fraction_meeting(const Criterion& c, const Sequence& x, std::size_t i)
+{
+    double s = 1.0;
+    for (const Threshold& t : c.thresholds) {
+        if (!meets(t, x, i) || x[i - 1] < t.from_x) continue;
+        const double q0 = (*t.quantity)[i - 1], q1 = (*t.quantity)[i];
+        if (q1 != q0) s = std::min(s, std::clamp((t.level - q0) / (q1 - q0), 0.0, 1.0));
+    }
+    return s;
+}
 
 std::string described(const char* key, double value) { return std::string(key) + " = " + format_real(value); }
 
@@ -42,32 +77,33 @@ Criterion choose_criterion(std::optional<double> opt_truncation, const Sequence&
 
     if (opt_truncation || (count == 1 && p)) {
         const double pct = opt_truncation ? *opt_truncation : percent;
-        const double length = x.back() * pct / 100.0;
-        return {described("max_length_percent", pct), [&x, length](std::size_t i) { return x[i] >= length; }};
+        return {described("max_length_percent", pct), {{&x, x.back() * (pct / 100.0)}}};
     }
-    if (count == 1 && l) return {described("max_length", max_length), [&x, max_length](std::size_t i) { return x[i] >= max_length; }};
+    if (count == 1 && l) return {described("max_length", max_length), {{&x, max_length}}};
     if (count == 1 && e) {
-        // Reference radius: the first computed point on the throat arc.
-        const double y1 = y.size() > 1 ? y[1] : y[0];
-        return {described("ER", ER), [&y, y1, ER](std::size_t i) { return (y[i] / y1) * (y[i] / y1) >= ER; }, true};
+        // Exit area over throat area: (y / r_t)^2 = ER at the radius r_t sqrt(ER); a ratio
+        // not above 0 is met at the throat already.
+        const double radius = ER > 0.0 ? y.front() * std::sqrt(ER) : -std::numeric_limits<double>::infinity();
+        return {described("ER", ER), {{&y, radius}}, true};
     }
-    if (count == 1 && w) return {described("max_width", max_width), [&y, max_width](std::size_t i) { return y[i] >= max_width; }};
+    if (count == 1 && w) return {described("max_width", max_width), {{&y, max_width}}};
     if (count == 1 && a) {
         // Points on the throat arc (x < rad_arc) are never tested: their angles rise from 0.
-        const double rad_arc = store.get_real("rad_arc");
-        return {described("exit_angle", exit_angle), [&x, &theta, rad_arc, exit_angle](std::size_t i) {
-                    return x[i] >= rad_arc && theta[i] <= exit_angle;
-                }};
+        return {described("exit_angle", exit_angle), {{&theta, exit_angle, false, store.get_real("rad_arc")}}};
     }
     if (count == 2 && l && w)
-        return {described("max_length", max_length) + " or " + described("max_width", max_width), [&x, &y, max_length, max_width](std::size_t i) {
-                    return y[i] >= max_width || x[i] >= max_length;
-                }};
+        return {described("max_length", max_length) + " or " + described("max_width", max_width),
+                {{&y, max_width}, {&x, max_length}}};
     throw CalculationError("given TIC parameters are not compatible with each other");
 }
 
-Sequence head(const Sequence& s, std::size_t n) { return Sequence(s.begin(), s.begin() + static_cast<long>(n)); }
-Sequence tail(const Sequence& s, std::size_t n) { return Sequence(s.begin() + static_cast<long>(n), s.end()); }
+struct WallSequences {
+    Sequence x, y, theta, Ma;
+    void push(const Sequence& sx, const Sequence& sy, const Sequence& st, const Sequence& sM, std::size_t i)
+    {
+        x.push_back(sx[i]), y.push_back(sy[i]), theta.push_back(st[i]), Ma.push_back(sM[i]);
+    }
+};
 
 }  // namespace
 
@@ -82,11 +118,12 @@ Record run_TIC(Axes* ax, std::optional<double> opt_Mach, std::optional<double> o
     const Sequence& Ma = ideal.sequence("Ma_contour");
     const Criterion criterion = choose_criterion(opt_truncation, x, y, theta);
 
-    // The point that meets the criterion starts the cut-off rest; the last point is never
-    // tested, so a criterion met only there keeps the whole wall.
+    // The first wall point that meets the criterion ends the kept wall: the lip lies on the
+    // segment before it, where the criterion is met exactly. A criterion met only at the
+    // ideal contour's own exit keeps the whole wall.
     std::optional<std::size_t> cut;
-    for (std::size_t i = 0; i + 1 < x.size(); ++i) {
-        if (criterion.met(i)) {
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (meets(criterion, x, i)) {
             cut = i;
             break;
         }
@@ -98,17 +135,27 @@ Record run_TIC(Axes* ax, std::optional<double> opt_Mach, std::optional<double> o
         throw CalculationError("The truncation criterion " + criterion.description +
                                " is met already at the throat point (x = 0, y = rad_throat), so no wall would "
                                "remain: choose a criterion that cuts further downstream");
+    const double s = cut ? fraction_meeting(criterion, x, *cut) : 1.0;
+    if (cut && *cut + 1 == x.size() && s == 1.0) cut.reset();
 
     Record record;
     if (cut) {
-        record.set("contour_x", head(x, *cut));
-        record.set("contour_y", head(y, *cut));
-        record.set("theta_contour", head(theta, *cut));
-        record.set("Ma_contour", head(Ma, *cut));
-        record.set("v_x_wall", tail(x, *cut));
-        record.set("v_y_wall", tail(y, *cut));
-        record.set("v_theta_wall", tail(theta, *cut));
-        record.set("v_Mach_wall", tail(Ma, *cut));
+        const std::size_t i = *cut;
+        auto lip = [&](const Sequence& v) { return s == 1.0 ? v[i] : v[i - 1] + s * (v[i] - v[i - 1]); };
+        WallSequences kept, rest;
+        for (std::size_t k = 0; k < i; ++k) kept.push(x, y, theta, Ma, k);
+        kept.x.push_back(lip(x)), kept.y.push_back(lip(y)), kept.theta.push_back(lip(theta)), kept.Ma.push_back(lip(Ma));
+        rest.x.push_back(kept.x.back()), rest.y.push_back(kept.y.back());
+        rest.theta.push_back(kept.theta.back()), rest.Ma.push_back(kept.Ma.back());
+        for (std::size_t k = s == 1.0 ? i + 1 : i; k < x.size(); ++k) rest.push(x, y, theta, Ma, k);
+        record.set("contour_x", std::move(kept.x));
+        record.set("contour_y", std::move(kept.y));
+        record.set("theta_contour", std::move(kept.theta));
+        record.set("Ma_contour", std::move(kept.Ma));
+        record.set("v_x_wall", std::move(rest.x));
+        record.set("v_y_wall", std::move(rest.y));
+        record.set("v_theta_wall", std::move(rest.theta));
+        record.set("v_Mach_wall", std::move(rest.Ma));
     } else {
         for (const char* name : {"contour_x", "contour_y", "theta_contour", "Ma_contour"})
             record.set(name, ideal.at(name));

@@ -98,11 +98,7 @@ Net inner_kernel_net(const UnitProcessContext& gas, std::size_t extra_points)
 
 namespace {
 
-// The C+ partner of the arc wall point of a characteristic that starts on the throat arc
-// between the previous characteristic's start and the next arc point: the state at fraction
-// t of the segment from the previous characteristic's first point (its arc wall point, or the
-// throat point for the first characteristic) to its second point. t = 1 gives the partner of
-// the next regular characteristic, t -> 0 its start.
+// The state at fraction t between two known points (position, Mach number, flow angle).
 KnownPoint partner_between(const KnownPoint& first, const KnownPoint& second, double t)
 {
     auto lerp = [t](double a, double b) { return a + t * (b - a); };
@@ -177,13 +173,21 @@ Kernel build_kernel(const InitialValueLine& ivl, const KernelInput& in)
 void end_at_exit_mach(Kernel& k, const InitialValueLine& ivl, const KernelInput& in, int p)
 {
     // Row p passes the design Mach number on the axis and row p - 1 does not. The row that
-    // reaches it exactly starts on the arc between the two: its arc wall point takes the C+
-    // partner at fraction t of row p - 1's first segment, and its other points take the same
-    // partners as row p. The axis Mach number rises with t; a bracketed secant (Illinois)
-    // finds the t that gives the design Mach number.
+    // reaches it exactly starts on the arc between the two rows' arc points; it is one of a
+    // family of rows q(t), t in (0, 1], with q(1) = row p, whose axis Mach number rises with
+    // t. A bracketed secant (Illinois) finds the t that gives the design Mach number.
+    //
+    // The first family moves only the arc point's C+ partner, from the previous row's arc
+    // point toward row p's partner; the other points keep row p's partners, real net points.
+    // As t -> 0 it tends to the previous row extended by one point, whose axis Mach number
+    // lies a little (the net's discretisation error) above the previous row's. A design Mach
+    // number in that sliver is reached by the second family, which interpolates every
+    // partner between those of row p - 1 and of row p and so runs from row p - 1 (t = 0) to
+    // row p; its interpolated partners make it slightly less accurate.
     Net& net = k.net;
     const int n = in.n_lines;
     const std::size_t row = 2 * static_cast<std::size_t>(n);
+    const std::size_t back = row - 1;  // from a point of a row to its C+ partner
     const std::size_t N = k.inner_points();
     const std::size_t base = N + row * static_cast<std::size_t>(p - 1);
     const std::size_t axis = base + row;
@@ -193,19 +197,42 @@ void end_at_exit_mach(Kernel& k, const InitialValueLine& ivl, const KernelInput&
     if (f_hi == 0.0) return;
     const double previous_axis_mach = p == 1 ? net.Ma[N] : net.Ma[axis - row];
     double t_lo = 0.0, f_lo = previous_axis_mach - target;
-    // The previous characteristic's first two points: its arc wall point (the throat point
-    // for the first row) and the partner of row p's arc point.
-    const KnownPoint first = p == 1 ? KnownPoint{ivl.x[0], ivl.y[0], ivl.Ma[0], ivl.theta[0]}
-                                    : net.known(axis - row - (row - 1));
-    const KnownPoint second = net.known(base + 1 - (row - 1));
+
+    // C+ partners at t = 1 (row p's, index m for point m), taken before row p is overwritten,
+    // and at t = 0 for the first family.
+    std::vector<KnownPoint> from(row), to(row);
+    for (std::size_t m = 1; m < row; ++m) from[m] = to[m] = net.known(base + m - back);
+    from[1] = p == 1 ? KnownPoint{ivl.x[0], ivl.y[0], ivl.Ma[0], ivl.theta[0]} : net.known(base + 1 - row);
+    // The second family's partners at t = 0: those of row p - 1.
+    std::vector<KnownPoint> from_previous_row(row);
+    if (p >= 2)
+        for (std::size_t m = 1; m < row; ++m) from_previous_row[m] = net.known(base + m - back - row);
 
     auto axis_mach_at = [&](double t) {
-        const ArcWallPoint w = F::get_fixed_circ_arc_wallpoint(partner_between(first, second, t), in.rad_throat,
+        const ArcWallPoint w = F::get_fixed_circ_arc_wallpoint(partner_between(from[1], to[1], t), in.rad_throat,
                                                                in.rad_arc, in.gas);
         net.set(base + 1, w.point);
-        continue_line(net, base + 1, n, in.gas);
+        for (std::size_t m = 2; m < row; ++m) {
+            const KnownPoint partner = partner_between(from[m], to[m], t);
+            const KnownPoint previous = net.known(base + m - 1);
+            net.set(base + m, m + 1 == row ? F::get_new_point_one_after_xAxis(previous, partner, in.gas)
+                                           : F::get_new_point(previous, partner, in.gas));
+        }
+        net.set(axis, F::get_new_point_xAxis(net.known(axis - 1), in.gas));
+        net.y[axis] = 0.0;
+        net.theta[axis] = 0.0;
         return net.Ma[axis] - target;
     };
+
+    constexpr double kSmallestT = 1e-9;
+    const double f_small = axis_mach_at(kSmallestT);
+    if (f_small < 0.0) {
+        t_lo = kSmallestT, f_lo = f_small;
+    } else if (p >= 2) {
+        from = std::move(from_previous_row);
+    } else {
+        t_hi = kSmallestT, f_hi = f_small;  // no second family before the first row: reported below
+    }
 
     constexpr double kMachTolerance = 1e-10;
     constexpr int kMaxIterations = 100;
@@ -215,13 +242,7 @@ void end_at_exit_mach(Kernel& k, const InitialValueLine& ivl, const KernelInput&
         t = (t_lo * f_hi - t_hi * f_lo) / (f_hi - f_lo);
         if (!(t > t_lo && t < t_hi)) t = 0.5 * (t_lo + t_hi);
         f = axis_mach_at(t);
-        if (std::isnan(f)) {
-            // Close to the previous row the new characteristic degenerates; step toward row p.
-            t_lo = t;
-            f_lo = -std::abs(f_lo);
-            side = 0;
-            continue;
-        }
+        if (std::isnan(f)) break;
         if (f < 0.0) {
             t_lo = t, f_lo = f;
             if (side == -1) f_hi *= 0.5;
@@ -232,10 +253,21 @@ void end_at_exit_mach(Kernel& k, const InitialValueLine& ivl, const KernelInput&
             side = 1;
         }
     }
-    if (!(std::abs(f) <= kMachTolerance))
-        throw CalculationError("The characteristic that reaches the design exit Mach number on the axis could not be "
-                               "found between characteristics " + std::to_string(p - 1) + " and " + std::to_string(p) +
-                               " from the throat arc" + design_hint(in) + ": change n_lines or Mach_exit");
+    if (t == 1.0) f = axis_mach_at(t);  // the loop ended at once: rebuild row p itself
+    if (std::abs(f) <= kMachTolerance) return;
+    // The corrector passes of a unit process end on a test of their change, so the number of
+    // passes, and with it the result, can jump where the test flips. On a coarse net the
+    // axis Mach number may jump across the design value there; the row on the nearer side
+    // of the jump is kept when it misses by less than a percent (the net's own error is
+    // larger then), and the design is refused otherwise.
+    if (t_hi - t_lo <= 1e-12 && std::isfinite(f_lo) && std::isfinite(f_hi)) {
+        const double t_near = std::abs(f_lo) < std::abs(f_hi) ? t_lo : t_hi;
+        f = axis_mach_at(t_near);
+        if (std::abs(f) <= 1e-2 * target) return;
+    }
+    throw CalculationError("The characteristic that reaches the design exit Mach number on the axis could not be "
+                           "found between characteristics " + std::to_string(p - 1) + " and " + std::to_string(p) +
+                           " from the throat arc" + design_hint(in) + ": increase n_lines or change Mach_exit");
 }
 
 }  // namespace vantorel

@@ -293,17 +293,23 @@ PerformanceEvaluation Cf::evaluate_TIC(std::optional<double> Mach, std::optional
         }
         on_plane.push(0, 0, 0, 0);
         interpolate_on_exit_plane(marked, X, Y, on_plane);
+        const bool no_pair = on_plane.size() == 1;
+        if (last_kernel_x < X && !core) {
+            // No row of the turning region crosses the plane below the wall: it lies just
+            // before the lip, where the flow below the last characteristic is uniform and
+            // axial at the design Mach number. The core reaches up to the last characteristic.
+            const double y_lc = (X - last_kernel_x) * std::tan(std::asin(1.0 / mach));
+            core = std::pair{std::min(y_lc, Y), mach};
+        }
         if (last_kernel_x < X) {
-            if (!core)
-                throw CalculationError("The exit plane at x = " + format_real(X) +
-                                       " mm lies downstream of the kernel, but no characteristic of the net crosses "
-                                       "it: the core flow on the exit plane is unknown. Increase n_lines or the "
-                                       "truncation");
             on_plane.x[0] = X, on_plane.y[0] = core->first, on_plane.Ma[0] = core->second, on_plane.theta[0] = 0.0;
             on_plane.x.insert(on_plane.x.begin(), 0.0);
             on_plane.y.insert(on_plane.y.begin(), 0.0);
             on_plane.Ma.insert(on_plane.Ma.begin(), 0.0);
             on_plane.theta.insert(on_plane.theta.begin(), 0.0);
+            // Between the last characteristic and the wall the plane is then one ring in the
+            // wall end's state.
+            if (no_pair && core->first < Y) on_plane.push(X, Y, Mw.back(), tw.back());
         } else {
             on_plane.push(X, Y, Mw.back(), tw.back());
         }

@@ -40,8 +40,9 @@ public:
                                 History count_history, bool optimize);
 
     // With `optimize` true the design is `Mach` and `truncation`, else the store's. Prints
-    // the 28-line summary block when `no_print` is true. Throws CalculationError when the
-    // kernel ends upstream of the exit plane and no net pair crosses it (no core flow).
+    // the 28-line summary block when `no_print` is true. An exit plane that no net pair
+    // crosses below the wall (just before the lip) takes the uniform flow below the last
+    // characteristic and the wall end's state above it.
     static Record run_Cf_TIC(Axes* ax_geom, Axes* ax_cf, History Cf_history, History count_history,
                              std::optional<double> Mach, std::optional<double> truncation, bool no_plot,
                              bool no_print, bool Blasius_boundary_layer, bool optimize);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <string>
 
 #include "contours/tic.h"
@@ -29,19 +31,25 @@ protected:
     Record ideal_;
 };
 
-TEST_F(Tic, EachCriterionCutsAtTheFirstPointThatMeetsIt)
+// The lip lies on the ideal wall where the criterion is met exactly; every kept point before
+// it misses the criterion, and the rest continues the ideal wall from the lip.
+TEST_F(Tic, EachCriterionCutsWhereItIsMetExactly)
 {
     const Sequence& ix = ideal_.sequence("contour_x");
+    const Sequence& iy = ideal_.sequence("contour_y");
     const double L = ix.back();
     const struct {
         const char* key;
         double value;
-        std::function<bool(double x, double y, double theta)> meets;
+        std::function<double(double x, double y, double theta)> quantity;  // equals `level` at the lip
+        double level;
+        bool falling;
     } rows[] = {
-        {"max_length", 3000, [](double x, double, double) { return x >= 3000; }},
-        {"max_length_percent", 40, [L](double x, double, double) { return x >= 0.4 * L; }},
-        {"max_width", 1500, [](double, double y, double) { return y >= 1500; }},
-        {"exit_angle", 12, [](double x, double, double th) { return x >= 391.5 && th <= 12; }},
+        {"max_length", 3000, [](double x, double, double) { return x; }, 3000, false},
+        {"max_length_percent", 40, [](double x, double, double) { return x; }, 0.4 * L, false},
+        {"max_width", 1500, [](double, double y, double) { return y; }, 1500, false},
+        {"ER", 20, [](double, double y, double) { return (y / 261.0) * (y / 261.0); }, 20, false},
+        {"exit_angle", 12, [](double, double, double th) { return th; }, 12, true},
     };
     for (const auto& r : rows) {
         only(r.key, r.value);
@@ -50,36 +58,45 @@ TEST_F(Tic, EachCriterionCutsAtTheFirstPointThatMeetsIt)
         const Sequence& ky = t.sequence("contour_y");
         const Sequence& kt = t.sequence("theta_contour");
         const Sequence& rx = t.sequence("v_x_wall");
-        ASSERT_FALSE(kx.empty()) << r.key;
-        EXPECT_EQ(kx.size() + rx.size(), ix.size()) << r.key;
-        for (std::size_t i = 0; i < kx.size(); ++i) EXPECT_FALSE(r.meets(kx[i], ky[i], kt[i])) << r.key << " " << i;
-        EXPECT_TRUE(r.meets(rx[0], t.sequence("v_y_wall")[0], t.sequence("v_theta_wall")[0])) << r.key;
-        EXPECT_EQ(rx[0], ix[kx.size()]) << r.key;  // the rest begins with the meeting point
+        const Sequence& ry = t.sequence("v_y_wall");
+        ASSERT_GE(kx.size(), 2u) << r.key;
+        EXPECT_NEAR(r.quantity(kx.back(), ky.back(), kt.back()), r.level, 1e-9 * std::abs(r.level)) << r.key;
+        for (std::size_t i = 0; i + 1 < kx.size(); ++i) {
+            const double q = r.quantity(kx[i], ky[i], kt[i]);
+            if (r.falling) {
+                if (kx[i] >= 391.5) EXPECT_GT(q, r.level) << r.key << " " << i;
+            } else {
+                EXPECT_LT(q, r.level) << r.key << " " << i;
+            }
+            EXPECT_EQ(kx[i], ix[i]) << r.key << " " << i;  // the kept points are the ideal wall's
+        }
+        // The lip lies on the ideal wall polyline, and the rest starts there.
+        const std::size_t k = kx.size() - 1;
+        EXPECT_NEAR(ky[k], iy[k - 1] + (kx[k] - ix[k - 1]) / (ix[k] - ix[k - 1]) * (iy[k] - iy[k - 1]), 1e-9 * iy[k])
+            << r.key;
+        EXPECT_EQ(rx[0], kx.back()) << r.key;
+        EXPECT_EQ(ry[0], ky.back()) << r.key;
+        EXPECT_EQ(rx.back(), ix.back()) << r.key;
     }
 }
 
-TEST_F(Tic, ExpansionRatioRefersToTheFirstArcPoint)
+TEST_F(Tic, ImpossibleExpansionRatioIsRefused)
 {
-    only("ER", 20);
-    const Record t = run_TIC(nullptr, std::nullopt, std::nullopt, true);
-    const double y1 = ideal_.sequence("contour_y")[1];
-    const double last_kept = t.sequence("contour_y").back(), first_rest = t.sequence("v_y_wall")[0];
-    EXPECT_LT((last_kept / y1) * (last_kept / y1), 20);
-    EXPECT_GE((first_rest / y1) * (first_rest / y1), 20);
-
     only("ER", 1e6);
     EXPECT_TRUE(test::throws_with<CalculationError>([] { run_TIC(nullptr, std::nullopt, std::nullopt, true); },
                                                     "desired Expansion Ratio can not be achieved with this contour\n"
                                                     "increase (Mach_exit) in parameters or decrease (ER) in parameters"));
 }
 
-TEST_F(Tic, ThresholdEqualToAWallPointStartsTheRestThere)
+TEST_F(Tic, ThresholdEqualToAWallPointCutsAtThatPoint)
 {
     const Sequence& ix = ideal_.sequence("contour_x");
     only("max_length", ix[30]);
     const Record t = run_TIC(nullptr, std::nullopt, std::nullopt, true);
-    EXPECT_EQ(t.sequence("contour_x").size(), 30u);
+    EXPECT_EQ(t.sequence("contour_x").size(), 31u);
+    EXPECT_EQ(t.sequence("contour_x").back(), ix[30]);
     EXPECT_EQ(t.sequence("v_x_wall")[0], ix[30]);
+    EXPECT_EQ(t.sequence("v_x_wall")[1], ix[31]);
 }
 
 TEST_F(Tic, FullLengthAndNetAreThoseOfTheIdealContour)
@@ -110,8 +127,7 @@ TEST_F(Tic, TruncationOverrideWinsOverStoredCriteria)
 {
     parameters().set("ER", 1e6);  // would fail on its own, and conflicts with the percentage
     const Record t = run_TIC(nullptr, std::nullopt, 30.0, true);
-    EXPECT_GE(t.sequence("v_x_wall")[0], 0.3 * ideal_.sequence("contour_x").back());
-    EXPECT_LT(t.sequence("contour_x").back(), 0.3 * ideal_.sequence("contour_x").back());
+    EXPECT_NEAR(t.sequence("contour_x").back(), 0.3 * ideal_.sequence("contour_x").back(), 1e-9);
 }
 
 TEST_F(Tic, RefusedCombinations)
@@ -138,9 +154,10 @@ TEST_F(Tic, RefusedCombinations)
     only("max_length", 4000);
     parameters().set("max_width", 1000);
     const Record t = run_TIC(nullptr, std::nullopt, std::nullopt, true);
-    EXPECT_TRUE(t.sequence("v_y_wall")[0] >= 1000 || t.sequence("v_x_wall")[0] >= 4000);
-    EXPECT_LT(t.sequence("contour_y").back(), 1000);
-    EXPECT_LT(t.sequence("contour_x").back(), 4000);
+    const double lip_x = t.sequence("contour_x").back(), lip_y = t.sequence("contour_y").back();
+    EXPECT_TRUE(std::abs(lip_y - 1000) < 1e-9 || std::abs(lip_x - 4000) < 1e-9) << lip_x << " " << lip_y;
+    EXPECT_LE(lip_y, 1000 + 1e-9);
+    EXPECT_LE(lip_x, 4000 + 1e-9);
 }
 
 }  // namespace
