@@ -63,7 +63,10 @@ std::string report(const Record& r, bool angles)
     out += "DIVERGENCE LOSS:\n";
     out += std::string(15, '-') + "\n";
     out += line("Divergence force: ", f_div, 4, " N");
-    out += line("Divergence loss: ", f_div / thrust * 100.0, 3, " %");
+    // Records that predate the loss over the ideal momentum thrust give it over the thrust.
+    const double divergence_percent =
+        r.has("divergence_loss_percent") ? r.real("divergence_loss_percent") : f_div / thrust * 100.0;
+    out += line("Divergence loss: ", divergence_percent, 3, " %");
     out += "\n";
 
     const double f_b = r.real("F_b");

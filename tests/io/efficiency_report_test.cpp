@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/record.h"
 #include "io/efficiency_report.h"
@@ -11,7 +12,9 @@
 namespace vantorel {
 namespace {
 
-// A TIC evaluation record with values chosen so that each line shows its rounding.
+// A TIC evaluation record with values chosen so that each line shows its rounding. It has no
+// `divergence_loss_percent` (a record from before that entry), so the divergence loss is
+// F_div / Thrust × 100 = 25 / 2500 × 100 = 1 %.
 Record tic_record()
 {
     return Record{
@@ -141,6 +144,26 @@ TEST(EfficiencyReport, Paragraphs)
     EXPECT_EQ(top_error_text(), kTopError);
 }
 
+// `text` with the whole line that starts with `start` replaced by `line`.
+std::string with_line(std::string text, const std::string& start, const std::string& line)
+{
+    const std::size_t at = text.find("\n" + start);
+    EXPECT_NE(at, std::string::npos) << start;
+    if (at == std::string::npos) return text;
+    const std::size_t end = text.find('\n', at + 1);
+    return text.replace(at + 1, (end == std::string::npos ? text.size() : end) - at - 1, line);
+}
+
+TEST(EfficiencyReport, DivergenceLossIsTheRecordsPercentage)
+{
+    // The loss over the ideal momentum thrust, as recorded; F_div / Thrust (1 %) is not used.
+    Record tic = tic_record(), top = top_record();
+    tic.set("divergence_loss_percent", 0.3456);
+    top.set("divergence_loss_percent", 0.3456);
+    EXPECT_EQ(tic_report(tic), with_line(kTicReport, "Divergence loss: ", "Divergence loss: 0.346 %"));
+    EXPECT_EQ(top_report(top), with_line(kTopReport, "Divergence loss: ", "Divergence loss: 0.346 %"));
+}
+
 TEST(EfficiencyReport, AssembledAsTheWindowShowsIt)
 {
     const Record tic = tic_record();
@@ -179,7 +202,8 @@ TEST(EfficiencyReport, NumbersThatAreNotFiniteReadNotAvailable)
     constexpr double kInf = std::numeric_limits<double>::infinity();
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-    // A Thrust of 0: the divergence loss is 25 / 0 (infinite), the friction loss 0 / 0.
+    // A Thrust of 0: the divergence loss of a record without its percentage is 25 / 0
+    // (infinite), the friction loss 0 / 0.
     Record r = tic_record();
     r.set("Thrust", 0.0);
     r.set("F_b", 0.0);
