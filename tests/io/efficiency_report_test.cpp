@@ -4,6 +4,7 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/record.h"
@@ -162,6 +163,46 @@ TEST(EfficiencyReport, DivergenceLossIsTheRecordsPercentage)
     top.set("divergence_loss_percent", 0.3456);
     EXPECT_EQ(tic_report(tic), with_line(kTicReport, "Divergence loss: ", "Divergence loss: 0.346 %"));
     EXPECT_EQ(top_report(top), with_line(kTopReport, "Divergence loss: ", "Divergence loss: 0.346 %"));
+}
+
+TEST(EfficiencyReport, DiscretisationErrorsFollowTheirValues)
+{
+    // Each estimate with the decimals of its value, between the value and the unit; the
+    // magnitude of a negative estimate. Values of tic_record(): length 123.4567 mm, expansion
+    // ratio 25.12345, Cf 1.7654321.
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, double>> errors;
+        std::vector<std::pair<const char*, const char*>> lines;  // line start, whole line
+    } cases[] = {
+        {"all three",
+         {{"nozzle_length_error", 2.0714}, {"ExpansionRatio_error", 0.0421}, {"Cf_error", 0.000123}},
+         {{"Nozzle length: ", "Nozzle length: 123.457 \xc2\xb1 2.071 mm"},
+          {"Expansion Ratio: ", "Expansion Ratio: 25.123 \xc2\xb1 0.042"},
+          {"Thrust coefficient: ", "Thrust coefficient: 1.76543 \xc2\xb1 0.00012"}}},
+        {"one, negative",
+         {{"Cf_error", -0.000123}},
+         {{"Thrust coefficient: ", "Thrust coefficient: 1.76543 \xc2\xb1 0.00012"}}},
+        {"not finite", {{"nozzle_length_error", std::numeric_limits<double>::quiet_NaN()}},
+         {{"Nozzle length: ", "Nozzle length: 123.457 \xc2\xb1 n/a mm"}}},
+    };
+    for (const auto& c : cases) {
+        Record tic = tic_record(), top = top_record();
+        std::string tic_expected = kTicReport, top_expected = kTopReport;
+        for (const auto& [key, error] : c.errors) tic.set(key, error), top.set(key, error);
+        for (const auto& [start, line] : c.lines) {
+            tic_expected = with_line(tic_expected, start, line);
+            top_expected = with_line(top_expected, start, line);
+        }
+        EXPECT_EQ(tic_report(tic), tic_expected) << c.what;
+        EXPECT_EQ(top_report(top), top_expected) << c.what;
+    }
+
+    // A value that is not finite reads "n/a" alone, whatever its estimate.
+    Record r = tic_record();
+    r.set("Cf", std::numeric_limits<double>::quiet_NaN());
+    r.set("Cf_error", 0.000123);
+    EXPECT_EQ(tic_report(r), with_line(kTicReport, "Thrust coefficient: ", "Thrust coefficient: n/a"));
 }
 
 TEST(EfficiencyReport, AssembledAsTheWindowShowsIt)
