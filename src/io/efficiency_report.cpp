@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -19,15 +21,34 @@ std::string fixed(double value, int decimals)
     return buffer;
 }
 
-// One report line: label, the value with `decimals` decimals and its unit; "n/a" without a
-// unit for a value that is not finite.
-std::string line(std::string_view label, double value, int decimals, std::string_view unit = "")
+// A value with `decimals` decimals, followed by " ± " and the magnitude of its error estimate
+// with the same decimals when there is one; "n/a" for a number that is not finite.
+std::string value_text(double value, int decimals, std::optional<double> error = std::nullopt)
+{
+    std::string out = fixed(value, decimals);
+    if (error && std::isfinite(value)) out += " \u00b1 " + fixed(std::abs(*error), decimals);
+    return out;
+}
+
+// One report line: label, the value (with its error estimate, if given) and its unit; a value
+// that is not finite reads "n/a", without its unit.
+std::string line(std::string_view label, double value, int decimals, std::string_view unit = "",
+                 std::optional<double> error = std::nullopt)
 {
     std::string out(label);
-    out += fixed(value, decimals);
+    out += value_text(value, decimals, error);
     if (std::isfinite(value)) out += unit;
     out += '\n';
     return out;
+}
+
+// The estimate of the discretisation error of the record's value `name` (absolute, in the
+// value's unit), when the record has one as `name`_error.
+std::optional<double> error_of(const Record& r, const std::string& name)
+{
+    const std::string key = name + "_error";
+    if (!r.has(key)) return std::nullopt;
+    return r.real(key);
 }
 
 // The report of either method; `angles` puts the TOP contour's angles where the TIC report
@@ -46,13 +67,13 @@ std::string report(const Record& r, bool angles)
     } else {
         out += line("Relative truncation: ", r.real("truncation"), 3, " %");
     }
-    out += line("Nozzle length: ", r.real("nozzle_length"), 3, " mm");
+    out += line("Nozzle length: ", r.real("nozzle_length"), 3, " mm", error_of(r, "nozzle_length"));
     out += "\n";
 
     const double thrust = r.real("Thrust");
     out += "IDEAL:\n";
     out += std::string(5, '-') + "\n";
-    out += line("Expansion Ratio: ", r.real("ExpansionRatio"), 3);
+    out += line("Expansion Ratio: ", r.real("ExpansionRatio"), 3, "", error_of(r, "ExpansionRatio"));
     out += line("Massflow: ", r.real("massflow"), 6, " kg/s");
     out += line("Thrust: ", thrust, 2, " N");
     out += line("Thrust - Pressure term: ", r.real("F_pressure"), 4, " N");
@@ -63,7 +84,10 @@ std::string report(const Record& r, bool angles)
     out += "DIVERGENCE LOSS:\n";
     out += std::string(15, '-') + "\n";
     out += line("Divergence force: ", f_div, 4, " N");
-    out += line("Divergence loss: ", f_div / thrust * 100.0, 3, " %");
+    // Records that predate the loss over the ideal momentum thrust give it over the thrust.
+    const double divergence_percent =
+        r.has("divergence_loss_percent") ? r.real("divergence_loss_percent") : f_div / thrust * 100.0;
+    out += line("Divergence loss: ", divergence_percent, 3, " %");
     out += "\n";
 
     const double f_b = r.real("F_b");
@@ -78,7 +102,8 @@ std::string report(const Record& r, bool angles)
     out += "OVERALL EFFICIENCY:\n";
     out += std::string(18, '-') + "\n";
     out += line("Isp: ", r.real("Isp"), 3, " s");
-    out += "Thrust coefficient: " + fixed(r.real("Cf"), 5);  // the report ends without a line break
+    // The report ends without a line break.
+    out += "Thrust coefficient: " + value_text(r.real("Cf"), 5, error_of(r, "Cf"));
     return out;
 }
 

@@ -3,9 +3,17 @@
 // built from the evaluation's record.
 //
 // Numbers are written in fixed-point notation with a set number of decimals. A number that
-// is not finite is written "n/a", without its unit: with a Thrust of 0 the divergence and
-// friction loss percentages (force / Thrust × 100) read "Divergence loss: n/a" and
-// "Friction loss: n/a".
+// is not finite is written "n/a", without its unit: with a Thrust of 0 the friction loss
+// percentage (force / Thrust × 100) reads "Friction loss: n/a".
+//
+// The divergence loss is the record's `divergence_loss_percent` (the axial-momentum deficit
+// over the ideal momentum thrust); a record without it gives F_div / Thrust × 100.
+//
+// When the record carries an estimate of the discretisation error of the expansion ratio,
+// the nozzle length or the thrust coefficient (`ExpansionRatio_error`, `nozzle_length_error`,
+// `Cf_error`: absolute, in the value's unit), that line shows the value, " ± " and the
+// estimate's magnitude with the same decimals, before the unit: "Nozzle length: 4413.123 ±
+// 2.071 mm". An estimate that is not finite reads "± n/a".
 //
 // The report functions read the record's entries by name and let the record's error (an
 // std::out_of_range naming the entry) through when one is missing or of another kind.
@@ -18,7 +26,8 @@ class Record;
 
 // The TIC report: 33 lines, no final line break. Reads `method`, `Mach_exit`, `P_Env`,
 // `truncation`, `nozzle_length`, `ExpansionRatio`, `massflow`, `Thrust`, `F_pressure`,
-// `F_pressure_percent`, `F_div`, `net_ER`, `F_b`, `net_Thrust`, `Isp`, `Cf`.
+// `F_pressure_percent`, `F_div`, `net_ER`, `F_b`, `net_Thrust`, `Isp`, `Cf`, and when present
+// `divergence_loss_percent` and the three error estimates.
 std::string tic_report(const Record& record);
 
 // The TOP report: the TIC report with the truncation line replaced by the maximum and the exit

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
 
 #include "core/parameters.h"
 
@@ -75,6 +76,23 @@ double Cf_TIC_functions::get_Isp(double Thrust, double massflow)
 double Cf_TIC_functions::get_massflow_density(double density, double velocity, double Area)
 {
     return density * velocity * Area;
+}
+
+DivergenceLoss Cf_TIC_functions::get_divergence_loss(std::span<const double> massflow,
+                                                     std::span<const double> velocity,
+                                                     std::span<const double> theta_deg)
+{
+    if (velocity.size() != massflow.size() || theta_deg.size() != massflow.size())
+        throw std::invalid_argument("get_divergence_loss: the ring sequences differ in length");
+    DivergenceLoss loss;
+    for (std::size_t i = 0; i < massflow.size(); ++i) {
+        const double momentum = massflow[i] * velocity[i];
+        // 1 - cos(theta) = 2 sin^2(theta / 2), without the cancellation at small angles.
+        const double s = std::sin(0.5 * theta_deg[i] * std::numbers::pi / 180.0);
+        loss.force += momentum * 2.0 * s * s;
+        loss.ideal_momentum += momentum;
+    }
+    return loss;
 }
 
 NetStateQuantities isentropic_net_state(std::span<const double> Ma, double CC_T, double CC_P, double gamma,

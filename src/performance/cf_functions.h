@@ -14,6 +14,18 @@ namespace vantorel {
 
 class Axes;
 
+// The divergence loss of an exit flow: a ring whose flow leaves at the angle theta to the axis
+// gives the axial momentum thrust mdot V cos(theta) instead of mdot V, so the loss is the
+// axial-momentum deficit over the exit plane. It is a property of the flow alone and does
+// not depend on the ambient pressure.
+struct DivergenceLoss {
+    double force = 0.0;           // F_div = sum mdot V (1 - cos theta), N
+    double ideal_momentum = 0.0;  // sum mdot V: the momentum thrust of the same flow turned axial, N
+    // F_div over the ideal momentum thrust, percent. For a conical source flow of half-angle
+    // alpha it is (1 - cos alpha) / 2 * 100.
+    double percent() const { return force / ideal_momentum * 100.0; }
+};
+
 class Cf_TIC_functions {
 public:
     // rho = p / (R T)
@@ -40,6 +52,11 @@ public:
     static double get_Isp(double Thrust, double massflow);
     // mdot = rho V A
     static double get_massflow_density(double density, double velocity, double Area);
+    // Divergence loss of the rings of an exit plane, each given by its mass flow (kg/s), its
+    // total speed (m/s, not its axial component) and its flow angle (degrees); the three
+    // sequences have one entry per ring.
+    static DivergenceLoss get_divergence_loss(std::span<const double> massflow, std::span<const double> velocity,
+                                              std::span<const double> theta_deg);
 
     // Figures of an evaluated contour: the drawn wall over the net, the net points beside the
     // exit plane and the points on it; the net is filtered against the reference wall `old`.

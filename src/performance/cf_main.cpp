@@ -82,34 +82,36 @@ void interpolate_on_exit_plane(const Points& marked, double X, double Y, Points&
 }
 
 struct ExitPlane {
-    double thrust = 0, F_div = 0, F_pressure = 0, massflow = 0, p_exit = 0;
+    double thrust = 0, F_pressure = 0, massflow = 0, p_exit = 0;
+    DivergenceLoss divergence;  // of the mass flows the thrust uses
 };
 
 // Rings between consecutive points on the exit plane, each with the state of its outer
-// point; the ring mass flows are scaled to the design mass flow (the divergence force is not).
+// point; the ring mass flows are scaled to the design mass flow, and the divergence loss is
+// that of the scaled rings.
 ExitPlane integrate_rings(const Points& p, double design_massflow, const Gas& gas)
 {
     const std::size_t n = p.size();
-    std::vector<double> V(n), dA(n), pressure(n), mdot(n);
+    std::vector<double> V_total(n), V(n), dA(n), pressure(n), mdot(n), share(n);
     ExitPlane e;
     double mdot_sum = 0.0;
     for (std::size_t i = 1; i < n; ++i) {
-        const double V_total = gas.velocity(p.Ma[i]);
-        const double th = p.theta[i] * kDeg;
-        const double rho = gas.density(p.Ma[i]);
-        V[i] = V_total * std::cos(th);
+        V_total[i] = gas.velocity(p.Ma[i]);
+        V[i] = V_total[i] * std::cos(p.theta[i] * kDeg);  // only the axial part crosses the plane
         dA[i] = C::get_Area_circ_ring(p.y[i], p.y[i - 1]);
         pressure[i] = gas.pressure(p.Ma[i]);
-        mdot[i] = rho * V[i] * dA[i];
+        mdot[i] = gas.density(p.Ma[i]) * V[i] * dA[i];
         mdot_sum += mdot[i];
-        const double V_radial = V_total * std::sin(th);
-        e.F_div += C::get_Thrust(V_radial, 0.0, 0.0, rho * V_radial * dA[i], 0.0);
     }
     for (std::size_t i = 1; i < n; ++i) {
-        const double share = design_massflow * mdot[i] / mdot_sum;
-        e.massflow += share;
-        e.thrust += C::get_Thrust(V[i], pressure[i], dA[i], share, gas.p_amb);
+        share[i] = design_massflow * mdot[i] / mdot_sum;
+        e.massflow += share[i];
+        e.thrust += C::get_Thrust(V[i], pressure[i], dA[i], share[i], gas.p_amb);
         e.F_pressure += (pressure[i] - gas.p_amb) * dA[i];
+    }
+    if (n > 1) {
+        const auto rings = [](const std::vector<double>& v) { return std::span<const double>(v).subspan(1); };
+        e.divergence = C::get_divergence_loss(rings(share), rings(V_total), rings(p.theta));
     }
     e.p_exit = n > 1 ? pressure[n - 1] : 0.0;
     return e;
@@ -154,7 +156,7 @@ Record performance_record(const Sequence& x_wall, const Sequence& y_wall, const 
     r.set("net_Thrust", m.net_thrust);
     r.set("net_Cf", m.net_Cf);
     r.set("net_Isp", m.net_Isp);
-    r.set("F_div", e.F_div);
+    r.set("F_div", e.divergence.force);
     r.set("F_b", F_b);
     r.set("F_pressure", e.F_pressure);
     r.set("F_pressure_percent", m.pressure_percent);
@@ -263,8 +265,11 @@ PerformanceEvaluation Cf::evaluate_TIC(std::optional<double> Mach, std::optional
         const double M_e = Mw.back();
         const double A_e = C::get_Area_circle(Y);
         const double p_e = gas.pressure(M_e);
-        e.thrust = C::get_Thrust(gas.velocity(M_e), p_e, A_e, mdot, gas.p_amb);
+        const double V_e = gas.velocity(M_e);
+        e.thrust = C::get_Thrust(V_e, p_e, A_e, mdot, gas.p_amb);
         e.F_pressure = (p_e - gas.p_amb) * A_e;
+        const double axial = 0.0;  // the uncut exit flow leaves parallel to the axis: no loss
+        e.divergence = C::get_divergence_loss({&mdot, 1}, {&V_e, 1}, {&axial, 1});
         e.p_exit = p_e;
         e.massflow = mdot;
         on_plane.push(X, Y, M_e, 0.0);
@@ -336,8 +341,8 @@ PerformanceEvaluation Cf::evaluate_TIC(std::optional<double> Mach, std::optional
         console_print("Thrust - Pressure term percentage:", m.pressure_percent, "[%]");
         console_print(rule);
         console_print("DIVERGENCE LOSS:");
-        console_print("divergence Force.", e.F_div, "[N]");
-        console_print("divergence Loss:", e.F_div / e.thrust * 100.0, "%");
+        console_print("divergence Force.", e.divergence.force, "[N]");
+        console_print("divergence Loss:", e.divergence.percent(), "%");
         console_print(rule);
         console_print("BOUNDARY LAYER LOSSES:");
         console_print("net Expansion Ratio:", m.net_ER, "[]");
@@ -356,6 +361,7 @@ PerformanceEvaluation Cf::evaluate_TIC(std::optional<double> Mach, std::optional
     PerformanceEvaluation ev;
     ev.record = performance_record(xw, yw, e, m, f.F_b, mdot, "TIC", mach, gas);
     ev.record.set("truncation", *truncation_value.number());
+    ev.record.set("divergence_loss_percent", e.divergence.percent());
     keep_figure_data(ev, false, contour, xw, yw, f, on_plane, marked);
     return ev;
 }
@@ -438,6 +444,7 @@ PerformanceEvaluation Cf::evaluate_TOP(bool no_print, std::optional<double> Mach
     r.set("Error_TOP_main", flow.at("Error_TOP_main"));
     r.set("Error_no_exit_point", false);
     r.set("Error_too_high_mach", false);
+    r.set("divergence_loss_percent", e.divergence.percent());
     keep_figure_data(ev, true, flow, xw, yw, f, on_plane, marked);
     return ev;
 }

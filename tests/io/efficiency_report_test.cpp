@@ -4,6 +4,8 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/record.h"
 #include "io/efficiency_report.h"
@@ -11,7 +13,9 @@
 namespace vantorel {
 namespace {
 
-// A TIC evaluation record with values chosen so that each line shows its rounding.
+// A TIC evaluation record with values chosen so that each line shows its rounding. It has no
+// `divergence_loss_percent` (a record from before that entry), so the divergence loss is
+// F_div / Thrust × 100 = 25 / 2500 × 100 = 1 %.
 Record tic_record()
 {
     return Record{
@@ -141,6 +145,66 @@ TEST(EfficiencyReport, Paragraphs)
     EXPECT_EQ(top_error_text(), kTopError);
 }
 
+// `text` with the whole line that starts with `start` replaced by `line`.
+std::string with_line(std::string text, const std::string& start, const std::string& line)
+{
+    const std::size_t at = text.find("\n" + start);
+    EXPECT_NE(at, std::string::npos) << start;
+    if (at == std::string::npos) return text;
+    const std::size_t end = text.find('\n', at + 1);
+    return text.replace(at + 1, (end == std::string::npos ? text.size() : end) - at - 1, line);
+}
+
+TEST(EfficiencyReport, DivergenceLossIsTheRecordsPercentage)
+{
+    // The loss over the ideal momentum thrust, as recorded; F_div / Thrust (1 %) is not used.
+    Record tic = tic_record(), top = top_record();
+    tic.set("divergence_loss_percent", 0.3456);
+    top.set("divergence_loss_percent", 0.3456);
+    EXPECT_EQ(tic_report(tic), with_line(kTicReport, "Divergence loss: ", "Divergence loss: 0.346 %"));
+    EXPECT_EQ(top_report(top), with_line(kTopReport, "Divergence loss: ", "Divergence loss: 0.346 %"));
+}
+
+TEST(EfficiencyReport, DiscretisationErrorsFollowTheirValues)
+{
+    // Each estimate with the decimals of its value, between the value and the unit; the
+    // magnitude of a negative estimate. Values of tic_record(): length 123.4567 mm, expansion
+    // ratio 25.12345, Cf 1.7654321.
+    const struct {
+        const char* what;
+        std::vector<std::pair<const char*, double>> errors;
+        std::vector<std::pair<const char*, const char*>> lines;  // line start, whole line
+    } cases[] = {
+        {"all three",
+         {{"nozzle_length_error", 2.0714}, {"ExpansionRatio_error", 0.0421}, {"Cf_error", 0.000123}},
+         {{"Nozzle length: ", "Nozzle length: 123.457 \xc2\xb1 2.071 mm"},
+          {"Expansion Ratio: ", "Expansion Ratio: 25.123 \xc2\xb1 0.042"},
+          {"Thrust coefficient: ", "Thrust coefficient: 1.76543 \xc2\xb1 0.00012"}}},
+        {"one, negative",
+         {{"Cf_error", -0.000123}},
+         {{"Thrust coefficient: ", "Thrust coefficient: 1.76543 \xc2\xb1 0.00012"}}},
+        {"not finite", {{"nozzle_length_error", std::numeric_limits<double>::quiet_NaN()}},
+         {{"Nozzle length: ", "Nozzle length: 123.457 \xc2\xb1 n/a mm"}}},
+    };
+    for (const auto& c : cases) {
+        Record tic = tic_record(), top = top_record();
+        std::string tic_expected = kTicReport, top_expected = kTopReport;
+        for (const auto& [key, error] : c.errors) tic.set(key, error), top.set(key, error);
+        for (const auto& [start, line] : c.lines) {
+            tic_expected = with_line(tic_expected, start, line);
+            top_expected = with_line(top_expected, start, line);
+        }
+        EXPECT_EQ(tic_report(tic), tic_expected) << c.what;
+        EXPECT_EQ(top_report(top), top_expected) << c.what;
+    }
+
+    // A value that is not finite reads "n/a" alone, whatever its estimate.
+    Record r = tic_record();
+    r.set("Cf", std::numeric_limits<double>::quiet_NaN());
+    r.set("Cf_error", 0.000123);
+    EXPECT_EQ(tic_report(r), with_line(kTicReport, "Thrust coefficient: ", "Thrust coefficient: n/a"));
+}
+
 TEST(EfficiencyReport, AssembledAsTheWindowShowsIt)
 {
     const Record tic = tic_record();
@@ -179,7 +243,8 @@ TEST(EfficiencyReport, NumbersThatAreNotFiniteReadNotAvailable)
     constexpr double kInf = std::numeric_limits<double>::infinity();
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-    // A Thrust of 0: the divergence loss is 25 / 0 (infinite), the friction loss 0 / 0.
+    // A Thrust of 0: the divergence loss of a record without its percentage is 25 / 0
+    // (infinite), the friction loss 0 / 0.
     Record r = tic_record();
     r.set("Thrust", 0.0);
     r.set("F_b", 0.0);

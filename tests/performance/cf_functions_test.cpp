@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <stdexcept>
+#include <vector>
 
 #include "performance/cf_functions.h"
 #include "test_support.h"
@@ -66,6 +68,50 @@ TEST_F(FreshStore, AreasThrustAndImpulse)
     EXPECT_TRUE(close(C::get_Isp(9806.65, 1.0), 1000.0, 1e-15));
     parameters().set("g_0", 1.0);  // read from the store, not an argument
     EXPECT_EQ(C::get_Isp(9806.65, 1.0), 9806.65);
+}
+
+TEST(DivergenceLoss, ConicalSourceFlowLosesHalfOfOneMinusCosAlpha)
+{
+    // A conical source flow crosses a spherical cap of half-angle alpha about the apex with
+    // one speed and the flow angle equal to the polar angle phi; the mass flow through the
+    // band from phi_a to phi_b is rho V 2 pi r^2 (cos phi_a - cos phi_b), so cos phi is evenly
+    // spread over the mass flow and the loss is the mean of 1 - c over c in [cos alpha, 1]:
+    // (1 - cos alpha) / 2. Within a band the mass-weighted mean of cos phi is
+    // (cos phi_a + cos phi_b) / 2; a ring given that angle carries its band's loss exactly, so
+    // the sum over any bands equals the integral. Tolerance 1e-10: the angle goes through acos
+    // near 1, which loses about 1e-11 of 1 - cos in the narrowest band.
+    const double V = 2500.0;             // m/s
+    const double mass_per_cosine = 40.0;  // rho V 2 pi r^2, kg/s
+    for (const double alpha_deg : {5.0, 15.0, 30.0}) {
+        const double alpha = alpha_deg * kPi / 180.0;
+        std::vector<double> massflow, velocity, theta_deg;
+        double phi_a = 0.0;
+        for (int k = 1; k <= 7; ++k) {  // seven bands of growing width
+            const double phi_b = alpha * std::pow(k / 7.0, 1.5);
+            massflow.push_back(mass_per_cosine * (std::cos(phi_a) - std::cos(phi_b)));
+            velocity.push_back(V);
+            theta_deg.push_back(std::acos((std::cos(phi_a) + std::cos(phi_b)) / 2.0) * 180.0 / kPi);
+            phi_a = phi_b;
+        }
+        const DivergenceLoss loss = C::get_divergence_loss(massflow, velocity, theta_deg);
+        EXPECT_TRUE(close(loss.percent(), (1.0 - std::cos(alpha)) / 2.0 * 100.0, 1e-10)) << alpha_deg;
+        // The ideal momentum thrust is the whole mass flow at the one speed.
+        EXPECT_TRUE(close(loss.ideal_momentum, mass_per_cosine * (1.0 - std::cos(alpha)) * V, 1e-14)) << alpha_deg;
+    }
+}
+
+TEST(DivergenceLoss, RingsWeighByTheirMomentum)
+{
+    // By hand: an axial ring (1 kg/s at 1000 m/s) and one at 60 degrees (1 kg/s at 3000 m/s)
+    // lose 3000 (1 - 1/2) = 1500 N of 4000 N: 37.5 %. A mean by mass flow alone would give 25 %.
+    const DivergenceLoss loss = C::get_divergence_loss(std::vector{1.0, 1.0}, std::vector{1000.0, 3000.0},
+                                                       std::vector{0.0, 60.0});
+    EXPECT_TRUE(close(loss.force, 1500.0, 1e-15));
+    EXPECT_EQ(loss.ideal_momentum, 4000.0);
+    EXPECT_TRUE(close(loss.percent(), 37.5, 1e-15));
+
+    EXPECT_THROW((void)C::get_divergence_loss(std::vector{1.0, 1.0}, std::vector{1000.0}, std::vector{0.0, 60.0}),
+                 std::invalid_argument);
 }
 
 }  // namespace

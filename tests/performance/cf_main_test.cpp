@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <string>
 
@@ -47,7 +48,8 @@ TEST_F(Performance, TicRecordAndConsoleBlock)
     EXPECT_EQ(names(r), (std::vector<std::string>{"x_wall", "y_wall", "Cf", "Isp", "Thrust", "ExpansionRatio", "net_ER",
                                                   "net_Thrust", "net_Cf", "net_Isp", "F_div", "F_b", "F_pressure",
                                                   "F_pressure_percent", "nozzle_length", "massflow", "method",
-                                                  "Mach_exit", "P_Env", "Exit_P_Summerfield", "truncation"}));
+                                                  "Mach_exit", "P_Env", "Exit_P_Summerfield", "truncation",
+                                                  "divergence_loss_percent"}));
     ASSERT_EQ(lines.size(), 29u);  // the contour's stage line, then the block
     EXPECT_EQ(lines[0], "calculating MOC Points...");
     const char* starts[] = {"-------------------", "TIC Nozzle", "Design Mach: 4.75", "Relative truncation: 20",
@@ -60,6 +62,7 @@ TEST_F(Performance, TicRecordAndConsoleBlock)
                             "Thrust Coefficient Cf: ", "net Isp: ", "net Thrust Coefficient Cf: "};
     for (int i = 0; i < 28; ++i) EXPECT_EQ(lines[i + 1].rfind(starts[i], 0), 0u) << lines[i + 1];
     EXPECT_EQ(lines[5], "Nozzle length: " + format_real(r.real("nozzle_length")) + " [mm]");
+    EXPECT_EQ(lines[16], "divergence Loss: " + format_real(r.real("divergence_loss_percent")) + " %");
 
     // Without friction the net values are the ideal ones.
     EXPECT_EQ(r.real("net_Thrust"), r.real("Thrust"));
@@ -67,6 +70,10 @@ TEST_F(Performance, TicRecordAndConsoleBlock)
     EXPECT_EQ(r.real("F_b"), 0.0);
     EXPECT_EQ(r.text("method"), "TIC");
     EXPECT_GT(r.real("F_div"), 0.0);  // a cut contour leaves radial momentum on the exit plane
+    // The loss is the axial-momentum deficit of the very mass flows the thrust counts: the
+    // ideal momentum thrust F_div / (percent / 100) less F_div is the momentum part of the thrust.
+    EXPECT_TRUE(close(r.real("Thrust") - r.real("F_pressure"),
+                      r.real("F_div") * (100.0 / r.real("divergence_loss_percent") - 1.0), 1e-12));
     // Thrust coefficient and specific impulse from the same thrust (c* relation):
     // Isp g0 / Cf = p0 A_t / mdot.
     EXPECT_TRUE(close(r.real("Isp") * 9.80665 / r.real("Cf"),
@@ -82,7 +89,8 @@ TEST_F(Performance, UncutTicIsOneUniformDisc)
 {
     parameters().set("max_length_percent", 100);
     const Record r = tic();
-    EXPECT_EQ(r.real("F_div"), 0.0);
+    EXPECT_EQ(r.real("F_div"), 0.0);  // an axial exit flow has no divergence loss
+    EXPECT_EQ(r.real("divergence_loss_percent"), 0.0);
     const Record ideal = run_MoC(nullptr, std::nullopt, true);
     const double M_e = ideal.sequence("Ma_contour").back(), Y = ideal.sequence("contour_y").back();
     const double p_e = C::get_Pressure_isentropic(M_e, 1.2, 20600000.0);
@@ -105,10 +113,37 @@ TEST_F(Performance, DesignMassFlowScalesTheMomentumOnly)
     parameters().set("massflow", 2000.0);
     const Record b = tic();
     EXPECT_EQ(a.real("F_pressure"), b.real("F_pressure"));
-    EXPECT_EQ(a.real("F_div"), b.real("F_div"));  // not scaled
+    // The divergence force is a momentum flux of the scaled rings: it doubles, its share of the
+    // ideal momentum thrust stays.
+    EXPECT_TRUE(close(b.real("F_div"), 2 * a.real("F_div"), 1e-15));
+    EXPECT_TRUE(close(b.real("divergence_loss_percent"), a.real("divergence_loss_percent"), 1e-15));
     EXPECT_TRUE(close(b.real("Thrust") - b.real("F_pressure"), 2 * (a.real("Thrust") - a.real("F_pressure")), 1e-12));
     EXPECT_TRUE(close(b.real("Cf") - a.real("Cf"),
                       (b.real("Thrust") - a.real("Thrust")) / (20600000.0 * C::get_Area_circle(261.0)), 1e-10));
+}
+
+TEST_F(Performance, DivergenceLossDoesNotDependOnTheAmbientPressure)
+{
+    // The loss is a property of the exit flow; the ambient pressure changes only the pressure
+    // term of the thrust (here by about 9 % for the TIC and 27 % for the TOP), so a loss taken
+    // over the thrust would change with it. Same contour, same rings: equal to the last bit.
+    const struct {
+        const char* what;
+        std::function<Record()> run;
+    } cases[] = {
+        {"TIC", [this] { return tic(); }},
+        {"TOP", [this] { return top(); }},
+    };
+    for (const auto& c : cases) {
+        parameters().set("Env_P", 101325.0);
+        const Record sea_level = c.run();
+        parameters().set("Env_P", 1.0);
+        const Record vacuum = c.run();
+        EXPECT_GT(vacuum.real("Thrust"), 1.05 * sea_level.real("Thrust")) << c.what;
+        EXPECT_GT(sea_level.real("F_div"), 0.0) << c.what;
+        EXPECT_EQ(vacuum.real("F_div"), sea_level.real("F_div")) << c.what;
+        EXPECT_EQ(vacuum.real("divergence_loss_percent"), sea_level.real("divergence_loss_percent")) << c.what;
+    }
 }
 
 TEST_F(Performance, TicDesignValuesAndFriction)
@@ -139,7 +174,7 @@ TEST_F(Performance, TopRecordFailureFormsAndReportedDesign)
                                                   "F_pressure_percent", "nozzle_length", "massflow", "method",
                                                   "Mach_exit", "P_Env", "Exit_P_Summerfield", "Max Angle",
                                                   "Exit Angle", "Error_TOP_main", "Error_no_exit_point",
-                                                  "Error_too_high_mach"}));
+                                                  "Error_too_high_mach", "divergence_loss_percent"}));
     EXPECT_TRUE(lines.empty());  // no summary block for TOP
     EXPECT_EQ(r.real("net_Thrust"), r.real("Thrust"));
     EXPECT_GT(r.real("Cf"), 1.0);
