@@ -298,7 +298,6 @@ PerformanceEvaluation Cf::evaluate_TIC(std::optional<double> Mach, std::optional
         }
         on_plane.push(0, 0, 0, 0);
         interpolate_on_exit_plane(marked, X, Y, on_plane);
-        const bool no_pair = on_plane.size() == 1;
         if (last_kernel_x < X && !core) {
             // No row of the turning region crosses the plane below the wall: it lies just
             // before the lip, where the flow below the last characteristic is uniform and
@@ -312,9 +311,10 @@ PerformanceEvaluation Cf::evaluate_TIC(std::optional<double> Mach, std::optional
             on_plane.y.insert(on_plane.y.begin(), 0.0);
             on_plane.Ma.insert(on_plane.Ma.begin(), 0.0);
             on_plane.theta.insert(on_plane.theta.begin(), 0.0);
-            // Between the last characteristic and the wall the plane is then one ring in the
-            // wall end's state.
-            if (no_pair && core->first < Y) on_plane.push(X, Y, Mw.back(), tw.back());
+            // The rings reach the wall: the outermost, from the last point the net gives on
+            // the plane to the wall, takes the wall end's state. (Without it the thrust would
+            // miss the outermost annulus, several percent of the exit area.)
+            if (on_plane.y.back() < Y) on_plane.push(X, Y, Mw.back(), tw.back());
         } else {
             on_plane.push(X, Y, Mw.back(), tw.back());
         }

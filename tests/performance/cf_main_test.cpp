@@ -233,12 +233,22 @@ TEST_F(Performance, PhysicsAgainstOneDimensionalTheory)
     const double cone = (1 + std::cos(15 * std::numbers::pi / 180)) / 2;
     for (double pa : {101325.0, 0.0}) {
         parameters().set("Env_P", pa);
-        // The uncut ideal contour: axial uniform exit, Cf of 1-D theory at its area ratio.
-        // Measured ratio 1.00006 at sea level, 1.00005 in vacuum (the wall-end Mach number
-        // and the 1-D Mach number of the area ratio differ slightly).
+        // The uncut ideal contour: axial uniform exit, Cf of 1-D theory at its area ratio
+        // (measured ratio 1.00000 at both pressures).
         const Record full = tic(std::nullopt, 100.0, true);
         const double ideal = theory.cf(full.real("ExpansionRatio"), pa, full.real("massflow"));
         EXPECT_TRUE(close(full.real("Cf"), ideal, 5e-4)) << pa;
+
+        // A truncated contour never beats 1-D theory at its own area ratio, and loses about
+        // its divergence loss to it (measured at n 40, 30 %: 1.24 % at sea level, 1.10 % in
+        // vacuum, for a divergence loss of 0.97 %; the rest is the non-uniform exit).
+        for (double pct : {30.0, 40.0, 60.0, 80.0, 95.0}) {
+            const Record r = tic(std::nullopt, pct, true);
+            const double one_d = theory.cf(r.real("ExpansionRatio"), pa, r.real("massflow"));
+            const double loss = r.real("divergence_loss_percent") / 100;
+            EXPECT_LE(r.real("Cf"), one_d * (1 + 1e-6)) << pa << " Pa, " << pct << " %";
+            EXPECT_GE(r.real("Cf"), one_d * (1 - 2 * loss - 1e-4)) << pa << " Pa, " << pct << " %";
+        }
 
         // Shortening: the divergence force grows as the cut moves upstream; in vacuum the
         // thrust falls, at sea level this overexpanded nozzle gains through the pressure term.
