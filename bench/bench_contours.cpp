@@ -17,7 +17,7 @@ void BM_run_MoC(benchmark::State& state)
     parameters().set("n_lines", static_cast<int>(state.range(0)));
     for (auto _ : state) benchmark::DoNotOptimize(run_MoC(nullptr, std::nullopt, true));
 }
-BENCHMARK(BM_run_MoC)->Arg(40)->Arg(120)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_run_MoC)->Arg(40)->Arg(120)->Arg(320)->Unit(benchmark::kMillisecond);
 
 void BM_run_TIC(benchmark::State& state)
 {

@@ -1,9 +1,27 @@
 #include "core/record.h"
 
+#include <algorithm>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
 namespace vantorel {
+
+namespace {
+bool same_real(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
+}  // namespace
+
+bool operator==(const RecordValue& a, const RecordValue& b)
+{
+    if (a.v_.index() != b.v_.index()) return false;
+    if (const double* x = std::get_if<double>(&a.v_)) return same_real(*x, std::get<double>(b.v_));
+    if (const Sequence* x = std::get_if<Sequence>(&a.v_)) {
+        const Sequence& y = std::get<Sequence>(b.v_);
+        return x->size() == y.size() && std::equal(x->begin(), x->end(), y.begin(), same_real);
+    }
+    return a.v_ == b.v_;
+}
+
 
 const char* kind_name(RecordValue::Kind kind)
 {

@@ -33,7 +33,9 @@ public:
     template <typename T> const T* get_if() const { return std::get_if<T>(&v_); }
     template <typename T> T* get_if() { return std::get_if<T>(&v_); }
 
-    friend bool operator==(const RecordValue&, const RecordValue&) = default;
+    // Same kind and value; reals compare as data, so an undefined (NaN) entry equals an
+    // undefined entry at the same place.
+    friend bool operator==(const RecordValue& a, const RecordValue& b);
 
 private:
     std::variant<std::monostate, bool, std::int64_t, double, std::string, Sequence> v_;

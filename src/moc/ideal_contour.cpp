@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <limits>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,7 @@ using F = functions_MOC_GE_Sauer;
 using Cf = Cf_TIC_functions;
 constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Mass flow across a line of net points, each segment swept about the axis:
 // mdot = integral of 2 pi y rho (u dy - v dx), with u, v the axial and radial velocity. The
@@ -193,10 +195,18 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
     const double V_lc = Cf::get_Velocity_isentropic(gas.gamma, gas.R, gas.T0, mu_lc * kDeg);
     const double x_lc0 = net.x[mrc[0]];
 
-    auto flux_point = [&](std::size_t i) {
+    auto make_flux_point = [&](std::size_t i) {
         const FlowState& st = net.state[i];
         const double y_rho = net.y[i] * gas.density_from_sound_speed(st.a);
         return FluxPoint{net.x[i], net.y[i], y_rho * st.u, y_rho * st.v};
+    };
+    // The flux points of the kernel boundary and the turning region, formed once: the
+    // walks below visit most of them several times.
+    std::vector<FluxPoint> flux_cache;
+    std::size_t flux_cache_from = 0;
+    auto flux_point = [&](std::size_t i) {
+        return i >= flux_cache_from && i - flux_cache_from < flux_cache.size() ? flux_cache[i - flux_cache_from]
+                                                                              : make_flux_point(i);
     };
 
     // Mass flow through the throat: the initial value line is uniform and axial, so the flow
@@ -216,14 +226,24 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
     // characteristic point i, then points traced back toward the wall along a right-running
     // characteristic; column j lies on the left-running characteristic from mrc[j].
     // It is appended to the kernel's sequences, so the record takes the whole net without a copy.
+    //
+    // Only the flow inside the nozzle is computed: a row goes a few columns past the one
+    // where the row before it met the wall (the rows meet it ever earlier toward the lip),
+    // and the rest of its entries, outside the wall, are undefined (NaN). The mass balance
+    // below needs no more, and about a third of the region lies outside.
     const std::size_t outer_rows = row - 1;
     const std::size_t outer0 = net.size();
     net.resize(outer0 + outer_rows * row);
     auto at = [row, outer0](std::size_t i, std::size_t j) { return outer0 + (i - 1) * row + j; };
+    flux_cache_from = outer0;
+    flux_cache.assign(outer_rows * row, FluxPoint{kNaN, kNaN, kNaN, kNaN});
+    const double defect = massflow_ivl - massflow_kernel;
+    constexpr std::size_t kColumnsPastTheWall = 3;
+    std::size_t last_column = row - 1;
     for (std::size_t i = 1; i <= outer_rows; ++i) {
         const KnownPoint on_lc{lc.x[i], lc.y[i], M_lc, 0.0};
         net.set(at(i, 0), {lc.x[i], lc.y[i], M_lc, 0.0, V_lc, F::flow_state(on_lc, kin.gas)});
-        for (std::size_t j = 1; j < row; ++j) {
+        for (std::size_t j = 1; j <= last_column; ++j) {
             const KnownPoint p1 = net.known(at(i, j - 1));
             NetPoint p;
             if (i == 1) {
@@ -233,6 +253,19 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
                 p = F::get_new_point(p1, net.known(at(i - 1, j)), kin.gas);
             }
             net.set(at(i, j), p);
+        }
+        for (std::size_t j = last_column + 1; j < row; ++j) net.set_undefined(at(i, j));
+        for (std::size_t j = 0; j <= last_column; ++j) flux_cache[at(i, j) - outer0] = make_flux_point(at(i, j));
+
+        // The column where this row carries the largest flow the wall may bound it by.
+        const double most = rho_lc * V_lc * Cf::get_Area_circ_ring(exit.y, lc.y[i]) + std::max(0.0, -defect);
+        double carried = 0.0;
+        for (std::size_t j = 1; j <= last_column; ++j) {
+            carried += Segment(flux_point(at(i, j - 1)), flux_point(at(i, j))).mass_flow();
+            if (carried >= most) {
+                last_column = std::min(row - 1, j + kColumnsPastTheWall);
+                break;
+            }
         }
     }
 
@@ -261,7 +294,6 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
     // (the throat's) differ by the discretisation error of the net, a fraction of a percent
     // that vanishes as n^-2. The wall's stream function runs linearly in x from the one to the
     // other, so both families of points lie on one smooth streamline through both ends.
-    const double defect = massflow_ivl - massflow_kernel;
     const double x_arc_end = net.x[mrc[row - 1]];
     auto share_of_defect = [&](double x) { return std::clamp((x - x_arc_end) / (exit.x - x_arc_end), 0.0, 1.0); };
 

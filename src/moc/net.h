@@ -3,6 +3,7 @@
 // placeholder at the origin with every value 0; real points start at position 1.
 
 #include <cstddef>
+#include <limits>
 #include <vector>
 
 #include "moc/functions_moc.h"
@@ -27,6 +28,13 @@ struct Net {
     void set(std::size_t i, const NetPoint& p)
     {
         x[i] = p.x, y[i] = p.y, Ma[i] = p.Ma, theta[i] = p.theta, V[i] = p.V, state[i] = p.state;
+    }
+    // A position the construction leaves undefined (outside the flow).
+    void set_undefined(std::size_t i)
+    {
+        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+        x[i] = y[i] = Ma[i] = theta[i] = V[i] = nan;
+        state[i] = {nan, nan, nan, nan};
     }
     // A point set by a unit process, with its velocity state. Valid until its flow angle or
     // velocity is replaced (the mass-flow walks do that after the last unit process).

@@ -92,10 +92,12 @@ inline NetPoint result(double x, double y, double u, double v, const UnitProcess
     const double V_sq = u * u + v * v;
     const double V = std::sqrt(V_sq);
     const double a = std::sqrt(c.a0_sq() - c.half_gm1() * V_sq);
-    // theta from the arccosine: never negative, also when v < 0; the state the next unit
-    // process would derive from this theta has the radial component |v|.
+    // theta = arccos(u / V): never negative, also when v < 0; the state the next unit
+    // process would derive from this theta has the radial component |v|. For forward flow
+    // it is formed as atan(|v| / u), the same angle, better conditioned near 0 and cheaper.
     const State s{u, std::abs(v), a, std::sqrt(V_sq - a * a)};
-    return {x, y, V / a, std::acos(u / V) * kRadToDeg, V, s};
+    const double theta = u > 0.0 ? std::atan(std::abs(v) / u) : std::acos(u / V);
+    return {x, y, V / a, theta * kRadToDeg, V, s};
 }
 
 enum class Variant {

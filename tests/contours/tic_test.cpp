@@ -64,7 +64,9 @@ TEST_F(Tic, EachCriterionCutsWhereItIsMetExactly)
         for (std::size_t i = 0; i + 1 < kx.size(); ++i) {
             const double q = r.quantity(kx[i], ky[i], kt[i]);
             if (r.falling) {
-                if (kx[i] >= 391.5) EXPECT_GT(q, r.level) << r.key << " " << i;
+                if (kx[i] >= 391.5) {
+                    EXPECT_GT(q, r.level) << r.key << " " << i;
+                }
             } else {
                 EXPECT_LT(q, r.level) << r.key << " " << i;
             }

@@ -193,9 +193,10 @@ TEST_F(FreshStore, ImpossibleDesignsStopWithAClearError)
             const std::string what = e.what();
             EXPECT_NE(what.find(c.message), std::string::npos) << what;
             // Every design failure but the net's own resolution message names what to change.
-            if (c.n_lines != 2 && !std::isnan(c.mach))
+            if (c.n_lines != 2 && !std::isnan(c.mach)) {
                 for (const char* key : {"Mach_exit", "rad_arc", "n_lines"})
                     EXPECT_NE(what.find(key), std::string::npos) << key << " in " << what;
+            }
         }
     }
 }
