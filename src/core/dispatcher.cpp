@@ -5,6 +5,7 @@
 #include "contours/top.h"
 #include "contours/top_flow.h"
 #include "core/console.h"
+#include "core/errors.h"
 #include "core/parameters.h"
 #include "core/validation.h"
 #include "figures/figure.h"
@@ -12,6 +13,67 @@
 #include "performance/cf_main.h"
 
 namespace vantorel::dispatch {
+
+namespace {
+
+// The calculations whose result carries an estimate of its discretisation error.
+enum class Estimated { None, Ideal, TIC, TICPerformance };
+
+// Expansion ratio, length and thrust coefficient of a result (the coefficient only for a
+// performance record).
+struct Measures {
+    double expansion_ratio, length;
+    std::optional<double> Cf;
+};
+
+Measures measures_of(const Record& r, Estimated kind)
+{
+    if (kind == Estimated::TICPerformance)
+        return {r.real("ExpansionRatio"), r.real("nozzle_length"), r.real("Cf")};
+    const double r_t = parameters().get_real("rad_throat");
+    const double y_e = r.sequence("contour_y").back();
+    return {(y_e / r_t) * (y_e / r_t), r.sequence("contour_x").back(), std::nullopt};
+}
+
+// Repeats the calculation on a net of half the resolution (on this thread only, quietly
+// and without drawing) and adds the Richardson estimate of the error of the result's
+// expansion ratio, length and thrust coefficient: the net is second order, so the error of
+// the fine value is about (f_n - f_m) / ((n/m)^2 - 1). When the coarse net cannot build the
+// design, the estimates are null.
+void add_error_estimate(Record& r, Estimated kind, bool boundary_layer)
+{
+    const int n = parameters().get_int("n_lines");
+    const int m = n / 2;
+    std::optional<Measures> coarse;
+    if (m >= 2) {
+        ScopedThreadValue half("n_lines", m);
+        ThreadConsoleRedirect quiet([](std::string_view) {});
+        try {
+            if (kind == Estimated::Ideal) {
+                coarse = measures_of(run_MoC(nullptr, std::nullopt, true), kind);
+            } else if (kind == Estimated::TIC) {
+                coarse = measures_of(run_TIC(nullptr, std::nullopt, std::nullopt, true), kind);
+            } else {
+                coarse = measures_of(
+                    Cf::evaluate_TIC(std::nullopt, std::nullopt, false, boundary_layer, false).record, kind);
+            }
+        } catch (const CalculationError&) {
+            coarse.reset();
+        }
+    }
+    const Measures fine = measures_of(r, kind);
+    const double ratio = static_cast<double>(n) / m;
+    auto estimate = [&](double f_fine, double f_coarse) -> RecordValue {
+        if (!coarse) return {};
+        return (f_fine - f_coarse) / (ratio * ratio - 1.0);
+    };
+    r.set("error_estimate_n_lines", coarse ? RecordValue(static_cast<double>(m)) : RecordValue{});
+    r.set("ExpansionRatio_error", estimate(fine.expansion_ratio, coarse ? coarse->expansion_ratio : 0.0));
+    r.set("nozzle_length_error", estimate(fine.length, coarse ? coarse->length : 0.0));
+    if (fine.Cf) r.set("Cf_error", estimate(*fine.Cf, coarse ? *coarse->Cf : 0.0));
+}
+
+}  // namespace
 
 std::optional<CalculationResult> main(Axes* ax)
 {
@@ -28,38 +90,47 @@ std::optional<CalculationResult> main(Axes* ax)
     validate_calculation_inputs();
 
     std::optional<CalculationResult> result;
+    Estimated estimated = Estimated::None;  // what the last stage computed, if it has an estimate
     if (is("ideal", 1)) {
         console_print("starting MOC calculation");
         result = run_MoC(ax, std::nullopt, false);
+        estimated = Estimated::Ideal;
     }
     if (is("TIC", 1) && is("Boundary_Layer_displacement", 0) && is("Get_Cf_TIC", 0)) {
         console_print("starting TIC calculation");
         result = run_TIC(ax, std::nullopt, std::nullopt, false);
+        estimated = Estimated::TIC;
     }
     if (is("TOP", 1) && is("Boundary_Layer_displacement", 0) && is("TOPflow", 0) && is("Get_Cf_TOP", 0)) {
         console_print("starting TOP calculation");
         result = run_TOP(ax, std::nullopt, std::nullopt, std::nullopt, false);
+        estimated = Estimated::None;
     }
     if (is("TOPflow", 1)) {
         console_print("starting TOP_flow calculation");
         result = run_TOP_flow(ax, false, false, std::nullopt, std::nullopt, std::nullopt);
+        estimated = Estimated::None;
     }
     if (is("General_flow", 1)) {
         console_print("starting General Contour Flow calculation");
         result = run_Gen_Con_flow(ax, false, false, std::nullopt, std::nullopt, std::nullopt);
+        estimated = Estimated::None;
     }
     const bool boundary_layer = !is("Boundary_Layer_displacement", 0);
     if (is("TIC", 1) && is("Boundary_Layer_displacement", 1) && !is("Get_Cf_TIC", 1)) {
         console_print("starting Boundary Layer calculation TIC");
         result = run_BL_displace_TIC(ax, std::nullopt, false, false);
+        estimated = Estimated::None;
     }
     if (is("TOP", 1) && is("Boundary_Layer_displacement", 1) && !is("Get_Cf_TOP", 1)) {
         console_print("starting Boundary Layer calculation TOP");
         result = run_BL_displace_TOP(ax, std::nullopt, false, false);
+        estimated = Estimated::None;
     }
     if (is("Get_Cf_TIC", 1)) {
         console_print("starting Cf_TIC calculation");
         result = Cf::run_Cf_TIC(ax, nullptr, {}, {}, std::nullopt, std::nullopt, false, true, boundary_layer, false);
+        estimated = Estimated::TICPerformance;
     }
     if (is("Get_Cf_TOP", 1)) {
         console_print("starting Cf_TOP calculation");
@@ -71,7 +142,9 @@ std::optional<CalculationResult> main(Axes* ax)
         };
         result = Cf::run_Cf_TOP(ax, nullptr, {}, {}, false, true, stored("Mach_exit"), stored("theta_max_deg"),
                                 stored("theta_exit_deg"), boundary_layer, false);
+        estimated = Estimated::None;
     }
+    if (estimated != Estimated::None) add_error_estimate(std::get<Record>(*result), estimated, boundary_layer);
     console_print("end of program");
     return result;
 }

@@ -34,7 +34,9 @@ class Headless(unittest.TestCase):
         self.assertEqual(lines[0], "starting MOC calculation")
         self.assertEqual([l.split(" ")[0] for l in lines[1:5]],
                          ["massflow_IVL", "massflow_kernel_vertical", "Massflow_Kernel_Sum", "Massflow_lc:"])
-        self.assertEqual(lines[-1], "end of program")
+        self.assertEqual(lines[-2], "end of program")
+        self.assertRegex(lines[-1], r"^Discretisation error estimate \(n_lines 20 against 10\): "
+                                    r"Expansion Ratio \u00b1 [0-9.e+-]+, Nozzle length \u00b1 [0-9.e+-]+ mm$")
         with open(self.path("rec.json")) as f:
             record = json.load(f)
         self.assertEqual(list(record)[:4], ["contour_x", "contour_y", "theta_contour", "Ma_contour"])
@@ -55,8 +57,10 @@ class Headless(unittest.TestCase):
                        "method": "TIC"}, f)
         p = run(["--project", "p.json", "--set", "n_lines=16", "--figures", "figs", "--record", "r.json"], self.dir)
         self.assertEqual(p.returncode, 0, p.stderr)
-        self.assertEqual(p.stdout.splitlines(),
-                         ["starting TIC calculation", "calculating MOC Points...", "end of program"])
+        lines = p.stdout.splitlines()
+        self.assertEqual(lines[:3], ["starting TIC calculation", "calculating MOC Points...", "end of program"])
+        self.assertTrue(lines[3].startswith("Discretisation error estimate (n_lines 16 against 8): "), lines)
+        self.assertEqual(len(lines), 4)
         self.assertTrue(os.path.exists(self.path("figs/figure_1.png")))
         with open(self.path("r.json")) as f:
             self.assertIsInstance(json.load(f)["v_x_wall"], list)

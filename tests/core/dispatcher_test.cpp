@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "core/console.h"
@@ -135,6 +136,45 @@ TEST_F(Dispatcher, AbortAndOptimisationSwitches)
     ASSERT_TRUE(run(ax).has_value());
     EXPECT_TRUE(registered_figures().empty());
     EXPECT_EQ(ax->snapshot().title, "Ideal Nozzle Contour");
+}
+
+// A single run carries the Richardson estimate of its discretisation error, from a second
+// run at half the resolution that changes nothing another thread or a later run sees; the
+// estimate predicts how far the value still moves under refinement.
+TEST_F(Dispatcher, SingleRunsCarryAnEstimateOfTheirDiscretisationError)
+{
+    parameters().set("n_lines", 40);
+    const Record ideal = std::get<Record>(*run());
+    EXPECT_EQ(ideal.real("error_estimate_n_lines"), 20.0);
+    EXPECT_FALSE(ideal.has("Cf_error"));
+    EXPECT_EQ(parameters().get_int("n_lines"), 40);  // the store is untouched
+
+    // The ideal contour's exit is sized exactly; its length converges from below.
+    EXPECT_EQ(ideal.real("ExpansionRatio_error"), 0.0);
+    const double length_40 = ideal.sequence("contour_x").back();
+    parameters().set("n_lines", 160);
+    const double length_160 = std::get<Record>(*run()).sequence("contour_x").back();
+    // Measured: estimate +6.1 mm, change to n 160 +5.5 mm.
+    const double estimate = ideal.real("nozzle_length_error");
+    EXPECT_GT(estimate, 0.0);
+    EXPECT_GT((length_160 - length_40) / estimate, 0.5);
+    EXPECT_LT((length_160 - length_40) / estimate, 2.0);
+
+    // A performance run also estimates Cf; a design the half net cannot build has none.
+    parameters().set("n_lines", 40);
+    parameters().set("ideal", 0);
+    parameters().set("Get_Cf_TIC", 1);
+    const Record cf = std::get<Record>(*run());
+    for (const char* key : {"ExpansionRatio_error", "nozzle_length_error", "Cf_error"})
+        EXPECT_TRUE(std::isfinite(cf.real(key))) << key;
+    EXPECT_LT(std::abs(cf.real("Cf_error")), 1e-3);
+
+    parameters().set("n_lines", 3);  // half of it is 1: no estimate
+    parameters().set("Get_Cf_TIC", 0);
+    parameters().set("ideal", 1);
+    parameters().set("Mach_exit", 1.6);
+    const Record coarse = std::get<Record>(*run());
+    EXPECT_TRUE(coarse.is_null("nozzle_length_error"));
 }
 
 }  // namespace
