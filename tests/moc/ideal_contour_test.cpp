@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <numbers>
 #include <string>
 
@@ -307,6 +308,35 @@ TEST_F(FreshStore, TheWallIsSmoothAndEvenlyResolved)
             }
         }
         EXPECT_LT(angle.back() * 180 / kPi, 1.0) << "the lip turns the flow axial";
+    }
+}
+
+// The default wall at n 40 and n 160, as this construction built it when its numerics were
+// checked (tests/data, written by the headless entry's --csv): any later change that moves
+// the wall by more than rounding shows here.
+TEST_F(FreshStore, TheDefaultWallIsTheCheckedOne)
+{
+    for (int n : {40, 160}) {
+        std::ifstream in(std::string(VANTOREL_TEST_DATA) + "/ideal_wall_n" + std::to_string(n) + ".csv");
+        ASSERT_TRUE(in) << n;
+        std::string line;
+        std::getline(in, line);
+        ASSERT_EQ(line, "x_mm,y_mm");
+        std::vector<double> gx, gy;
+        while (std::getline(in, line)) {
+            const auto comma = line.find(',');
+            gx.push_back(std::stod(line.substr(0, comma)));
+            gy.push_back(std::stod(line.substr(comma + 1)));
+        }
+        parameters().set("n_lines", n);
+        const Record r = run_MoC(nullptr, std::nullopt, true);
+        const Sequence& x = r.sequence("contour_x");
+        const Sequence& y = r.sequence("contour_y");
+        ASSERT_EQ(x.size(), gx.size()) << n;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            EXPECT_TRUE(close(x[i], gx[i], 1e-9, 1e-9)) << "n " << n << " point " << i;
+            EXPECT_TRUE(close(y[i], gy[i], 1e-9)) << "n " << n << " point " << i;
+        }
     }
 }
 
