@@ -112,8 +112,9 @@ std::vector<bool> flow_field_point_mask(const FlowFieldData& d, FlowFieldMember 
 void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member)
 {
     const std::size_t n = d.x.size();
-    if (d.y.size() != n || d.velocity.size() != n || d.temperature.size() != n || d.pressure.size() != n ||
-        d.density.size() != n)
+    // Temperature, pressure and density may be empty when the figure does not show them.
+    auto fits = [n](std::span<const double> s) { return s.empty() || s.size() == n; };
+    if (d.y.size() != n || d.velocity.size() != n || !fits(d.temperature) || !fits(d.pressure) || !fits(d.density))
         throw std::invalid_argument("flow-field figure: the net sequences differ in length");
     if (d.wall_x.size() != d.wall_y.size() || d.wall_x.empty())
         throw std::invalid_argument("flow-field figure: the wall is empty or its x and y differ in length");
@@ -159,6 +160,7 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member)
 
     for (const Quantity& q : quantities) {
         if (!show_points || !p.get_bool(q.flag)) continue;
+        if (q.values.size() != n) throw std::invalid_argument(std::string("flow-field figure: no values for ") + q.flag);
         const auto values = select(q.values, mask);
 
         // The scale runs from the smallest to the largest positive value. (Where points are

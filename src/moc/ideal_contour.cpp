@@ -195,18 +195,22 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
     const double V_lc = Cf::get_Velocity_isentropic(gas.gamma, gas.R, gas.T0, mu_lc * kDeg);
     const double x_lc0 = net.x[mrc[0]];
 
-    auto make_flux_point = [&](std::size_t i) {
-        const FlowState& st = net.state[i];
-        const double y_rho = net.y[i] * gas.density_from_sound_speed(st.a);
-        return FluxPoint{net.x[i], net.y[i], y_rho * st.u, y_rho * st.v};
+    // y rho u and y rho v of a point from its velocity state.
+    struct Flux {
+        double f, g;
     };
-    // The flux points of the kernel boundary and the turning region, formed once: the
-    // walks below visit most of them several times.
-    std::vector<FluxPoint> flux_cache;
-    std::size_t flux_cache_from = 0;
+    auto flux_of = [&](double y, const FlowState& st) {
+        const double y_rho = y * gas.density_from_sound_speed(st.a);
+        return Flux{y_rho * st.u, y_rho * st.v};
+    };
+    // The turning region keeps no velocity state; its fluxes are formed once as its rows are
+    // built (the walks below visit most points several times).
+    std::vector<Flux> turning_flux;
+    std::size_t turning0 = 0;
     auto flux_point = [&](std::size_t i) {
-        return i >= flux_cache_from && i - flux_cache_from < flux_cache.size() ? flux_cache[i - flux_cache_from]
-                                                                              : make_flux_point(i);
+        const Flux fl = i >= turning0 && i - turning0 < turning_flux.size() ? turning_flux[i - turning0]
+                                                                          : flux_of(net.y[i], net.state[i]);
+        return FluxPoint{net.x[i], net.y[i], fl.f, fl.g};
     };
 
     // Mass flow through the throat: the initial value line is uniform and axial, so the flow
@@ -233,29 +237,38 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
     // below needs no more, and about a third of the region lies outside.
     const std::size_t outer_rows = row - 1;
     const std::size_t outer0 = net.size();
-    net.resize(outer0 + outer_rows * row);
+    net.resize_without_state(outer0 + outer_rows * row);
     auto at = [row, outer0](std::size_t i, std::size_t j) { return outer0 + (i - 1) * row + j; };
-    flux_cache_from = outer0;
-    flux_cache.assign(outer_rows * row, FluxPoint{kNaN, kNaN, kNaN, kNaN});
+    turning0 = outer0;
+    turning_flux.assign(outer_rows * row, Flux{kNaN, kNaN});
     const double defect = massflow_ivl - massflow_kernel;
     constexpr std::size_t kColumnsPastTheWall = 3;
     std::size_t last_column = row - 1;
+    // Velocity states of the row being built and of the row before it.
+    std::vector<FlowState> state(row), previous_state(row);
+    auto known = [&](std::size_t i, std::size_t j, const std::vector<FlowState>& st) {
+        const std::size_t k = at(i, j);
+        return KnownPoint{net.x[k], net.y[k], net.Ma[k], net.theta[k], true, st[j]};
+    };
     for (std::size_t i = 1; i <= outer_rows; ++i) {
         const KnownPoint on_lc{lc.x[i], lc.y[i], M_lc, 0.0};
-        net.set(at(i, 0), {lc.x[i], lc.y[i], M_lc, 0.0, V_lc, F::flow_state(on_lc, kin.gas)});
+        state[0] = F::flow_state(on_lc, kin.gas);
+        net.set(at(i, 0), {lc.x[i], lc.y[i], M_lc, 0.0, V_lc, state[0]});
         for (std::size_t j = 1; j <= last_column; ++j) {
-            const KnownPoint p1 = net.known(at(i, j - 1));
+            const KnownPoint p1 = known(i, j - 1, state);
             NetPoint p;
             if (i == 1) {
                 const KnownPoint p2 = net.known(mrc[j]);
                 p = j == 1 ? F::get_new_point_one_before_lc(p1, p2, kin.gas) : F::get_new_point(p1, p2, kin.gas);
             } else {
-                p = F::get_new_point(p1, net.known(at(i - 1, j)), kin.gas);
+                p = F::get_new_point(p1, known(i - 1, j, previous_state), kin.gas);
             }
             net.set(at(i, j), p);
+            state[j] = p.state;
         }
         for (std::size_t j = last_column + 1; j < row; ++j) net.set_undefined(at(i, j));
-        for (std::size_t j = 0; j <= last_column; ++j) flux_cache[at(i, j) - outer0] = make_flux_point(at(i, j));
+        for (std::size_t j = 0; j <= last_column; ++j) turning_flux[at(i, j) - outer0] = flux_of(net.y[at(i, j)], state[j]);
+        std::swap(state, previous_state);
 
         // The column where this row carries the largest flow the wall may bound it by.
         const double most = rho_lc * V_lc * Cf::get_Area_circ_ring(exit.y, lc.y[i]) + std::max(0.0, -defect);
@@ -375,6 +388,11 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
     const double last_arc_gap = std::hypot(cx[m - 1] - cx[m - 2], cy[m - 1] - cy[m - 2]);
     const std::vector<WallPoint> wall = evenly_graded_wall(arc_end, lip, last_arc_gap, from_rows, from_columns);
     for (const WallPoint& w : wall) cx.push_back(w.x), cy.push_back(w.y), ctheta.push_back(w.theta), cMa.push_back(w.Ma);
+
+    // What remains needs neither the velocity states nor the fluxes; on a fine net they are
+    // a third of the memory.
+    std::vector<Flux>().swap(turning_flux);
+    std::vector<FlowState>().swap(net.state);
 
     // Step 10: the whole net, kernel then turning region.
     Sequence x = std::move(net.x), y = std::move(net.y), theta = std::move(net.theta), Ma = std::move(net.Ma),

@@ -126,7 +126,9 @@ Kernel build_kernel(const InitialValueLine& ivl, const KernelInput& in)
     const std::size_t N = k.inner_points();
     // Room for the middle rows of a typical design and for the turning region that the ideal
     // contour appends; more rows grow the sequences geometrically.
-    k.net.reserve(N + 1 + row * std::max<std::size_t>(32, static_cast<std::size_t>(n)) + row * (row - 1));
+    // The turning region keeps no velocity state in the net.
+    const std::size_t kernel_points = N + 1 + row * std::max<std::size_t>(32, static_cast<std::size_t>(n));
+    k.net.reserve(kernel_points + row * (row - 1), kernel_points);
     k.net.resize(N + 1);
     build_inner_region(ivl, in, k.net);
 

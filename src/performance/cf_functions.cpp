@@ -98,16 +98,19 @@ DivergenceLoss Cf_TIC_functions::get_divergence_loss(std::span<const double> mas
 NetStateQuantities isentropic_net_state(std::span<const double> Ma, double CC_T, double CC_P, double gamma,
                                         double R_spec)
 {
+    const Parameters& store = parameters();
     const double rho0 = Cf_TIC_functions::get_ideal_gas_density(CC_P, R_spec, CC_T);
     NetStateQuantities q;
-    q.temperature.reserve(Ma.size());
-    q.pressure.reserve(Ma.size());
-    q.density.reserve(Ma.size());
-    for (const double M : Ma) {
-        q.temperature.push_back(Cf_TIC_functions::get_Temperature_isentropic(M, CC_T, gamma));
-        q.pressure.push_back(Cf_TIC_functions::get_Pressure_isentropic(M, gamma, CC_P));
-        q.density.push_back(Cf_TIC_functions::get_Density_isentropic(M, rho0, gamma));
-    }
+    auto fill = [&Ma](std::vector<double>& out, auto of) {
+        out.reserve(Ma.size());
+        for (const double M : Ma) out.push_back(of(M));
+    };
+    if (store.get_bool("show_temp"))
+        fill(q.temperature, [&](double M) { return Cf_TIC_functions::get_Temperature_isentropic(M, CC_T, gamma); });
+    if (store.get_bool("show_pressure"))
+        fill(q.pressure, [&](double M) { return Cf_TIC_functions::get_Pressure_isentropic(M, gamma, CC_P); });
+    if (store.get_bool("show_density"))
+        fill(q.density, [&](double M) { return Cf_TIC_functions::get_Density_isentropic(M, rho0, gamma); });
     return q;
 }
 

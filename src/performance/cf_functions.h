@@ -79,6 +79,9 @@ public:
 struct NetStateQuantities {
     std::vector<double> temperature, pressure, density;
 };
+// Only the quantities the flow-field figure colours by (the store's show_temp,
+// show_pressure and show_density) are computed; the others stay empty. A fine net has
+// hundreds of thousands of points.
 NetStateQuantities isentropic_net_state(std::span<const double> Ma, double CC_T, double CC_P, double gamma,
                                         double R_spec);
 
