@@ -162,5 +162,20 @@ TEST_F(Tic, RefusedCombinations)
     EXPECT_LE(lip_x, 4000 + 1e-9);
 }
 
+// Each design exit Mach number builds its own nozzle: a search over the exit Mach number
+// sees every step (a kernel that stopped at the first axis point past the design Mach
+// number built one contour for 3.68 ... 3.86).
+TEST_F(Tic, NeighbouringExitMachNumbersBuildDifferentNozzles)
+{
+    parameters().set("n_lines", 40);
+    double previous = 0.0;
+    for (double M = 3.68; M < 3.87; M += 0.02) {
+        const Record t = run_TIC(nullptr, M, 98.0, true);
+        const double y = t.sequence("contour_y").back();
+        EXPECT_GT(y, previous) << M;
+        previous = y;
+    }
+}
+
 }  // namespace
 }  // namespace vantorel
