@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/errors.h"
@@ -195,74 +196,87 @@ void end_at_exit_mach(Kernel& k, const InitialValueLine& ivl, const KernelInput&
     const std::size_t axis = base + row;
     const double target = in.Mach_exit;
 
-    double t_hi = 1.0, f_hi = net.Ma[axis] - target;
-    if (f_hi == 0.0) return;
-    const double previous_axis_mach = p == 1 ? net.Ma[N] : net.Ma[axis - row];
-    double t_lo = 0.0, f_lo = previous_axis_mach - target;
+    if (net.Ma[axis] == target) return;
 
     // C+ partners at t = 1 (row p's, index m for point m), taken before row p is overwritten,
     // and at t = 0 for the first family.
-    std::vector<KnownPoint> from(row), to(row);
-    for (std::size_t m = 1; m < row; ++m) from[m] = to[m] = net.known(base + m - back);
-    from[1] = p == 1 ? KnownPoint{ivl.x[0], ivl.y[0], ivl.Ma[0], ivl.theta[0]} : net.known(base + 1 - row);
+    std::vector<KnownPoint> to(row), first_family(row);
+    for (std::size_t m = 1; m < row; ++m) first_family[m] = to[m] = net.known(base + m - back);
+    first_family[1] = p == 1 ? KnownPoint{ivl.x[0], ivl.y[0], ivl.Ma[0], ivl.theta[0]} : net.known(base + 1 - row);
     // The second family's partners at t = 0: those of row p - 1.
-    std::vector<KnownPoint> from_previous_row(row);
+    std::vector<KnownPoint> second_family(row);
     if (p >= 2)
-        for (std::size_t m = 1; m < row; ++m) from_previous_row[m] = net.known(base + m - back - row);
+        for (std::size_t m = 1; m < row; ++m) second_family[m] = net.known(base + m - back - row);
 
+    const std::vector<KnownPoint>* from = &first_family;
+    const UnitProcessContext* gas = &in.gas;
     auto axis_mach_at = [&](double t) {
-        const ArcWallPoint w = F::get_fixed_circ_arc_wallpoint(partner_between(from[1], to[1], t), in.rad_throat,
-                                                               in.rad_arc, in.gas);
+        const ArcWallPoint w = F::get_fixed_circ_arc_wallpoint(partner_between((*from)[1], to[1], t), in.rad_throat,
+                                                               in.rad_arc, *gas);
         net.set(base + 1, w.point);
         for (std::size_t m = 2; m < row; ++m) {
-            const KnownPoint partner = partner_between(from[m], to[m], t);
+            const KnownPoint partner = partner_between((*from)[m], to[m], t);
             const KnownPoint previous = net.known(base + m - 1);
-            net.set(base + m, m + 1 == row ? F::get_new_point_one_after_xAxis(previous, partner, in.gas)
-                                           : F::get_new_point(previous, partner, in.gas));
+            net.set(base + m, m + 1 == row ? F::get_new_point_one_after_xAxis(previous, partner, *gas)
+                                           : F::get_new_point(previous, partner, *gas));
         }
-        net.set(axis, F::get_new_point_xAxis(net.known(axis - 1), in.gas));
+        net.set(axis, F::get_new_point_xAxis(net.known(axis - 1), *gas));
         net.y[axis] = 0.0;
         net.theta[axis] = 0.0;
         return net.Ma[axis] - target;
     };
 
-    constexpr double kSmallestT = 1e-9;
-    const double f_small = axis_mach_at(kSmallestT);
-    if (f_small < 0.0) {
-        t_lo = kSmallestT, f_lo = f_small;
-    } else if (p >= 2) {
-        from = std::move(from_previous_row);
-    } else {
-        t_hi = kSmallestT, f_hi = f_small;  // no second family before the first row: reported below
-    }
+    // The corrector passes of a unit process end on a test of their change, so the number
+    // of passes, and with it the result, can jump where the test flips; the axis Mach number
+    // of a family would then jump too, on a coarse net by more than the tolerance. With every
+    // pass run, the family changes continuously with t. Where that moves an end of the
+    // bracket across the design value (its rows differ from the net's by the passes' small
+    // change), the net's own stopping test is used instead.
+    UnitProcessContext all_passes = in.gas;
+    all_passes.tolerance = -std::numeric_limits<double>::infinity();
 
+    constexpr double kSmallestT = 1e-9;
     constexpr double kMachTolerance = 1e-10;
     constexpr int kMaxIterations = 100;
-    int side = 0;  // Illinois: halve the weight of an end point that is kept twice
-    double t = 1.0, f = f_hi;
-    for (int it = 0; it < kMaxIterations && std::abs(f) > kMachTolerance && t_hi - t_lo > 1e-15; ++it) {
-        t = (t_lo * f_hi - t_hi * f_lo) / (f_hi - f_lo);
-        if (!(t > t_lo && t < t_hi)) t = 0.5 * (t_lo + t_hi);
-        f = axis_mach_at(t);
-        if (std::isnan(f)) break;
-        if (f < 0.0) {
-            t_lo = t, f_lo = f;
-            if (side == -1) f_hi *= 0.5;
-            side = -1;
-        } else {
-            t_hi = t, f_hi = f;
-            if (side == 1) f_lo *= 0.5;
-            side = 1;
+    double f = NAN, t_lo = 0.0, t_hi = 1.0, f_lo = NAN, f_hi = NAN;
+    const UnitProcessContext* const contexts[] = {&all_passes, &in.gas};
+    for (const UnitProcessContext* context : contexts) {
+        gas = context;
+        from = &first_family;
+        t_hi = 1.0, f_hi = axis_mach_at(1.0);
+        if (!(f_hi >= 0.0)) continue;
+        t_lo = kSmallestT, f_lo = axis_mach_at(kSmallestT);
+        if (!(f_lo < 0.0)) {
+            if (p < 2) continue;
+            from = &second_family;
+            t_lo = 0.0, f_lo = axis_mach_at(0.0);
+            if (!(f_lo < 0.0)) continue;
         }
+        int side = 0;  // Illinois: halve the weight of an end point that is kept twice
+        f = f_hi;
+        double t = t_hi;
+        for (int it = 0; it < kMaxIterations && std::abs(f) > kMachTolerance && t_hi - t_lo > 1e-15; ++it) {
+            t = (t_lo * f_hi - t_hi * f_lo) / (f_hi - f_lo);
+            if (!(t > t_lo && t < t_hi)) t = 0.5 * (t_lo + t_hi);
+            f = axis_mach_at(t);
+            if (std::isnan(f)) break;
+            if (f < 0.0) {
+                t_lo = t, f_lo = f;
+                if (side == -1) f_hi *= 0.5;
+                side = -1;
+            } else {
+                t_hi = t, f_hi = f;
+                if (side == 1) f_lo *= 0.5;
+                side = 1;
+            }
+        }
+        if (std::abs(f) <= kMachTolerance) return;
+        break;
     }
-    if (t == 1.0) f = axis_mach_at(t);  // the loop ended at once: rebuild row p itself
-    if (std::abs(f) <= kMachTolerance) return;
-    // The corrector passes of a unit process end on a test of their change, so the number of
-    // passes, and with it the result, can jump where the test flips. On a coarse net the
-    // axis Mach number may jump across the design value there; the row on the nearer side
-    // of the jump is kept when it misses by less than a percent (the net's own error is
-    // larger then), and the design is refused otherwise.
-    if (t_hi - t_lo <= 1e-12 && std::isfinite(f_lo) && std::isfinite(f_hi)) {
+    // No continuous family reaches the design value: the row on the nearer side of the jump
+    // is kept when it misses by less than a percent (the net's own error is larger then),
+    // and the design is refused otherwise.
+    if (std::isfinite(f_lo) && std::isfinite(f_hi) && f_lo < 0.0 && f_hi >= 0.0) {
         const double t_near = std::abs(f_lo) < std::abs(f_hi) ? t_lo : t_hi;
         f = axis_mach_at(t_near);
         if (std::abs(f) <= 1e-2 * target) return;
