@@ -6,13 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <iomanip>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +19,7 @@
 #include "figures/figure.h"
 #include "io/atomic_file.h"
 #include "io/efficiency_report.h"
+#include "io/error_estimate_text.h"
 #include "io/headless_options.h"
 #include "io/project_file.h"
 #include "io/record_json.h"
@@ -32,28 +30,6 @@
 using namespace vantorel;
 
 namespace {
-
-// The estimate of the discretisation error that a single run's record carries: how far the
-// expansion ratio, the length and Cf may still move as n_lines grows.
-void print_error_estimate(const Record& r)
-{
-    if (!r.has("nozzle_length_error")) return;
-    const int n = parameters().get_int("n_lines");
-    if (r.is_null("nozzle_length_error")) {
-        std::cout << "Discretisation error estimate: none (n_lines " << n / 2 << " cannot build this design)\n";
-        return;
-    }
-    auto pm = [](double e) {
-        std::ostringstream s;
-        s << "\u00b1 " << std::setprecision(3) << std::abs(e);
-        return s.str();
-    };
-    std::cout << "Discretisation error estimate (n_lines " << n << " against "
-              << static_cast<int>(r.real("error_estimate_n_lines")) << "): Expansion Ratio "
-              << pm(r.real("ExpansionRatio_error")) << ", Nozzle length " << pm(r.real("nozzle_length_error")) << " mm";
-    if (r.has("Cf_error")) std::cout << ", Cf " << pm(r.real("Cf_error"));
-    std::cout << "\n";
-}
 
 // The wall of a result: the record's contour, or the general flow's wall sequences.
 bool wall_of(const std::optional<CalculationResult>& result, std::span<const double>& x, std::span<const double>& y)
@@ -96,8 +72,8 @@ int main(int argc, char** argv)
         std::cerr << program << ": " << e.what() << "\n";
         return 1;
     }
-    if (result)
-        if (const Record* r = std::get_if<Record>(&*result)) print_error_estimate(*r);
+    if (const Record* r = result ? std::get_if<Record>(&*result) : nullptr)
+        if (const auto line = error_estimate_text(*r, parameters().get_int("n_lines"))) std::cout << *line << "\n";
     std::fflush(stdout);
 
     try {

@@ -46,6 +46,7 @@
 #include "io/dxf.h"
 #include "ui/optimization_worker.h"
 #include "io/efficiency_report.h"
+#include "io/error_estimate_text.h"
 #include "io/project_file.h"
 #include "ui/plot_widget.h"
 #include "ui/theme.h"
@@ -975,6 +976,10 @@ void MainWindow::on_start()
 
     const Record* record = last_result ? std::get_if<Record>(&*last_result) : nullptr;
     if (record && record->size() > 0 && has_wall(*record)) export_contour_button->setEnabled(true);
+    // How far the design may still move as n_lines grows.
+    if (record)
+        if (const auto line = error_estimate_text(*record, parameters().get_int("n_lines")))
+            statusBar()->showMessage(QString::fromStdString(*line));
 
     if (store_flag("TOPflow") && record &&
         (record_flag(*record, "Error_no_exit_point") || record_flag(*record, "Error_too_high_mach"))) {

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <qcustomplot.h>
@@ -34,6 +35,10 @@ TEST_F(RunTest, ContourRunOfEachMethodEnablesTheExport)
         EXPECT_TRUE(w->export_contour_button->isEnabled());
         EXPECT_GT(plottables(), 0);
         EXPECT_EQ(parameters().get("General_flow"), Value(0));
+        // The ideal contour and the TIC tell how far they may still move with n_lines.
+        EXPECT_EQ(w->statusBar()->currentMessage().startsWith("Discretisation error estimate (n_lines 20 against 10)"),
+                  std::string(method) != "TOP");
+        w->statusBar()->clearMessage();
     }
     // A method change keeps the wall of the last run for the export.
     choose_method("TIC");
