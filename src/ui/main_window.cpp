@@ -957,8 +957,21 @@ void MainWindow::show_calculation_error(const QString& what)
     QMessageBox::critical(this, QStringLiteral("Calculation Error"), what);
 }
 
+// The status bar tells how far the result of a run may still move as n_lines grows; a run
+// without such an estimate leaves it empty, so no estimate of an earlier design remains.
+void MainWindow::show_error_estimate(const std::optional<CalculationResult>& result)
+{
+    const Record* record = result ? std::get_if<Record>(&*result) : nullptr;
+    const auto line = record ? error_estimate_text(*record, parameters().get_int("n_lines")) : std::nullopt;
+    if (line)
+        statusBar()->showMessage(QString::fromStdString(*line));
+    else
+        statusBar()->clearMessage();
+}
+
 void MainWindow::on_start()
 {
+    statusBar()->clearMessage();
     export_contour_button->setEnabled(false);
     export_eff_button->setEnabled(false);
     eff_output->clear();
@@ -976,10 +989,7 @@ void MainWindow::on_start()
 
     const Record* record = last_result ? std::get_if<Record>(&*last_result) : nullptr;
     if (record && record->size() > 0 && has_wall(*record)) export_contour_button->setEnabled(true);
-    // How far the design may still move as n_lines grows.
-    if (record)
-        if (const auto line = error_estimate_text(*record, parameters().get_int("n_lines")))
-            statusBar()->showMessage(QString::fromStdString(*line));
+    show_error_estimate(last_result);
 
     if (store_flag("TOPflow") && record &&
         (record_flag(*record, "Error_no_exit_point") || record_flag(*record, "Error_too_high_mach"))) {
@@ -1010,6 +1020,7 @@ void MainWindow::on_run_efficiency()
 {
     plot_widget->clear();
     eff_output->clear();
+    statusBar()->clearMessage();
     Parameters& store = parameters();
     store.set("Get_Cf_TIC", store_flag("TIC") ? 1 : 0);
     store.set("Get_Cf_TOP", store_flag("TOP") ? 1 : 0);
@@ -1030,6 +1041,7 @@ void MainWindow::on_run_efficiency()
         const Record* record = result ? std::get_if<Record>(&*result) : nullptr;
         report = efficiency_report(record, store_flag("ideal"), store_flag("Get_Cf_TIC"), store_flag("Get_Cf_TOP"),
                                    store_flag("Boundary_Layer_displacement"));
+        show_error_estimate(result);
     } catch (const std::exception& e) {
         error = QString::fromStdString(e.what());
     }

@@ -91,6 +91,7 @@ public:
     // --- runs
     void on_start();
     void on_run_efficiency();
+    void show_error_estimate(const std::optional<CalculationResult>& result);
 
     // --- project files and exports. The functions taking a path do what the menu entry or
     // button does after its file dialog.

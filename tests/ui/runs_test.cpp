@@ -36,9 +36,9 @@ TEST_F(RunTest, ContourRunOfEachMethodEnablesTheExport)
         EXPECT_GT(plottables(), 0);
         EXPECT_EQ(parameters().get("General_flow"), Value(0));
         // The ideal contour and the TIC tell how far they may still move with n_lines.
+        // (The TOP run follows the TIC run and must not keep its estimate.)
         EXPECT_EQ(w->statusBar()->currentMessage().startsWith("Discretisation error estimate (n_lines 20 against 10)"),
                   std::string(method) != "TOP");
-        w->statusBar()->clearMessage();
     }
     // A method change keeps the wall of the last run for the export.
     choose_method("TIC");
