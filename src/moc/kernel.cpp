@@ -196,17 +196,27 @@ void end_at_exit_mach(Kernel& k, const InitialValueLine& ivl, const KernelInput&
     const std::size_t axis = base + row;
     const double target = in.Mach_exit;
 
-    if (net.Ma[axis] == target) return;
+    const double row_p_axis_mach = net.Ma[axis];
+    if (row_p_axis_mach == target) return;
 
     // C+ partners at t = 1 (row p's, index m for point m), taken before row p is overwritten,
     // and at t = 0 for the first family.
     std::vector<KnownPoint> to(row), first_family(row);
     for (std::size_t m = 1; m < row; ++m) first_family[m] = to[m] = net.known(base + m - back);
     first_family[1] = p == 1 ? KnownPoint{ivl.x[0], ivl.y[0], ivl.Ma[0], ivl.theta[0]} : net.known(base + 1 - row);
-    // The second family's partners at t = 0: those of row p - 1.
+    // The second family's partners at t = 0: those of row p - 1. Before the first middle row
+    // that is the inner region's last row, started from the throat point: its point m - 1
+    // takes the previous inner row's point m - 2 (the initial value line's second point for
+    // m = 2).
     std::vector<KnownPoint> second_family(row);
-    if (p >= 2)
+    if (p >= 2) {
         for (std::size_t m = 1; m < row; ++m) second_family[m] = net.known(base + m - back - row);
+    } else {
+        second_family[1] = first_family[1];
+        second_family[2] = KnownPoint{ivl.x[1], ivl.y[1], ivl.Ma[1], ivl.theta[1]};
+        const std::size_t before_last_inner_row = static_cast<std::size_t>(n - 2) * static_cast<std::size_t>(n - 2);
+        for (std::size_t m = 3; m < row; ++m) second_family[m] = net.known(before_last_inner_row + m - 2);
+    }
 
     const std::vector<KnownPoint>* from = &first_family;
     const UnitProcessContext* gas = &in.gas;
@@ -247,7 +257,6 @@ void end_at_exit_mach(Kernel& k, const InitialValueLine& ivl, const KernelInput&
         if (!(f_hi >= 0.0)) continue;
         t_lo = kSmallestT, f_lo = axis_mach_at(kSmallestT);
         if (!(f_lo < 0.0)) {
-            if (p < 2) continue;
             from = &second_family;
             t_lo = 0.0, f_lo = axis_mach_at(0.0);
             if (!(f_lo < 0.0)) continue;
@@ -281,6 +290,11 @@ void end_at_exit_mach(Kernel& k, const InitialValueLine& ivl, const KernelInput&
         f = axis_mach_at(t_near);
         if (std::abs(f) <= 1e-2 * target) return;
     }
+    if (p == 1)
+        throw CalculationError("The first characteristic from the throat arc already takes the axis past the design "
+                               "exit Mach number, to " + format_real(row_p_axis_mach) +
+                               ", and the net cannot resolve the one that reaches it" + design_hint(in) +
+                               ": raise Mach_exit, or use a larger rad_arc or n_lines");
     throw CalculationError("The characteristic that reaches the design exit Mach number on the axis could not be "
                            "found between characteristics " + std::to_string(p - 1) + " and " + std::to_string(p) +
                            " from the throat arc" + design_hint(in) + ": increase n_lines or change Mach_exit");

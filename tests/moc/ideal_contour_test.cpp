@@ -177,6 +177,7 @@ TEST_F(FreshStore, ImpossibleDesignsStopWithAClearError)
         int n_lines;
         double mach;
         const char* message;
+        double rad_arc = 391.5;
     } cases[] = {
         {2, 4.75, "Please increase resolution (n_lines) in parameters"},
         {3, 4.75, "The Mach number on the axis became undefined"},
@@ -184,9 +185,13 @@ TEST_F(FreshStore, ImpossibleDesignsStopWithAClearError)
         {40, std::nan(""), "exit Mach number is undefined"},
         // Passed on the axis before the throat arc starts to turn the flow.
         {40, 1.05, "already reached on the axis before the first characteristic from the throat arc"},
+        // A tight arc takes the axis to Mach 2.08 with its first characteristic; the family of
+        // rows in between is not resolved (an earlier kernel built a Mach 2.08 nozzle here).
+        {20, 1.5, "The first characteristic from the throat arc already takes the axis past", 130.5},
     };
     for (const auto& c : cases) {
         parameters().set("n_lines", c.n_lines);
+        parameters().set("rad_arc", c.rad_arc);
         try {
             run_MoC(nullptr, c.mach, true);
             ADD_FAILURE() << "no error for n_lines " << c.n_lines << ", Mach " << c.mach;
