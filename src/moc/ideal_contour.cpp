@@ -67,7 +67,7 @@ struct WallPoint {
 // characteristics from the kernel boundary) reach the wall close together and the rows
 // (right-running ones from the last characteristic) far apart; further on it is the other
 // way round. The wall takes column points first, their spacing growing from the arc's by at
-// most a factor 2 per point until it reaches the rows' spacing there, and then the row points. The
+// most a factor 2.5 per point until it reaches the rows' spacing there, and then the row points. The
 // two families lie on the same streamline to the net's discretisation error; they are not
 // interleaved, since a few hundredths of a millimetre between neighbours a millimetre apart
 // would bend the wall back and forth. The lip ends the wall.
@@ -97,7 +97,7 @@ std::vector<WallPoint> evenly_graded_wall(const WallPoint& arc_end, const WallPo
     double gap = first_gap;
     auto distance = [&at](const WallPoint& w) { return std::hypot(w.x - at.x, w.y - at.y); };
     for (std::size_t k = 0; k < columns.size();) {
-        const double reach = std::min(2.0 * gap, row_spacing(at.x));
+        const double reach = std::min(2.5 * gap, row_spacing(at.x));
         std::size_t pick = columns.size();
         for (; k < columns.size() && distance(columns[k]) <= reach; ++k) pick = k;
         if (pick == columns.size() || distance(columns[pick]) < 0.5 * gap) break;
@@ -377,7 +377,7 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
     // spacing stays even (the arc is a circle, nothing of its shape is lost).
     auto arc_gap = [&](std::size_t a, std::size_t b) { return std::hypot(net.x[b] - net.x[a], net.y[b] - net.y[a]); };
     const bool skip_before_last = rows >= 3 && arc_gap(kernel.middle(rows - 1, 1), kernel.middle(rows, 1)) <
-                                                    0.5 * arc_gap(kernel.middle(rows - 2, 1), kernel.middle(rows - 1, 1));
+                                                    0.6 * arc_gap(kernel.middle(rows - 2, 1), kernel.middle(rows - 1, 1));
     for (int p = 1; p <= rows; ++p) {
         if (skip_before_last && p == rows - 1) continue;
         const std::size_t i = kernel.middle(p, 1);

@@ -35,6 +35,11 @@ Record run_captured(Captured& out, std::optional<double> mach = std::nullopt, bo
     return run_MoC(nullptr, mach, no_plot);
 }
 
+struct DesignCase {
+    const char* name;
+    double gamma, mach_exit, rad_arc;
+};
+
 // Choked mass flow rho* a* pi r_t^2 of the default chamber (20.6 MPa, 3573 K, R 461.52) and
 // throat (261 mm), for isentropic exponent g.
 double choked_massflow(double g)
@@ -229,11 +234,6 @@ double mass_flow_across(const Record& r, std::size_t first, std::size_t count, d
     return std::abs(sum);
 }
 
-struct DesignCase {
-    const char* name;
-    double gamma, mach_exit, rad_arc;
-};
-
 class Refinement : public testing::TestWithParam<DesignCase> {
 protected:
     ScopedFreshParameters store_;
@@ -290,9 +290,17 @@ INSTANTIATE_TEST_SUITE_P(Designs, Refinement,
 // falls steadily to the lip. The maximum lies a little after the arc end: the converged
 // streamline from the arc end keeps turning outward for about 1.5 throat radii (29.4 deg at
 // x = 1.44 r_t against 26.9 deg at the arc end for the defaults, the same at n 40 ... 320).
+// Measured largest neighbour spacing ratios 1.3 ... 2.2.
 TEST_F(FreshStore, TheWallIsSmoothAndEvenlyResolved)
 {
-    for (int n : {40, 160}) {
+    const DesignCase designs[] = {{"defaults", 1.2, 4.75, 391.5}, {"air_Mach_3", 1.4, 3.0, 391.5},
+                                  {"tight_arc", 1.2, 4.75, 261.0}};
+    for (const auto& [c, n] : {std::pair{designs[0], 40}, {designs[0], 160}, {designs[1], 40}, {designs[1], 160},
+                               {designs[2], 40}, {designs[2], 160}}) {
+        SCOPED_TRACE(c.name);
+        parameters().set("gamma", c.gamma);
+        parameters().set("Mach_exit", c.mach_exit);
+        parameters().set("rad_arc", c.rad_arc);
         parameters().set("n_lines", n);
         const Record r = run_MoC(nullptr, std::nullopt, true);
         const Sequence& x = r.sequence("contour_x");
