@@ -35,6 +35,14 @@ std::string in_quotes(const std::filesystem::path& path)
     throw FileError("cannot read " + in_quotes(path) + ": " + reason);
 }
 
+struct DescriptorCloser {
+    int fd;
+    ~DescriptorCloser()
+    {
+        if (fd >= 0) ::close(fd);
+    }
+};
+
 // Closes the descriptor and removes the temporary file unless released.
 class TemporaryFile {
 public:
@@ -127,12 +135,17 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view c
 
 std::string read_text_file(const std::filesystem::path& path, std::size_t max_bytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // The kind is checked before opening: opening a FIFO waits for a writer, and opening a
+    // device can act on it. The descriptor is checked again, as the name may change between.
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0) fail_read(path, reason_text(errno));
+    if (S_ISDIR(named.st_mode)) fail_read(path, reason_text(EISDIR));
+    if (!S_ISREG(named.st_mode)) fail_read(path, "not a regular file");
+
+    // Non-blocking only in case the name became a FIFO meanwhile; a regular file ignores it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) fail_read(path, reason_text(errno));
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
+    const DescriptorCloser closer{fd};
 
     struct stat info {};
     if (::fstat(fd, &info) != 0) fail_read(path, reason_text(errno));

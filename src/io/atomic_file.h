@@ -26,7 +26,8 @@ public:
 void write_file_atomically(const std::filesystem::path& path, std::string_view content);
 
 // The whole content of a regular file, byte for byte. Throws FileError when the file is
-// missing, unreadable, not a regular file, or larger than `max_bytes`.
+// missing, unreadable, not a regular file (refused without opening it, so a FIFO never
+// blocks), or larger than `max_bytes`.
 std::string read_text_file(const std::filesystem::path& path, std::size_t max_bytes);
 
 }  // namespace vantorel
