@@ -1,36 +1,45 @@
 #include "io/atomic_file.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace vantorel {
 namespace {
 
+namespace fs = std::filesystem;
+
 std::string reason_text(int error_number)
 {
     return std::generic_category().message(error_number);
 }
 
-std::string in_quotes(const std::filesystem::path& path)
+std::string in_quotes(const fs::path& path)
 {
     return "\"" + path.string() + "\"";
 }
 
-[[noreturn]] void fail_write(const std::filesystem::path& path, int error_number, const std::string& step)
+[[noreturn]] void fail_write(const fs::path& path, int error_number, const std::string& step)
 {
     std::string message = "cannot write " + in_quotes(path) + ": " + reason_text(error_number);
     if (!step.empty()) message += " (" + step + ")";
     throw FileError(message);
 }
 
-[[noreturn]] void fail_read(const std::filesystem::path& path, const std::string& reason)
+[[noreturn]] void fail_read(const fs::path& path, const std::string& reason)
 {
     throw FileError("cannot read " + in_quotes(path) + ": " + reason);
 }
@@ -43,20 +52,91 @@ struct DescriptorCloser {
     }
 };
 
-// Closes the descriptor and removes the temporary file unless released.
+// What kind of file a mode describes, for the message that refuses to write it.
+const char* kind_of(mode_t mode)
+{
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
+
+// ---- The temporary file ----
+
+// Up to `count` random letters and digits, from the kernel's generator when it answers at
+// once, else from the clock, the process id and a counter.
+std::string random_text(std::size_t count)
+{
+    static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz234567";  // 32: five bits each
+    std::uint64_t bits = 0;
+    if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+        static std::atomic<std::uint64_t> counter{0};
+        bits = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+               (static_cast<std::uint64_t>(::getpid()) << 40) ^ (counter++ * 0x9E3779B97F4A7C15ull);
+        bits ^= bits >> 31;  // spread the low-entropy parts over all the bits used
+        bits *= 0xBF58476D1CE4E5B9ull;
+        bits ^= bits >> 29;
+    }
+    std::string text;
+    for (std::size_t i = 0; i < count && i < 12; ++i, bits >>= 5) text.push_back(kAlphabet[bits & 31]);
+    return text;
+}
+
+// "." + the start of the target's name + "." + random letters + ".tmp": hidden, easy to trace
+// back to its file by eye, unpredictable, and short, so that a target name right at the
+// folder's limit still leaves room for it.
+std::string temporary_name(std::string_view target_name, std::size_t name_max)
+{
+    constexpr std::size_t kFixed = 6;  // the two dots and ".tmp"
+    const std::size_t random_count = std::clamp<std::size_t>(name_max > kFixed ? name_max - kFixed : 0, 4, 12);
+    const std::size_t room = name_max > kFixed + random_count ? name_max - kFixed - random_count : 0;
+    std::size_t prefix_length = std::min<std::size_t>({16, target_name.size(), room});
+    // Cut at a character boundary so that the name stays valid UTF-8.
+    while (prefix_length > 0 && prefix_length < target_name.size() &&
+           (static_cast<unsigned char>(target_name[prefix_length]) & 0xC0) == 0x80)
+        --prefix_length;
+    return "." + std::string(target_name.substr(0, prefix_length)) + "." + random_text(random_count) + ".tmp";
+}
+
+// The longest file name the folder allows.
+std::size_t name_limit(int folder_fd)
+{
+    const long limit = ::fpathconf(folder_fd, _PC_NAME_MAX);
+    return limit > 0 ? static_cast<std::size_t>(limit) : 255;
+}
+
+// A new file in the target's folder, removed unless renamed.
 class TemporaryFile {
 public:
-    TemporaryFile(int fd, std::filesystem::path path) : fd_(fd), path_(std::move(path)) {}
-    ~TemporaryFile()
+    // Creates the file exclusively, never through a link, readable only by the owner until
+    // its final permissions are set.
+    static TemporaryFile create(int folder_fd, const fs::path& folder_path, const std::string& target_name,
+                                const fs::path& target_for_messages)
     {
-        if (fd_ >= 0) ::close(fd_);
-        if (!path_.empty()) ::unlink(path_.c_str());
+        const std::size_t name_max = name_limit(folder_fd);
+        int last_error = EEXIST;
+        for (int attempt = 0; attempt < 100 && last_error == EEXIST; ++attempt) {
+            std::string name = temporary_name(target_name, name_max);
+            const int fd =
+                ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+            if (fd >= 0) return TemporaryFile(folder_fd, fd, std::move(name));
+            last_error = errno;
+        }
+        fail_write(target_for_messages, last_error, "creating a temporary file in " + in_quotes(folder_path));
     }
+
     TemporaryFile(const TemporaryFile&) = delete;
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
+    ~TemporaryFile()
+    {
+        if (fd_ >= 0) ::close(fd_);
+        if (!name_.empty()) ::unlinkat(folder_fd_, name_.c_str(), 0);
+    }
+
     int fd() const { return fd_; }
-    const std::filesystem::path& path() const { return path_; }
+    const std::string& name() const { return name_; }
 
     // Closes the descriptor; returns 0 or the errno of the failed close.
     int close()
@@ -65,44 +145,102 @@ public:
         fd_ = -1;
         return result == 0 ? 0 : errno;
     }
-    // After a successful rename there is nothing left to remove.
-    void release() { path_.clear(); }
+
+    // After the rename the name is the target's: nothing is left to remove.
+    void renamed() { name_.clear(); }
 
 private:
+    TemporaryFile(int folder_fd, int fd, std::string name) : folder_fd_(folder_fd), fd_(fd), name_(std::move(name)) {}
+
+    int folder_fd_;
     int fd_;
-    std::filesystem::path path_;
+    std::string name_;
 };
 
-// Creates a new file next to the target, named after it and unique to this call.
-TemporaryFile create_temporary_beside(const std::filesystem::path& target, const std::filesystem::path& folder)
+// ---- Where the content goes ----
+
+// The regular file a write replaces or creates: its folder, its name there, and its status
+// when it exists.
+struct Destination {
+    fs::path folder;
+    std::string name;
+    bool exists = false;
+    struct stat existing {};
+};
+
+fs::path folder_of(const fs::path& path)
 {
-    static std::atomic<unsigned> counter{0};
-    const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
-    int last_error = EEXIST;
-    for (int attempt = 0; attempt < 100 && last_error == EEXIST; ++attempt) {
-        const std::string name = "." + target.filename().string() + ".tmp." + std::to_string(::getpid()) + "." +
-                                 std::to_string(stamp) + "." + std::to_string(counter++);
-        std::filesystem::path candidate = folder / name;
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) return TemporaryFile(fd, std::move(candidate));
-        last_error = errno;
+    return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// Follows `path` through symbolic links to the name that will hold the content. Refuses
+// folders, devices, FIFOs and sockets from their status alone: opening a FIFO without a
+// reader would block, and opening a device can act on it.
+Destination find_destination(const fs::path& path)
+{
+    constexpr int kMaxLinks = 40;  // as the kernel allows when it resolves a path
+    fs::path current = path;
+    for (int links = 0;; ++links) {
+        if (!current.has_filename()) fail_write(path, EISDIR, "the path names no file");
+        const std::string via = links == 0 ? "" : "a link to " + in_quotes(current);
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0) {
+            if (errno != ENOENT) fail_write(path, errno, via);
+            return {folder_of(current), current.filename().string(), false, {}};
+        }
+        if (S_ISREG(info.st_mode)) return {folder_of(current), current.filename().string(), true, info};
+        if (S_ISDIR(info.st_mode)) fail_write(path, EISDIR, via);
+        if (!S_ISLNK(info.st_mode)) {
+            const std::string kind = kind_of(info.st_mode);
+            throw FileError("cannot write " + in_quotes(path) + ": it is not a regular file (" +
+                            (links == 0 ? kind : "a link to " + kind + " " + in_quotes(current)) + ")");
+        }
+        if (links == kMaxLinks) fail_write(path, ELOOP, "");
+
+        char text[PATH_MAX];
+        const ssize_t length = ::readlink(current.c_str(), text, sizeof text);
+        if (length < 0) fail_write(path, errno, "reading the link " + in_quotes(current));
+        if (static_cast<std::size_t>(length) == sizeof text) fail_write(path, ENAMETOOLONG, "reading the link");
+        const fs::path target(std::string(text, static_cast<std::size_t>(length)));
+        // A relative link is read from the link's folder; the kernel resolves "dir/../x" in
+        // that joined text exactly as it would when following the link.
+        current = target.is_absolute() || !current.has_parent_path() ? target : current.parent_path() / target;
     }
-    fail_write(target, last_error, "creating a temporary file in " + in_quotes(folder));
+}
+
+// 0666 less the umask: the permissions a new file would get. /proc reports the umask without
+// changing it; umask() reads it only by setting it, which races with other threads creating
+// files, so it is the fallback.
+mode_t new_file_mode()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Umask:", 0) != 0) continue;
+        char* end = nullptr;
+        const unsigned long mask = std::strtoul(line.c_str() + 6, &end, 8);
+        if (end != line.c_str() + 6) return 0666 & ~static_cast<mode_t>(mask);
+    }
+    static std::mutex reading;
+    const std::lock_guard lock(reading);
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
 }  // namespace
 
-void write_file_atomically(const std::filesystem::path& path, std::string_view content)
+void write_file_atomically(const fs::path& path, std::string_view content)
 {
-    if (!path.has_filename()) fail_write(path, EISDIR, "the path names no file");
-    const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+    const Destination destination = find_destination(path);
 
-    // The replacement keeps the permission bits of the file it replaces.
-    struct stat existing {};
-    const bool target_exists = ::stat(path.c_str(), &existing) == 0;
-    if (target_exists && S_ISDIR(existing.st_mode)) fail_write(path, EISDIR, "");
+    // The temporary file and the rename use the folder's descriptor, so both happen in the
+    // same folder even if its path changes meanwhile.
+    const int folder_fd = ::open(destination.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder_fd < 0) fail_write(path, errno, "opening the folder " + in_quotes(destination.folder));
+    const DescriptorCloser folder_closer{folder_fd};
 
-    TemporaryFile temporary = create_temporary_beside(path, folder);
+    TemporaryFile temporary = TemporaryFile::create(folder_fd, destination.folder, destination.name, path);
 
     const char* data = content.data();
     std::size_t left = content.size();
@@ -115,25 +253,32 @@ void write_file_atomically(const std::filesystem::path& path, std::string_view c
         data += written;
         left -= static_cast<std::size_t>(written);
     }
-    if (target_exists && ::fchmod(temporary.fd(), existing.st_mode & 07777) != 0)
-        fail_write(path, errno, "copying the permissions of the existing file");
+
+    // The replacement keeps what it can of the file it replaces. Owner and group first: a
+    // change of owner clears the set-user-ID bits the mode may restore. Only a privileged
+    // process (or a group member, for the group) may set them, so a refusal is not an error.
+    mode_t mode = new_file_mode();
+    if (destination.exists) {
+        const struct stat& old = destination.existing;
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            [[maybe_unused]] const int refused = ::fchown(temporary.fd(), old.st_uid, old.st_gid);
+        }
+        mode = old.st_mode & 07777;
+    }
+    if (::fchmod(temporary.fd(), mode) != 0) fail_write(path, errno, "setting the permissions of the temporary file");
     if (::fsync(temporary.fd()) != 0) fail_write(path, errno, "flushing the temporary file");
     if (const int error = temporary.close(); error != 0) fail_write(path, error, "closing the temporary file");
 
-    if (::rename(temporary.path().c_str(), path.c_str()) != 0)
+    if (::renameat(folder_fd, temporary.name().c_str(), folder_fd, destination.name.c_str()) != 0)
         fail_write(path, errno, "replacing the file with the temporary file");
-    temporary.release();
+    temporary.renamed();
 
     // Make the rename itself durable. The file is already in place, so a failure here is
     // not reported: there is nothing the caller could do about it.
-    const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder_fd >= 0) {
-        ::fsync(folder_fd);
-        ::close(folder_fd);
-    }
+    ::fsync(folder_fd);
 }
 
-std::string read_text_file(const std::filesystem::path& path, std::size_t max_bytes)
+std::string read_text_file(const fs::path& path, std::size_t max_bytes)
 {
     // The kind is checked before opening: opening a FIFO waits for a writer, and opening a
     // device can act on it. The descriptor is checked again, as the name may change between.

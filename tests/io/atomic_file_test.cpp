@@ -115,6 +115,24 @@ bool make_socket(const fs::path& path)
     return bound;
 }
 
+void make_file(const fs::path& path, const std::string& content, mode_t mode)
+{
+    write_plain(path, content);
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0) << path;
+}
+
+// The umask for the length of a test, so that the bits of a new file are known.
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+    ScopedUmask(const ScopedUmask&) = delete;
+    ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+private:
+    mode_t previous_;
+};
+
 TEST(AtomicFile, CreatesAndReplacesWithExactBytesAndNoLeftovers)
 {
     ScratchFolder folder;
@@ -133,32 +151,213 @@ TEST(AtomicFile, CreatesAndReplacesWithExactBytesAndNoLeftovers)
     EXPECT_EQ(folder.listing(), std::vector<std::string>{"design.json"});
 }
 
-TEST(AtomicFile, ReplacementKeepsThePermissionsOfTheReplacedFile)
+// What a write does to each kind of thing at its path: a regular file or a free name gets the
+// content; a link keeps being a link and its file gets the content; anything else is refused
+// without being opened (a FIFO would block the writer) and left exactly as it was.
+TEST(AtomicFile, EachKindOfTargetIsReplacedFollowedOrRefused)
 {
-    ScratchFolder folder;
-    const auto target = folder / "design.json";
-    write_plain(target, "old");
-    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    const ScopedUmask umask(027);  // a new file: 0666 & ~027 = 0640
+    const std::string content = "{\n    \"CC_P\": 20600000.0\n}";
 
-    write_file_atomically(target, "new");
-
-    struct stat info {};
-    ASSERT_EQ(::stat(target.c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 07777, 0640u);
-    EXPECT_EQ(read_plain(target), "new");
+    struct Case {
+        const char* what;
+        std::function<bool(const fs::path&)> plant;  // false: cannot be set up here, skipped
+        std::string target;
+        std::string holder;   // where the content lands; empty when the write is refused
+        std::string mode;     // the holder's permission bits afterwards
+        std::string refusal;  // how the message goes on after the path; "{folder}" stands for the folder
+    };
+    const Case cases[] = {
+        {"a free name", [](const fs::path&) { return true; }, "design.json", "design.json", "0640", ""},
+        {"a regular file keeps its permission bits",
+         [](const fs::path& f) {
+             make_file(f / "design.json", "old", 0604);
+             return true;
+         },
+         "design.json", "design.json", "0604", ""},
+        {"an absolute link to a file in another folder",
+         [](const fs::path& f) {
+             fs::create_directory(f / "data");
+             make_file(f / "data" / "real.json", "old", 0600);
+             fs::create_symlink(f / "data" / "real.json", f / "link.json");
+             return true;
+         },
+         "link.json", "data/real.json", "0600", ""},
+        {"a chain of relative links, each read from its own folder",
+         [](const fs::path& f) {
+             fs::create_directory(f / "data");
+             make_file(f / "data" / "real.json", "old", 0644);
+             fs::create_symlink("real.json", f / "data" / "hop");
+             fs::create_symlink("data/../data/hop", f / "link.json");
+             return true;
+         },
+         "link.json", "data/real.json", "0644", ""},
+        {"a dangling link into an existing folder",
+         [](const fs::path& f) {
+             fs::create_directory(f / "data");
+             fs::create_symlink("data/new.json", f / "link.json");
+             return true;
+         },
+         "link.json", "data/new.json", "0640", ""},
+        {"a dangling link into a missing folder",
+         [](const fs::path& f) {
+             fs::create_symlink("missing/new.json", f / "link.json");
+             return true;
+         },
+         "link.json", "", "", "No such file or directory"},
+        {"a missing folder", [](const fs::path&) { return true; }, "missing/design.json", "", "",
+         "No such file or directory"},
+        {"a path through a file",
+         [](const fs::path& f) {
+             make_file(f / "plain", "old", 0644);
+             return true;
+         },
+         "plain/design.json", "", "", "Not a directory"},
+        {"a folder",
+         [](const fs::path& f) {
+             fs::create_directory(f / "design.json");
+             make_file(f / "design.json" / "inside.txt", "old", 0644);
+             return true;
+         },
+         "design.json", "", "", "Is a directory"},
+        {"a link to a folder",
+         [](const fs::path& f) {
+             fs::create_directory(f / "data");
+             fs::create_symlink("data", f / "link.json");
+             return true;
+         },
+         "link.json", "", "", "Is a directory (a link to \"{folder}/data\")"},
+        {"a FIFO without a reader",
+         [](const fs::path& f) { return ::mkfifo((f / "pipe").c_str(), 0644) == 0; }, "pipe", "", "",
+         "it is not a regular file (a FIFO)"},
+        {"a link to a FIFO",
+         [](const fs::path& f) {
+             fs::create_symlink("pipe", f / "link.json");
+             return ::mkfifo((f / "pipe").c_str(), 0644) == 0;
+         },
+         "link.json", "", "", "it is not a regular file (a link to a FIFO \"{folder}/pipe\")"},
+        {"a unix socket", [](const fs::path& f) { return make_socket(f / "socket"); }, "socket", "", "",
+         "it is not a regular file (a socket)"},
+        // Creating a device node needs privilege; the node made here is the harmless null device.
+        {"a character device",
+         [](const fs::path& f) { return ::mknod((f / "device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0; },
+         "device", "", "", "it is not a regular file (a character device)"},
+        {"a loop of links",
+         [](const fs::path& f) {
+             fs::create_symlink("b", f / "a");
+             fs::create_symlink("a", f / "b");
+             return true;
+         },
+         "a", "", "", "Too many levels of symbolic links"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        if (!c.plant(folder.path())) {
+            std::cout << "[  SKIPPED ] " << c.what << ": cannot be created here (" << std::strerror(errno) << ")\n";
+            continue;
+        }
+        auto expected = contents(folder.path());
+        const fs::path target = folder / c.target;
+        const std::string outcome =
+            within_two_seconds([&] { write_file_atomically(target, content); }, folder.path());
+        if (c.refusal.empty()) {
+            EXPECT_EQ(outcome, "");
+            expected[c.holder] = "file " + c.mode + " " + content;
+        } else {
+            std::string reason = c.refusal;
+            if (const auto at = reason.find("{folder}"); at != std::string::npos)
+                reason.replace(at, 8, folder.path().string());
+            // The message may go on to name the step that failed.
+            const std::string expected_start = "cannot write \"" + target.string() + "\": " + reason;
+            EXPECT_EQ(outcome.substr(0, expected_start.size()), expected_start) << outcome;
+        }
+        EXPECT_EQ(contents(folder.path()), expected);
+    }
 }
 
-TEST(AtomicFile, MissingFolderIsReportedAndNothingIsCreated)
+// Writers that used a fixed temporary name followed a link planted there and wrote through
+// it. No planted name may be written through, and each stays as it was.
+TEST(AtomicFile, NamesPlantedBesideTheTargetAreNeverWrittenThrough)
 {
+    const ScopedUmask umask(022);
     ScratchFolder folder;
-    const auto target = folder / "no_such_folder" / "design.json";
-    EXPECT_TRUE(throws_with<FileError>([&] { write_file_atomically(target, "x"); },
-                                       "cannot write \"" + target.string() + "\": No such file or directory"));
-    EXPECT_TRUE(folder.listing().empty());
+    fs::create_directory(folder / "elsewhere");
+    make_file(folder / "elsewhere" / "precious", "keep me", 0644);
+    for (const char* name : {".design.json.part", ".design.json.tmp", "design.json.tmp", ".design.json.swp",
+                             "design.json~", ".design.json"})
+        fs::create_symlink("elsewhere/precious", folder / name);
+    auto expected = contents(folder.path());
+
+    for (int round = 0; round < 20; ++round) {
+        const std::string content = "version " + std::to_string(round);
+        write_file_atomically(folder / "design.json", content);
+        expected["design.json"] = "file 0644 " + content;
+        ASSERT_EQ(contents(folder.path()), expected) << "round " << round;
+    }
 }
 
-// Every way a save can fail after the user has a file: the old file must survive unchanged,
-// no temporary file may be left next to it, and the error names the path and the reason.
+// The temporary name is short and cut to the folder's limit, so any name the folder allows
+// works, including one of multi-byte characters.
+TEST(AtomicFile, NamesUpToTheFolderLimitWork)
+{
+    ScratchFolder folder;
+    const long name_max = ::pathconf(folder.path().c_str(), _PC_NAME_MAX);
+    ASSERT_GT(name_max, 240);
+    std::string accented;
+    while (accented.size() + 2 + 5 <= static_cast<std::size_t>(name_max)) accented += "\xc3\xa9";
+    for (const std::string& name :
+         {std::string(235, 'n') + ".json", std::string(static_cast<std::size_t>(name_max), 'n'), accented + ".json"}) {
+        SCOPED_TRACE(name.size());
+        write_file_atomically(folder / name, "first");
+        write_file_atomically(folder / name, "second");
+        EXPECT_EQ(read_plain(folder / name), "second");
+        EXPECT_EQ(folder.listing(), std::vector<std::string>{name});
+        fs::remove(folder / name);
+    }
+}
+
+// Two writers of one file (two runs exporting into one folder) and a reader: every read sees
+// one whole version, and the file ends as one of them with nothing else left in the folder.
+TEST(AtomicFile, ConcurrentWritersEachLeaveACompleteFile)
+{
+    ScratchFolder folder;
+    const auto target = folder / "figure_1.png";
+    const std::string first = std::string(65536, 'a') + "end of the first";
+    const std::string second = std::string(70000, 'b') + "end of the second";
+
+    std::atomic<bool> writing{true};
+    std::atomic<int> torn_reads{0};
+    std::atomic<int> reads{0};
+    std::thread reader([&] {
+        while (writing) {
+            const std::string seen = read_plain(target);
+            if (seen.empty()) continue;  // not written yet
+            ++reads;
+            if (seen != first && seen != second) ++torn_reads;
+        }
+    });
+    std::vector<std::string> errors(2);
+    const auto writer = [&](const std::string& content, std::string& error) {
+        for (int i = 0; i < 50 && error.empty(); ++i) error = outcome_of([&] { write_file_atomically(target, content); });
+    };
+    std::thread a(writer, std::cref(first), std::ref(errors[0]));
+    std::thread b(writer, std::cref(second), std::ref(errors[1]));
+    a.join();
+    b.join();
+    writing = false;
+    reader.join();
+
+    EXPECT_EQ(errors, (std::vector<std::string>{"", ""}));
+    EXPECT_EQ(torn_reads, 0) << "of " << reads << " reads";
+    const std::string last = read_plain(target);
+    EXPECT_TRUE(last == first || last == second);
+    EXPECT_EQ(folder.listing(), std::vector<std::string>{"figure_1.png"});
+}
+
+// Every way a save can fail after the temporary file exists, or cannot be made: the old file
+// must survive unchanged, no temporary file may be left next to it, and the error names the
+// path and the reason.
 TEST(AtomicFile, FailedWriteLeavesThePreviousFileIntact)
 {
     const std::string old_content = "{\n    \"CC_P\": 20600000.0\n}";
@@ -175,17 +374,6 @@ TEST(AtomicFile, FailedWriteLeavesThePreviousFileIntact)
                                                "cannot write \"" + target.string() + "\": File too large"));
         }
         EXPECT_EQ(read_plain(target), old_content);
-        EXPECT_EQ(folder.listing(), std::vector<std::string>{"design.json"});
-    }
-    {
-        SCOPED_TRACE("the target is a folder");
-        ScratchFolder folder;
-        const auto target = folder / "design.json";
-        std::filesystem::create_directory(target);
-        write_plain(target / "inside.txt", old_content);
-        EXPECT_TRUE(throws_with<FileError>([&] { write_file_atomically(target, new_content); },
-                                           "cannot write \"" + target.string() + "\": Is a directory"));
-        EXPECT_EQ(read_plain(target / "inside.txt"), old_content);
         EXPECT_EQ(folder.listing(), std::vector<std::string>{"design.json"});
     }
     if (test::permissions_are_enforced()) {
