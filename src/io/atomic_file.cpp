@@ -1,11 +1,13 @@
 #include "io/atomic_file.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <system_error>
@@ -13,6 +15,8 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +66,109 @@ const char* kind_of(mode_t mode)
     return "a special file";
 }
 
+// ---- Temporary files removed when a signal ends the process ----
+//
+// A write registers its temporary file here for as long as the file exists. The handler may
+// run at any moment on any thread, so it uses only what is async-signal-safe: lock-free
+// atomics, fixed buffers, unlink(), sigaction() and raise(). A slot is Claimed while one side
+// owns its buffer and Live while the handler may remove the file it names. The handler claims
+// a Live slot before reading the buffer, so an owner never rewrites a path being read.
+namespace removal {
+
+constexpr int kFree = 0;
+constexpr int kClaimed = 1;
+constexpr int kLive = 2;
+
+struct Slot {
+    std::atomic<int> state{kFree};
+    char path[PATH_MAX];
+};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs lock-free atomics");
+
+// Writes beyond this many at once go unregistered: a signal then leaves their temporaries.
+std::array<Slot, 32> slots;
+
+constexpr std::array<int, 3> kSignals{SIGINT, SIGTERM, SIGHUP};
+
+void remove_and_end(int signal_number)
+{
+    for (Slot& slot : slots) {
+        int expected = kLive;
+        // Kept for good: the process ends below, so no owner may reuse the buffer.
+        if (slot.state.compare_exchange_strong(expected, kClaimed)) ::unlink(slot.path);
+    }
+    // Installed only over the default action (see install_once), so the process now ends the
+    // way it would have without us. The signal stays blocked while the handler runs and is
+    // delivered, with the default action, as soon as it returns.
+    struct sigaction default_action {};
+    default_action.sa_handler = SIG_DFL;
+    sigemptyset(&default_action.sa_mask);
+    ::sigaction(signal_number, &default_action, nullptr);
+    ::raise(signal_number);
+}
+
+// Takes over the signals that would end the process by their default action. A program that
+// handles or ignores a signal keeps it: a search stopped by SIGINT, say, must still be able to
+// write its result, which it could not if its temporary file had been removed under it.
+void install_once()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (int signal_number : kSignals) {
+            struct sigaction current {};
+            if (::sigaction(signal_number, nullptr, &current) != 0) continue;
+            if ((current.sa_flags & SA_SIGINFO) != 0 || current.sa_handler != SIG_DFL) continue;
+            struct sigaction ours {};
+            ours.sa_handler = remove_and_end;
+            sigfillset(&ours.sa_mask);
+            ::sigaction(signal_number, &ours, nullptr);
+        }
+    });
+}
+
+// Blocks the removal signals on this thread while alive: a signal handled here between the
+// creation of a temporary file and its registration would leave the file behind.
+class SignalsHeld {
+public:
+    SignalsHeld()
+    {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal_number : kSignals) sigaddset(&held, signal_number);
+        ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~SignalsHeld() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t previous_{};
+};
+
+// A free slot, now Claimed by the caller, or nullptr when all are in use.
+Slot* claim()
+{
+    for (Slot& slot : slots) {
+        int expected = kFree;
+        if (slot.state.compare_exchange_strong(expected, kClaimed)) return &slot;
+    }
+    return nullptr;
+}
+
+// Gives a slot back. A Live slot the handler has claimed meanwhile stays with the handler.
+void release(Slot* slot, bool live)
+{
+    if (slot == nullptr) return;
+    if (!live) {
+        slot->state.store(kFree);
+        return;
+    }
+    int expected = kLive;
+    slot->state.compare_exchange_strong(expected, kFree);
+}
+
+}  // namespace removal
+
 // ---- The temporary file ----
 
 // Up to `count` random letters and digits, from the kernel's generator when it answers at
@@ -106,23 +213,36 @@ std::size_t name_limit(int folder_fd)
     return limit > 0 ? static_cast<std::size_t>(limit) : 255;
 }
 
-// A new file in the target's folder, removed unless renamed.
+// A new file in the target's folder, removed (and its registration dropped) unless renamed.
 class TemporaryFile {
 public:
     // Creates the file exclusively, never through a link, readable only by the owner until
-    // its final permissions are set.
+    // its final permissions are set. `folder_path` is the folder's absolute path, for the
+    // signal handler, which cannot use the descriptor.
     static TemporaryFile create(int folder_fd, const fs::path& folder_path, const std::string& target_name,
                                 const fs::path& target_for_messages)
     {
+        removal::install_once();
         const std::size_t name_max = name_limit(folder_fd);
+        const std::string folder_text = folder_path.string();
+        const std::string prefix = folder_text.empty() || folder_text.back() == '/' ? folder_text : folder_text + "/";
+
+        removal::SignalsHeld held;
+        removal::Slot* slot =
+            !folder_path.is_absolute() || prefix.size() + name_max >= PATH_MAX ? nullptr : removal::claim();
         int last_error = EEXIST;
         for (int attempt = 0; attempt < 100 && last_error == EEXIST; ++attempt) {
             std::string name = temporary_name(target_name, name_max);
+            if (slot != nullptr) std::memcpy(slot->path, (prefix + name).c_str(), prefix.size() + name.size() + 1);
             const int fd =
                 ::openat(folder_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-            if (fd >= 0) return TemporaryFile(folder_fd, fd, std::move(name));
+            if (fd >= 0) {
+                if (slot != nullptr) slot->state.store(removal::kLive);
+                return TemporaryFile(folder_fd, fd, std::move(name), slot);
+            }
             last_error = errno;
         }
+        removal::release(slot, false);
         fail_write(target_for_messages, last_error, "creating a temporary file in " + in_quotes(folder_path));
     }
 
@@ -133,6 +253,7 @@ public:
     {
         if (fd_ >= 0) ::close(fd_);
         if (!name_.empty()) ::unlinkat(folder_fd_, name_.c_str(), 0);
+        removal::release(slot_, true);
     }
 
     int fd() const { return fd_; }
@@ -147,14 +268,22 @@ public:
     }
 
     // After the rename the name is the target's: nothing is left to remove.
-    void renamed() { name_.clear(); }
+    void renamed()
+    {
+        name_.clear();
+        removal::release(std::exchange(slot_, nullptr), true);
+    }
 
 private:
-    TemporaryFile(int folder_fd, int fd, std::string name) : folder_fd_(folder_fd), fd_(fd), name_(std::move(name)) {}
+    TemporaryFile(int folder_fd, int fd, std::string name, removal::Slot* slot)
+        : folder_fd_(folder_fd), fd_(fd), name_(std::move(name)), slot_(slot)
+    {
+    }
 
     int folder_fd_;
     int fd_;
     std::string name_;
+    removal::Slot* slot_;
 };
 
 // ---- Where the content goes ----
@@ -239,8 +368,12 @@ void write_file_atomically(const fs::path& path, std::string_view content)
     const int folder_fd = ::open(destination.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder_fd < 0) fail_write(path, errno, "opening the folder " + in_quotes(destination.folder));
     const DescriptorCloser folder_closer{folder_fd};
+    // The signal handler removes by path; a relative one would change meaning with chdir().
+    std::error_code no_cwd;
+    const fs::path absolute_folder = fs::absolute(destination.folder, no_cwd);
+    const fs::path& folder_path = no_cwd ? destination.folder : absolute_folder;
 
-    TemporaryFile temporary = TemporaryFile::create(folder_fd, destination.folder, destination.name, path);
+    TemporaryFile temporary = TemporaryFile::create(folder_fd, folder_path, destination.name, path);
 
     const char* data = content.data();
     std::size_t left = content.size();

@@ -36,6 +36,11 @@ public:
 // follows a link planted beside the target, two writers never share one, and a target name
 // up to the folder's name limit works. Concurrent writers of one target each leave a
 // complete file; the last rename wins.
+//
+// When SIGINT, SIGTERM or SIGHUP would end the process (their default action, and no
+// handler of the program's own when the first write starts), the temporary files of writes
+// in progress are removed before the process ends. A program that handles these signals
+// itself keeps them; its writes finish or fail as usual.
 void write_file_atomically(const std::filesystem::path& path, std::string_view content);
 
 // The whole content of a regular file, byte for byte. Throws FileError when the file is

@@ -390,6 +390,74 @@ TEST(AtomicFile, FailedWriteLeavesThePreviousFileIntact)
     }
 }
 
+// A signal arriving while a large file is written. When the signal would end the process, the
+// temporary file goes with it and the process still ends by that signal; when the program
+// ignores or handles the signal itself, the write is left alone and completes.
+TEST(AtomicFile, SignalDuringAWriteLeavesNoTemporaryFile)
+{
+    enum class Before { DefaultAction, Ignored, OwnHandler };
+    const struct {
+        const char* what;
+        int signal_number;
+        Before before;
+    } cases[] = {
+        {"SIGTERM with its default action", SIGTERM, Before::DefaultAction},
+        {"SIGINT with its default action", SIGINT, Before::DefaultAction},
+        {"SIGTERM ignored by the program", SIGTERM, Before::Ignored},
+        {"SIGINT handled by the program, as a search stops on it", SIGINT, Before::OwnHandler},
+    };
+    constexpr std::size_t kSize = std::size_t{64} << 20;  // long enough to be caught writing
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScratchFolder folder;
+        const auto target = folder / "big.dat";
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.before == Before::Ignored) std::signal(c.signal_number, SIG_IGN);
+            if (c.before == Before::OwnHandler) {
+                struct sigaction own {};
+                own.sa_handler = [](int) {};  // a search would set its stop flag here
+                ::sigaction(c.signal_number, &own, nullptr);
+            }
+            const std::string content(kSize, 'x');
+            try {
+                write_file_atomically(target, content);
+            } catch (...) {
+                ::_exit(3);
+            }
+            ::_exit(0);
+        }
+
+        // Wait until the child is writing: its temporary file has content; then hold it there.
+        bool writing = false;
+        int status = 0;
+        for (auto until = std::chrono::steady_clock::now() + 30s; !writing && std::chrono::steady_clock::now() < until;) {
+            for (const auto& entry : fs::directory_iterator(folder.path())) {
+                std::error_code ignored;
+                writing |= entry.path().filename() != "big.dat" && fs::file_size(entry.path(), ignored) > 0;
+            }
+            if (!writing) std::this_thread::sleep_for(1ms);
+        }
+        ASSERT_EQ(::kill(child, SIGSTOP), 0);
+        ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+        ASSERT_TRUE(writing && WIFSTOPPED(status)) << "the child never started writing";
+        ASSERT_FALSE(fs::exists(target)) << "the write ended before the signal; make it larger";
+
+        ASSERT_EQ(::kill(child, c.signal_number), 0);
+        ASSERT_EQ(::kill(child, SIGCONT), 0);
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (c.before == Before::DefaultAction) {
+            EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.signal_number) << "status " << status;
+            EXPECT_EQ(folder.listing(), std::vector<std::string>{});
+        } else {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+            EXPECT_EQ(folder.listing(), std::vector<std::string>{"big.dat"});
+            EXPECT_EQ(fs::file_size(target), kSize);
+        }
+    }
+}
+
 TEST(AtomicFile, ReadReturnsTheWholeFileUpToTheLimit)
 {
     ScratchFolder folder;
