@@ -1,6 +1,9 @@
 #include "render/render.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
+#include <QImage>
 #include <QSvgGenerator>
 #include <qcustomplot.h>
 
@@ -8,8 +11,11 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <variant>
+
+#include "io/atomic_file.h"
 
 namespace vantorel {
 
@@ -290,30 +296,6 @@ void centre_title(QCPTextElement* title, const QRect& box)
                                kTitleMargins.right() + std::max(0, -shift), m.bottom()));
 }
 
-struct TempFile {
-    std::filesystem::path final_path;
-    std::filesystem::path temp_path;
-
-    explicit TempFile(const std::filesystem::path& path)
-        : final_path(path), temp_path(path.parent_path() / ("." + path.filename().string() + ".part"))
-    {
-    }
-
-    void commit()
-    {
-        std::error_code ec;
-        std::filesystem::rename(temp_path, final_path, ec);
-        if (ec) fail(ec.message());
-    }
-
-    [[noreturn]] void fail(const std::string& why)
-    {
-        std::error_code ignored;
-        std::filesystem::remove(temp_path, ignored);
-        throw std::runtime_error("cannot write figure " + final_path.string() + (why.empty() ? "" : ": " + why));
-    }
-};
-
 QSize pixel_size(const FigureSnapshot& figure)
 {
     return QSize(static_cast<int>(std::lround(figure.width * kExportDpi)),
@@ -463,12 +445,19 @@ void export_png(const FigureSnapshot& figure, const std::filesystem::path& path)
     require_application();
     QCustomPlot plot;
     prepare(figure, plot);
-    TempFile file(path);
     const QSize size = pixel_size(figure);
-    if (!plot.savePng(QString::fromStdString(file.temp_path.string()), size.width(), size.height(), 1.0, -1,
-                      static_cast<int>(kExportDpi), QCP::ruDotsPerInch))
-        file.fail("");
-    file.commit();
+    // As QCustomPlot::savePng draws it, but into memory: the file is written by the one
+    // writer of the program, which creates its temporary file safely.
+    QImage image = plot.toPixmap(size.width(), size.height(), 1.0).toImage();
+    const int dots_per_meter = static_cast<int>(kExportDpi / 0.0254);
+    image.setDotsPerMeterX(dots_per_meter);  // PNG keeps the resolution
+    image.setDotsPerMeterY(dots_per_meter);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (image.isNull() || !image.save(&buffer, "PNG"))
+        throw std::runtime_error("cannot write figure " + path.string() + ": the PNG encoder failed");
+    write_file_atomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 void export_svg(const FigureSnapshot& figure, const std::filesystem::path& path)
@@ -476,21 +465,23 @@ void export_svg(const FigureSnapshot& figure, const std::filesystem::path& path)
     require_application();
     QCustomPlot plot;
     prepare(figure, plot);
-    TempFile file(path);
     const QSize size = pixel_size(figure);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
     {
         QSvgGenerator generator;
-        generator.setFileName(QString::fromStdString(file.temp_path.string()));
+        generator.setOutputDevice(&buffer);
         generator.setSize(size);
         generator.setViewBox(QRect(QPoint(0, 0), size));
         generator.setResolution(static_cast<int>(kExportDpi));
         QCPPainter painter;
-        if (!painter.begin(&generator)) file.fail("");
+        if (!painter.begin(&generator))
+            throw std::runtime_error("cannot write figure " + path.string() + ": the SVG painter did not start");
         plot.toPainter(&painter, size.width(), size.height());
-        painter.end();
+        painter.end();  // the generator writes the closing tags here
     }
-    if (!std::filesystem::exists(file.temp_path)) file.fail("");
-    file.commit();
+    write_file_atomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
 std::vector<std::filesystem::path> export_registered_figures(const std::filesystem::path& dir, bool svg)

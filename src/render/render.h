@@ -33,9 +33,10 @@ void render_axes(const AxesSnapshot& axes, QCustomPlot& plot);
 void update_layout(const AxesSnapshot& axes, QCustomPlot& plot);
 
 // Renders a figure the size of its inches at kExportDpi. A figure shows one plot axes; an
-// empty figure renders as empty axes. Throws std::runtime_error naming the path when the file
-// cannot be written; the file is written under a temporary name and renamed into place, so a
-// failed export never leaves half a file behind.
+// empty figure renders as empty axes. The figure is drawn in memory and written by
+// write_file_atomically (io/atomic_file.h), so a failed export never leaves half a file behind
+// and runs exporting into one folder at once each leave complete files. Throws
+// std::runtime_error (FileError when writing fails) naming the path.
 void export_png(const FigureSnapshot& figure, const std::filesystem::path& path);
 void export_svg(const FigureSnapshot& figure, const std::filesystem::path& path);
 

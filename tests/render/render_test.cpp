@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -304,6 +305,52 @@ TEST_F(Render, ArtistsArePaintedInZOrder)
     ASSERT_EQ(order.size(), 2);
     EXPECT_EQ(qobject_cast<QCPCurve*>(order[0]), nullptr);
     EXPECT_NE(qobject_cast<QCPCurve*>(order[1]), nullptr);
+}
+
+// Figures are written by the program's one file writer: a link planted under the fixed
+// temporary name an exporter might use is neither followed nor moved into place, and each
+// file is whole (the PNG ends with its IEND chunk, the SVG with its closing tag).
+TEST_F(Render, ExportNeverWritesThroughPlantedNames)
+{
+    const SmallNozzle nozzle;
+    plot_flow_field(nullptr, nozzle.data(), FlowFieldMember::Ideal);
+    fs::create_directories(dir_ / "figures");
+    const fs::path precious = dir_ / "precious.txt";
+    std::ofstream(precious) << "keep me";
+    for (const char* name : {".figure_1.png.part", ".figure_1.svg.part", ".figure_1.png.tmp"})
+        fs::create_symlink(precious, dir_ / "figures" / name);
+
+    const auto written = export_registered_figures(dir_ / "figures", true);
+    ASSERT_EQ(written, (std::vector<fs::path>{dir_ / "figures" / "figure_1.png", dir_ / "figures" / "figure_1.svg"}));
+
+    const auto bytes_of = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    const std::string kept = bytes_of(precious);
+    EXPECT_TRUE(kept == "keep me") << "the linked file now holds " << kept.size() << " bytes";
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_ / "figures")) {
+        names.push_back(entry.path().filename().string());
+        EXPECT_EQ(entry.is_symlink(), names.back().front() == '.') << names.back();
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".figure_1.png.part", ".figure_1.png.tmp", ".figure_1.svg.part",
+                                               "figure_1.png", "figure_1.svg"}));
+
+    const std::string png = bytes_of(written[0]);
+    const std::string iend("\0\0\0\0IEND\xae\x42\x60\x82", 12);  // the empty end chunk and its CRC
+    ASSERT_GT(png.size(), iend.size());
+    EXPECT_EQ(png.compare(png.size() - iend.size(), iend.size(), iend), 0);
+    QImage image;
+    EXPECT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"));
+    EXPECT_EQ(image.size(), QSize(1200, 500));
+    EXPECT_EQ(image.dotsPerMeterX(), static_cast<int>(kExportDpi / 0.0254));  // the resolution is kept
+
+    const std::string svg = bytes_of(written[1]);
+    const std::string closing = "</svg>\n";
+    ASSERT_GT(svg.size(), closing.size());
+    EXPECT_EQ(svg.substr(svg.size() - closing.size()), closing);
 }
 
 TEST_F(Render, UnwritablePathIsReported)
