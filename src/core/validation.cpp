@@ -1,8 +1,13 @@
 #include "core/validation.h"
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/format.h"
@@ -220,6 +225,145 @@ void validate_search_inputs()
         number("opt_geometric_envelope_max_length", positive, "the envelope length must be positive");
         number("opt_geometric_envelope_max_width", positive, "the envelope width must be positive");
     }
+}
+
+namespace {
+
+// Whether a failure entry is set: the flags are booleans, and the geometric test of the
+// parabola gives the integer 1; comparisons are numeric, so true and 1 both count.
+bool failure_set(const RecordValue& v)
+{
+    if (const bool* b = v.get_if<bool>()) return *b;
+    if (const std::int64_t* i = v.get_if<std::int64_t>()) return *i != 0;
+    if (const double* d = v.get_if<double>()) return *d != 0.0;
+    return false;
+}
+
+bool is_failure_entry(const std::string& name) { return name == "Error" || name.starts_with("Error_"); }
+
+void refuse_failure_form(const Record& r)
+{
+    std::string set;
+    for (const auto& [name, value] : r.entries()) {
+        if (!is_failure_entry(name) || !failure_set(value)) continue;
+        set += (set.empty() ? "" : ", ") + name;
+    }
+    if (set.empty()) return;
+    const bool no_exit = (r.has("Error_no_exit_point") && failure_set(r.at("Error_no_exit_point"))) ||
+                         (r.has("Error_too_high_mach") && failure_set(r.at("Error_too_high_mach")));
+    throw CalculationError(
+        "The calculation failed (" + set + "): " +
+        (no_exit ? "no valid exit point was found for the TOP design; reduce Mach_exit, increase "
+                   "theta_max_deg or increase n_lines"
+                 : "the exit radius of the TOP design does not exceed the throat arc, so the parabola turns "
+                   "back; raise Mach_exit or epsilon, or lower theta_max_deg or rad_arc"));
+}
+
+void refuse_non_finite_figures(const Record& r)
+{
+    std::string bad;
+    for (const char* name : {"Cf", "Isp", "Thrust", "net_Cf", "net_Isp", "net_Thrust"}) {
+        if (!r.has(name) || r.kind(name) == RecordValue::Kind::Null) continue;
+        const double v = r.real(name);
+        if (!std::isfinite(v)) bad += (bad.empty() ? "" : ", ") + std::string(name) + " = " + format_real(v);
+    }
+    if (!bad.empty())
+        throw CalculationError("The calculation gave no finite result (" + bad +
+                               "): the design lies outside what the evaluation can describe");
+}
+
+// A wall is a sequence of points from the throat downstream: real points with x growing.
+void refuse_bad_wall(std::span<const double> x, std::span<const double> y, const std::string& name)
+{
+    if (x.size() != y.size())
+        throw CalculationError("The wall " + name + " has " + std::to_string(x.size()) + " x values but " +
+                               std::to_string(y.size()) + " y values");
+    if (x.size() < 2) throw CalculationError("The wall " + name + " has fewer than two points");
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
+            throw CalculationError("The wall " + name + " has a point that is not finite: point " +
+                                   std::to_string(i) + " (" + format_real(x[i]) + ", " + format_real(y[i]) + ")");
+        if (i > 0 && !(x[i] > x[i - 1]))
+            throw CalculationError("The wall " + name + " does not run downstream: x goes from " +
+                                   format_real(x[i - 1]) + " to " + format_real(x[i]) + " mm at point " +
+                                   std::to_string(i));
+    }
+}
+
+}  // namespace
+
+void validate_result(const CalculationResult& result)
+{
+    if (const auto* g = std::get_if<GeneralFlowResult>(&result)) {
+        refuse_bad_wall(g->wall_x, g->wall_y, "of the general contour flow");
+        return;
+    }
+    const Record& r = std::get<Record>(result);
+    refuse_failure_form(r);
+    refuse_non_finite_figures(r);
+    for (const auto& [x, y] : {std::pair{"contour_x", "contour_y"}, std::pair{"x_wall", "y_wall"}}) {
+        if (!r.has(x) && !r.has(y)) continue;
+        if (!r.has(x) || !r.has(y) || r.kind(x) != RecordValue::Kind::Sequence ||
+            r.kind(y) != RecordValue::Kind::Sequence)
+            throw CalculationError(std::string("The wall ") + x + "/" + y + " is incomplete");
+        refuse_bad_wall(r.sequence(x), r.sequence(y), std::string(x) + "/" + y);
+    }
+}
+
+namespace {
+
+// The absolute path a path leads to: symbolic links followed (the last component too, even
+// when its target does not exist yet, as a write would create that target), then "." and
+// ".." resolved.
+std::filesystem::path resolved(const std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p = fs::absolute(path, ec);
+    if (ec) p = path;
+    // A chain of links ends within 40 steps on Linux (its own limit for a path lookup).
+    for (int step = 0; step < 40 && fs::is_symlink(p, ec); ++step) {
+        const fs::path target = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    const fs::path canonical = fs::weakly_canonical(p, ec);
+    return ec ? p.lexically_normal() : canonical;
+}
+
+}  // namespace
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
+    return resolved(a) == resolved(b);
+}
+
+std::optional<std::string> clashing_paths(const std::vector<NamedPath>& inputs, const std::vector<NamedPath>& outputs)
+{
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (const NamedPath& in : inputs)
+            if (same_file(outputs[i].path, in.path))
+                return outputs[i].option + " " + outputs[i].path.string() + " names the file that " + in.option +
+                       " reads (" + in.path.string() + "); writing it would replace the input";
+        for (std::size_t j = 0; j < i; ++j)
+            if (same_file(outputs[i].path, outputs[j].path))
+                return outputs[j].option + " " + outputs[j].path.string() + " and " + outputs[i].option + " " +
+                       outputs[i].path.string() + " name the same file; each output needs a file of its own";
+    }
+    return std::nullopt;
+}
+
+void validate_search_result(const Record& record)
+{
+    if (!record.has("Cf_max") || record.is_null("Cf_max"))
+        throw CalculationError("No valid design found within given geometric parameters: no design passed the "
+                               "envelope, the Summerfield criterion and the plausibility test of its thrust "
+                               "coefficient (above 0 and below 3)");
+    const double Cf_max = record.real("Cf_max");
+    if (!std::isfinite(Cf_max))
+        throw CalculationError("The search gave no finite optimum (Cf_max = " + format_real(Cf_max) + ")");
 }
 
 }  // namespace vantorel

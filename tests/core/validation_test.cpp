@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -7,10 +9,14 @@
 #include "core/errors.h"
 #include "core/parameters.h"
 #include "core/validation.h"
+#include "io/io_test_support.h"
 #include "test_support.h"
 
 namespace vantorel {
 namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 using Settings = std::vector<std::pair<const char*, Value>>;
 
@@ -125,6 +131,175 @@ TEST_F(Inputs, SearchesShareTheBoundsAndEvaluateThrust)
         ScopedFreshParameters fresh;
         parameters().set("optimize_TIC", 1);
         EXPECT_TRUE(judged(c, validate_search_inputs)) << c.what;
+    }
+}
+
+// A performance record of a sound design, as far as the result check reads it.
+Record performance()
+{
+    return Record{{"x_wall", Sequence{0.0, 1.0, 2.5, 4.0}},
+                  {"y_wall", Sequence{10.0, 10.2, 11.0, 12.5}},
+                  {"Cf", 1.6},
+                  {"Isp", 330.0},
+                  {"Thrust", 7.2e6},
+                  {"net_Cf", 1.58},
+                  {"net_Isp", 327.0},
+                  {"net_Thrust", 7.1e6},
+                  {"Error_TOP_main", 0},
+                  {"Error_no_exit_point", false},
+                  {"Error_too_high_mach", false}};
+}
+
+// An ideal-contour record: the net holds undefined entries outside the wall on purpose.
+Record ideal_contour()
+{
+    return Record{{"contour_x", Sequence{0.0, 0.5, 1.5}},
+                  {"contour_y", Sequence{10.0, 10.1, 10.6}},
+                  {"x", Sequence{0.0, 0.2, kNaN}},
+                  {"y", Sequence{0.0, kNaN, kNaN}},
+                  {"theta", Sequence{0.0, kNaN, 3.0}},
+                  {"Ma", Sequence{0.0, 1.1, kNaN}},
+                  {"V_sum", Sequence{0.0, kNaN, 900.0}}};
+}
+
+template <typename F>
+Record changed(Record r, F&& change)
+{
+    change(r);
+    return r;
+}
+
+TEST(Results, FailureFormsFiguresAndWallsAreRefused)
+{
+    const struct {
+        const char* what;
+        CalculationResult result;
+        const char* refused;  // nullptr: accepted
+    } cases[] = {
+        {"sound performance", performance(), nullptr},
+        {"overexpanded: negative but finite", changed(performance(), [](Record& r) { r.set("Cf", -2.9), r.set("Thrust", -1.3e7); }), nullptr},
+        {"ideal contour with an undefined net", ideal_contour(), nullptr},
+        {"TOP flow failure form",
+         Record{{"Error_no_exit_point", true}, {"Error_too_high_mach", true}, {"Error_TOP_main", true}},
+         "failed (Error_no_exit_point, Error_too_high_mach, Error_TOP_main): no valid exit point"},
+        {"performance failure form", Record{{"Error_no_exit_point", true}, {"Error_too_high_mach", true}},
+         "failed (Error_no_exit_point, Error_too_high_mach)"},
+        {"one flag", changed(performance(), [](Record& r) { r.set("Error_too_high_mach", true); }), "(Error_too_high_mach)"},
+        {"exit inside the throat arc", changed(performance(), [](Record& r) { r.set("Error_TOP_main", 1); }),
+         "(Error_TOP_main): the exit radius of the TOP design does not exceed the throat arc"},
+        {"TOP contour geometry",
+         Record{{"contour_x", Sequence{0.0, 1.0}}, {"contour_y", Sequence{1.0, 1.1}}, {"Error", 1},
+                {"Error_no_exit_point", false}, {"Error_too_high_mach", false}},
+         "(Error)"},
+        {"Cf undefined", changed(performance(), [](Record& r) { r.set("Cf", kNaN); }), "no finite result (Cf = nan)"},
+        {"three undefined", changed(performance(), [](Record& r) { r.set("Cf", kNaN), r.set("Isp", kNaN), r.set("Thrust", -kInf); }),
+         "(Cf = nan, Isp = nan, Thrust = -inf)"},
+        {"net figure infinite", changed(performance(), [](Record& r) { r.set("net_Isp", kInf); }), "(net_Isp = inf)"},
+        {"performance wall undefined", changed(performance(), [](Record& r) { r.sequence("y_wall")[2] = kNaN; }),
+         "The wall x_wall/y_wall has a point that is not finite: point 2 (2.5, nan)"},
+        {"contour turning back", changed(ideal_contour(), [](Record& r) { r.sequence("contour_x")[2] = 0.4; }),
+         "The wall contour_x/contour_y does not run downstream: x goes from 0.5 to 0.4 mm at point 2"},
+        {"contour standing still", changed(ideal_contour(), [](Record& r) { r.sequence("contour_x")[2] = 0.5; }),
+         "x goes from 0.5 to 0.5 mm at point 2"},
+        {"contour with one y too few", changed(ideal_contour(), [](Record& r) { r.sequence("contour_y").pop_back(); }),
+         "has 3 x values but 2 y values"},
+        {"contour of one point", Record{{"contour_x", Sequence{0.0}}, {"contour_y", Sequence{1.0}}}, "fewer than two points"},
+        {"contour without its y", Record{{"contour_x", Sequence{0.0, 1.0}}}, "contour_x/contour_y is incomplete"},
+        {"general flow with an undefined net", GeneralFlowResult{{0.0, 1.0}, {1.0, 1.2}, {}, {}, {kNaN}, {kNaN}, {}, {}, {}},
+         nullptr},
+        {"general flow wall undefined", GeneralFlowResult{{0.0, kNaN}, {1.0, kNaN}, {}, {}, {}, {}, {}, {}, {}},
+         "The wall of the general contour flow has a point that is not finite: point 1 (nan, nan)"},
+    };
+    for (const auto& c : cases) {
+        if (c.refused) {
+            EXPECT_TRUE(test::throws_with<CalculationError>([&] { validate_result(c.result); }, c.refused)) << c.what;
+        } else {
+            EXPECT_NO_THROW(validate_result(c.result)) << c.what;
+        }
+    }
+}
+
+TEST(Results, ASearchWithoutOptimumIsRefused)
+{
+    const struct {
+        const char* what;
+        Record record;
+        const char* refused;
+    } cases[] = {
+        {"optimum", Record{{"Cf_max", 1.62}, {"truncation_max", 60.0}, {"Ma_max", 4.5}}, nullptr},
+        {"no valid design", Record{{"Cf_max", nullptr}, {"truncation_max", nullptr}, {"Ma_max", nullptr}},
+         "No valid design found within given geometric parameters"},
+        {"undefined optimum", Record{{"Cf_max", kNaN}, {"Ma_max", 4.5}}, "no finite optimum (Cf_max = nan)"},
+    };
+    for (const auto& c : cases) {
+        if (c.refused) {
+            EXPECT_TRUE(test::throws_with<CalculationError>([&] { validate_search_result(c.record); }, c.refused))
+                << c.what;
+        } else {
+            EXPECT_NO_THROW(validate_search_result(c.record)) << c.what;
+        }
+    }
+}
+
+TEST(Paths, OneFileUnderEveryName)
+{
+    namespace fs = std::filesystem;
+    test::ScratchFolder dir;
+    fs::create_directory(dir / "sub");
+    test::write_plain(dir / "a.json", "{}");
+    test::write_plain(dir / "b.json", "{}");
+    fs::create_symlink(dir / "a.json", dir / "link.json");
+    fs::create_symlink("new.json", dir / "dangling.json");  // relative, to a file not yet there
+    fs::create_hard_link(dir / "a.json", dir / "hard.json");
+    fs::create_directory_symlink(dir / "sub", dir / "sublink");
+
+    const struct {
+        const char* what;
+        fs::path a, b;
+        bool same;
+    } cases[] = {
+        {"one name", dir / "a.json", dir / "a.json", true},
+        {"through . and ..", dir / "a.json", dir / "sub/.././a.json", true},
+        {"a symbolic link", dir / "link.json", dir / "a.json", true},
+        {"a hard link", dir / "hard.json", dir / "a.json", true},
+        {"a link to a file a write would create", dir / "dangling.json", dir / "new.json", true},
+        {"a new file behind a linked folder", dir / "sublink/w.csv", dir / "sub/w.csv", true},
+        {"two new files of one name", dir / "c.csv", dir / "./c.csv", true},
+        {"two files", dir / "a.json", dir / "b.json", false},
+        {"two new files", dir / "c.csv", dir / "d.csv", false},
+        {"same name, other folder", dir / "a.json", dir / "sub/a.json", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(same_file(c.a, c.b), c.same) << c.what;
+        EXPECT_EQ(same_file(c.b, c.a), c.same) << c.what;
+    }
+}
+
+TEST(Paths, ClashesAreNamed)
+{
+    test::ScratchFolder dir;
+    test::write_plain(dir / "p.json", "{}");
+    const NamedPath project{"--project", dir / "p.json"};
+    const struct {
+        const char* what;
+        std::vector<NamedPath> outputs;
+        const char* clash;  // nullptr: none
+    } cases[] = {
+        {"files of their own", {{"--record", dir / "r.json"}, {"--csv", dir / "w.csv"}, {"--report", dir / "e.txt"}}, nullptr},
+        {"two outputs", {{"--record", dir / "x"}, {"--csv", dir / "x"}}, "--record " },
+        {"first and last output", {{"--record", dir / "x"}, {"--csv", dir / "w.csv"}, {"--report", dir / "./x"}},
+         "name the same file"},
+        {"an output over the project", {{"--record", dir / "r.json"}, {"--csv", dir / "p.json"}},
+         "names the file that --project reads"},
+    };
+    for (const auto& c : cases) {
+        const auto clash = clashing_paths({project}, c.outputs);
+        if (!c.clash) {
+            EXPECT_FALSE(clash.has_value()) << c.what << ": " << *clash;
+            continue;
+        }
+        ASSERT_TRUE(clash.has_value()) << c.what;
+        EXPECT_NE(clash->find(c.clash), std::string::npos) << c.what << ": " << *clash;
     }
 }
 
