@@ -1,5 +1,10 @@
 // The headless calculation entry: runs the dispatcher once on the parameter store and
-// writes the figures and, on request, the result record and the wall contour.
+// writes the figures and, on request, the result record, the wall contour and the
+// efficiency report.
+//
+// A run writes everything it was asked for or nothing: the result is checked first (a
+// failure form, a figure of merit or a wall that is not real numbers ends the run), then
+// every requested text is made in memory, and only then are the files written.
 
 #include <QApplication>
 
@@ -9,13 +14,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "core/dispatcher.h"
 #include "core/errors.h"
 #include "core/parameters.h"
+#include "core/validation.h"
 #include "figures/figure.h"
 #include "io/atomic_file.h"
 #include "io/efficiency_report.h"
@@ -28,6 +36,7 @@
 #include "render/render.h"
 
 using namespace vantorel;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -45,6 +54,136 @@ bool wall_of(const std::optional<CalculationResult>& result, std::span<const dou
     return true;
 }
 
+// A file to write, made in full before any file is written.
+struct PendingFile {
+    fs::path path;
+    std::string content;
+};
+
+// Whether `path` is one of the figure files figure_N.png (figure_N.svg with `svg`) that the
+// figure export writes into `dir`.
+bool is_figure_file(const fs::path& path, const fs::path& dir, bool svg)
+{
+    const std::string name = path.filename().string();
+    const std::string stem = path.stem().string();
+    const std::string ext = path.extension().string();
+    if (ext != ".png" && !(svg && ext == ".svg")) return false;
+    if (stem.size() <= 7 || stem.compare(0, 7, "figure_") != 0 || stem[7] == '0') return false;
+    if (stem.find_first_not_of("0123456789", 7) != std::string::npos) return false;
+    const fs::path parent = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    return same_file(parent, dir);
+}
+
+// The clash of files named on the command line, if any: outputs that name one file, an output
+// or a figure that would replace the project file read.
+std::optional<std::string> clash_of(const HeadlessOptions& o)
+{
+    std::vector<NamedPath> inputs, outputs;
+    if (o.project) inputs.push_back({"--project", *o.project});
+    if (o.record) outputs.push_back({"--record", *o.record});
+    if (o.csv) outputs.push_back({"--csv", *o.csv});
+    if (o.report) outputs.push_back({"--report", *o.report});
+    if (auto clash = clashing_paths(inputs, outputs)) return clash;
+    if (o.figures) {
+        std::vector<NamedPath> named = outputs;
+        named.insert(named.end(), inputs.begin(), inputs.end());
+        for (const NamedPath& n : named)
+            if (is_figure_file(n.path, o.figures_dir, o.svg))
+                return n.option + " " + n.path.string() + " names a figure file that --figures " +
+                       o.figures_dir.string() + " writes; choose another name or --no-figures";
+    }
+    return std::nullopt;
+}
+
+// The texts the options ask for, made from the result; throws when one cannot be made.
+std::vector<PendingFile> requested_files(const HeadlessOptions& options, const std::optional<CalculationResult>& result)
+{
+    std::vector<PendingFile> files;
+    if (options.record) {
+        if (!result)
+            throw std::runtime_error("the calculation returned no result to write to " + options.record->string());
+        const auto* general = std::get_if<GeneralFlowResult>(&*result);
+        files.push_back({*options.record,
+                         general ? general_flow_to_json(*general) : record_to_json(std::get<Record>(*result))});
+    }
+    if (options.csv) {
+        std::span<const double> x, y;
+        if (!wall_of(result, x, y))
+            throw std::runtime_error("the calculation returned no wall contour to write to " + options.csv->string());
+        files.push_back({*options.csv, wall_to_csv(x, y)});
+    }
+    if (options.report) {
+        // The report the window shows after an efficiency run, for the same switches.
+        const Record* record = result ? std::get_if<Record>(&*result) : nullptr;
+        const Parameters& store = parameters();
+        const EfficiencyReport report =
+            efficiency_report(record, store.equals("ideal", 1), store.equals("Get_Cf_TIC", 1),
+                              store.equals("Get_Cf_TOP", 1), !store.equals("Boundary_Layer_displacement", 0));
+        if (!report.exportable || report.text.empty())
+            throw std::runtime_error("no efficiency report to write to " + options.report->string() + ": " +
+                                     (report.text.empty() ? "set Get_Cf_TIC or Get_Cf_TOP to 1"
+                                                          : report.text.substr(0, report.text.find('\n'))));
+        files.push_back({*options.report, report.text});
+    }
+    return files;
+}
+
+// What can be known before writing: every file goes into an existing folder and replaces no
+// folder, and the figure folder is not a file. Catching these first keeps a run that would
+// fail on its second file from writing its first.
+void check_writable(const std::vector<PendingFile>& files, const HeadlessOptions& options)
+{
+    std::error_code ec;
+    for (const PendingFile& f : files) {
+        const fs::path folder = f.path.has_parent_path() ? f.path.parent_path() : fs::path(".");
+        if (!fs::is_directory(folder, ec))
+            throw FileError("cannot write \"" + f.path.string() + "\": the folder \"" + folder.string() +
+                            "\" does not exist");
+        if (fs::is_directory(f.path, ec))
+            throw FileError("cannot write \"" + f.path.string() + "\": it is a folder");
+    }
+    if (options.figures && !registered_figures().empty() && fs::exists(options.figures_dir, ec) &&
+        !fs::is_directory(options.figures_dir, ec))
+        throw FileError("cannot write figures into \"" + options.figures_dir.string() + "\": it is not a folder");
+}
+
+// Writes the files in order. When one fails, the files this call created are removed again;
+// a file it replaced keeps its new content, and the message says which.
+void write_all(const std::vector<PendingFile>& files)
+{
+    std::vector<const PendingFile*> created, replaced;
+    for (const PendingFile& f : files) {
+        std::error_code ec;
+        const bool existed = fs::exists(fs::symlink_status(f.path, ec));
+        try {
+            write_file_atomically(f.path, f.content);
+        } catch (const std::exception& e) {
+            for (const PendingFile* c : created) fs::remove(c->path, ec);
+            std::string message = e.what();
+            for (const PendingFile* r : replaced) message += "; already replaced: " + r->path.string();
+            throw FileError(message);
+        }
+        (existed ? replaced : created).push_back(&f);
+    }
+}
+
+void export_figures(const HeadlessOptions& options, char* argv0)
+{
+    // Figures are drawn with Qt widgets; no display is needed for files.
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
+        // Qt wants a private runtime folder; without a session there is none.
+        const std::string dir = "/tmp/vantorel-runtime-" + std::to_string(getuid());
+        mkdir(dir.c_str(), 0700);
+        if (chmod(dir.c_str(), 0700) == 0) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    }
+    int qt_argc = 1;
+    char* qt_argv[] = {argv0, nullptr};
+    QApplication app(qt_argc, qt_argv);
+    for (const auto& path : export_registered_figures(options.figures_dir, options.svg))
+        std::cerr << "wrote " << path.string() << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -53,6 +192,7 @@ int main(int argc, char** argv)
     HeadlessOptions options;
     try {
         options = parse_headless_arguments(std::vector<std::string>(argv + 1, argv + argc));
+        if (const auto clash = clash_of(options)) throw UsageError(*clash);
     } catch (const UsageError& e) {
         std::cerr << program << ": " << e.what() << "\n" << headless_usage(program);
         return 2;
@@ -67,6 +207,7 @@ int main(int argc, char** argv)
         if (options.project) apply_parameters(load_project_file(*options.project), parameters());
         for (const auto& [key, value] : options.sets) parameters().set(key, value);
         result = dispatch::main(nullptr);
+        if (result) validate_result(*result);
     } catch (const std::exception& e) {
         std::fflush(stdout);
         std::cerr << program << ": " << e.what() << "\n";
@@ -77,47 +218,10 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     try {
-        if (options.record) {
-            if (!result)
-                throw std::runtime_error("the calculation returned no result to write to " + options.record->string());
-            const auto* general = std::get_if<GeneralFlowResult>(&*result);
-            write_file_atomically(*options.record,
-                                  general ? general_flow_to_json(*general) : record_to_json(std::get<Record>(*result)));
-        }
-        if (options.csv) {
-            std::span<const double> x, y;
-            if (!wall_of(result, x, y))
-                throw std::runtime_error("the calculation returned no wall contour to write to " +
-                                         options.csv->string());
-            write_file_atomically(*options.csv, wall_to_csv(x, y));
-        }
-        if (options.report) {
-            // The report the window shows after an efficiency run, for the same switches.
-            const Record* record = result ? std::get_if<Record>(&*result) : nullptr;
-            const Parameters& store = parameters();
-            const EfficiencyReport report =
-                efficiency_report(record, store.equals("ideal", 1), store.equals("Get_Cf_TIC", 1),
-                                  store.equals("Get_Cf_TOP", 1), !store.equals("Boundary_Layer_displacement", 0));
-            if (!report.exportable || report.text.empty())
-                throw std::runtime_error("no efficiency report to write to " + options.report->string() + ":\n" +
-                                         (report.text.empty() ? "set Get_Cf_TIC or Get_Cf_TOP to 1" : report.text));
-            write_file_atomically(*options.report, report.text);
-        }
-        if (options.figures && !registered_figures().empty()) {
-            // Figures are drawn with Qt widgets; no display is needed for files.
-            if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-                // Qt wants a private runtime folder; without a session there is none.
-                const std::string dir = "/tmp/vantorel-runtime-" + std::to_string(getuid());
-                mkdir(dir.c_str(), 0700);
-                if (chmod(dir.c_str(), 0700) == 0) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-            }
-            int qt_argc = 1;
-            char* qt_argv[] = {argv[0], nullptr};
-            QApplication app(qt_argc, qt_argv);
-            for (const auto& path : export_registered_figures(options.figures_dir, options.svg))
-                std::cerr << "wrote " << path.string() << "\n";
-        }
+        const std::vector<PendingFile> files = requested_files(options, result);
+        check_writable(files, options);
+        write_all(files);
+        if (options.figures && !registered_figures().empty()) export_figures(options, argv[0]);
     } catch (const std::exception& e) {
         std::cerr << program << ": " << e.what() << "\n";
         return 1;

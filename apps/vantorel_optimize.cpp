@@ -1,5 +1,6 @@
 // The headless design search: runs main_opt once on the parameter store (optimize_TIC or
-// optimize_TOP selects the search) and prints its lines; --record writes the optimum.
+// optimize_TOP selects the search) and prints its lines; --record writes the optimum. A
+// search that finds no valid design ends with exit status 1 and writes nothing.
 
 #include <cstdio>
 #include <exception>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "core/parameters.h"
+#include "core/validation.h"
 #include "io/atomic_file.h"
 #include "io/headless_options.h"
 #include "io/project_file.h"
@@ -25,6 +27,10 @@ int main(int argc, char** argv)
         options = parse_headless_arguments(std::vector<std::string>(argv + 1, argv + argc));
         if (options.csv || options.report || options.svg)
             throw UsageError("the search writes no wall, report or figures; use --record");
+        std::vector<NamedPath> inputs, outputs;
+        if (options.project) inputs.push_back({"--project", *options.project});
+        if (options.record) outputs.push_back({"--record", *options.record});
+        if (const auto clash = clashing_paths(inputs, outputs)) throw UsageError(*clash);
     } catch (const UsageError& e) {
         std::cerr << program << ": " << e.what() << "\n"
                   << "usage: " << program << " [--project FILE] [--set KEY=VALUE]... [--record FILE]\n"
@@ -45,6 +51,7 @@ int main(int argc, char** argv)
             parameters().set("optimize_TIC", 1);
         result = main_opt();
         std::fflush(stdout);
+        if (result) validate_search_result(*result);
         if (options.record) {
             if (!result) throw std::runtime_error("the search returned no record");
             write_file_atomically(*options.record, record_to_json(*result));

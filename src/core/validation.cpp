@@ -1,8 +1,13 @@
 #include "core/validation.h"
 
 #include <cmath>
+#include <cstdint>
+#include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
+#include <system_error>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/format.h"
@@ -48,6 +53,53 @@ void any_number(const char* key) { number(key, [](double) { return true; }, "a n
 
 bool positive(double x) { return x > 0.0; }
 
+// Upper bounds. Each is far beyond any rocket, and small enough that every relation of the
+// calculations stays finite with every other input at its own bound.
+
+// A monatomic gas has 5/3, the largest ratio of specific heats of any ideal gas; 2 accepts
+// every real exhaust and a hand-rounded 5/3.
+constexpr double kMaxGamma = 2.0;
+// The isentropic area and pressure ratios grow fastest as gamma approaches 1, like
+// exp(M^2 / 2), and overflow a double near Mach 37.7. At Mach 20 they stay below 1e87 for
+// every gamma above 1 (1e10 at gamma 1.2), which leaves room for products with pressures and
+// areas and for a search whose narrowed Mach span reaches past its upper end. Rockets leave
+// the nozzle at Mach 3 to 6; hypersonic test facilities reach about 18.
+constexpr double kMaxMach = 20.0;
+// About 30 times the highest chamber pressure flown (some 30 MPa). Ambient pressures share
+// the bound, so that every accepted ambient pressure has accepted chamber pressures above it.
+constexpr double kMaxPressure = 1e9;  // Pa
+// Chemical rockets burn at 3000 to 4000 K; beyond some 1e4 K the gas ionises and the ideal-gas
+// relations here no longer describe it. The Sutherland temperatures share the bound (their
+// constants lie between about 100 and 1100 K for real gases).
+constexpr double kMaxTemperature = 1e4;  // K
+// The universal gas constant over 1 g/mol: no gas is lighter than atomic hydrogen (8249).
+constexpr double kMaxGasConstant = 8314.5;  // J/(kg K)
+// The largest throats built have radii below 1 m; 100 m keeps throat areas times pressures
+// below 1e14 N.
+constexpr double kMaxRadius = 1e5;  // mm
+// About 50 times the propellant flow of the largest booster (some 2e4 kg/s for all engines).
+constexpr double kMaxMassflow = 1e6;  // kg/s
+// Vacuum engines reach expansion ratios near 300; Mach 20 at gamma 1.4 needs 1.5e4. The exit
+// radius sqrt(epsilon) rad_throat stays within 3.2e7 mm.
+constexpr double kMaxExpansionRatio = 1e5;
+// Gases stay below 2e-4 Pa s up to 1e4 K (air at 3000 K: some 8e-5 Pa s); a reference
+// viscosity above 1e-3 Pa s describes a liquid, and the displacement thickness grows with its
+// square root until the corrected wall leaves the nozzle.
+constexpr double kMaxViscosity = 1e-3;  // Pa s
+
+// A number in [lo, hi], or (lo, hi] when `open_below`.
+double within(const char* key, double lo, bool open_below, double hi, const std::string& accepted)
+{
+    return number(key, [&](double x) { return (open_below ? x > lo : x >= lo) && x <= hi; }, accepted);
+}
+
+// The exit Mach number of an isentropic expansion from p0 to pa (1-D relation); infinite for
+// expansion into vacuum.
+double mach_from_pressures(double p0, double pa, double gamma)
+{
+    return std::sqrt(2.0 / (gamma - 1.0) * (std::pow(p0 / pa, (gamma - 1.0) / gamma) - 1.0));
+}
+
 // A wall angle of the parabola; no value means "from the angle table" where `may_be_empty`.
 void wall_angle(const char* key, bool may_be_empty, bool exit)
 {
@@ -59,29 +111,58 @@ void wall_angle(const char* key, bool may_be_empty, bool exit)
         number(key, [](double x) { return x > 0.0 && x < 90.0; }, "the initial wall angle must lie in (0, 90) degrees");
 }
 
-void gas_and_numerics()
+// The gas, the chamber, the throat and the net. `expands` is set when a stage evaluates the
+// flow against the ambient pressure (thrust, the searches): the gas then has to leave the
+// chamber, so the chamber pressure must exceed the ambient one.
+void gas_and_numerics(bool expands)
 {
     const Parameters& s = parameters();
-    number("gamma", [](double x) { return x > 1.0; }, "the isentropic exponent must be greater than 1");
-    number("CC_P", positive, "the chamber pressure must be a positive number of Pa");
-    number("CC_T", positive, "the chamber temperature must be a positive number of K");
-    number("R_spec", positive, "the gas constant must be a positive number of J/(kg K)");
-    number("rad_throat", positive, "the throat radius must be a positive number of mm");
-    number("rad_arc", positive, "the throat-arc radius must be a positive number of mm");
-    const double Env_P = number("Env_P", [](double x) { return x >= 0.0; }, "the ambient pressure must be 0 Pa or more");
+    const double gamma = within("gamma", 1.0, true, kMaxGamma, "the isentropic exponent must lie in (1, 2]");
+    const double CC_P = within("CC_P", 0.0, true, kMaxPressure, "the chamber pressure must lie in (0, 1e+09] Pa");
+    within("CC_T", 0.0, true, kMaxTemperature, "the chamber temperature must lie in (0, 10000] K");
+    within("R_spec", 0.0, true, kMaxGasConstant, "the gas constant must lie in (0, 8314.5] J/(kg K)");
+    within("rad_throat", 0.0, true, kMaxRadius, "the throat radius must lie in (0, 1e+05] mm");
+    within("rad_arc", 0.0, true, kMaxRadius, "the throat-arc radius must lie in (0, 1e+05] mm");
+    const double Env_P = within("Env_P", 0.0, false, kMaxPressure, "the ambient pressure must lie in [0, 1e+09] Pa");
     whole("n_lines", 2, kMaxLines, "the resolution must be a whole number from 2 to " + std::to_string(kMaxLines));
     number("Mach_IVL", [](double x) { return x > 1.0; }, "the Mach number of the initial value line must exceed 1");
-    const double M = number("Mach_exit", [](double x) { return x == 0.0 || x >= 1.0; },
-                            "the exit Mach number must be 1 or more (0: from the pressures)");
-    if (M == 0.0 && s.get_real("CC_P") <= Env_P)
+    const double M = number("Mach_exit", [](double x) { return x == 0.0 || (x >= 1.0 && x <= kMaxMach); },
+                            "the exit Mach number must lie in [1, 20] (0: from the pressures)");
+    if (M == 0.0 && CC_P <= Env_P)
         throw CalculationError("Invalid parameter Mach_exit = 0: the exit Mach number from the pressures needs a "
                                "chamber pressure CC_P above the ambient pressure Env_P (" +
-                               format_real(s.get_real("CC_P")) + " Pa <= " + format_real(Env_P) + " Pa)");
+                               format_real(CC_P) + " Pa <= " + format_real(Env_P) + " Pa)");
+    if (M == 0.0) {
+        const double derived = mach_from_pressures(CC_P, Env_P, gamma);
+        if (!(derived <= kMaxMach))
+            throw CalculationError("Invalid parameter Mach_exit = 0: the exit Mach number from the pressures CC_P = " +
+                                   format_real(CC_P) + " Pa and Env_P = " + format_real(Env_P) + " Pa is " +
+                                   format_real(derived) + ", above 20; raise Env_P or give Mach_exit in [1, 20]");
+    }
+    if (expands && CC_P <= Env_P)
+        refuse("CC_P", s.get("CC_P"),
+               "the chamber pressure must exceed the ambient pressure Env_P = " + format_real(Env_P) +
+                   " Pa for the gas to flow out through the nozzle; accepted: (Env_P, 1e+09] Pa");
     whole("loop_numb", 1, 1000000, "the number of unit-process iterations must be a whole number of 1 or more");
     number("Error_tolerance", positive, "the iteration tolerance must be positive");
-    number("massflow", [](double x) { return x >= 0.0; }, "the mass flow must be 0 (from the throat) or more kg/s");
+    within("massflow", 0.0, false, kMaxMassflow, "the mass flow must lie in [0, 1e+06] kg/s (0: from the throat)");
     number("delta", [](double x) { return x == 0.0 || x == 1.0; }, "delta must be 1 (axisymmetric) or 0 (planar)");
     number("g_0", positive, "standard gravity must be positive");
+}
+
+void expansion_ratio()
+{
+    number("epsilon", [](double x) { return x == 0.0 || (x > 1.0 && x <= kMaxExpansionRatio); },
+           "the expansion ratio must lie in (1, 1e+05] (false or 0: from the exit Mach number)");
+}
+
+// The truncation criteria of a TIC; 0 (or false) leaves a criterion unused.
+void truncation()
+{
+    for (const char* key : {"max_length", "ER", "max_width", "exit_angle"}) any_number(key);
+    // A cut is a share of the ideal contour's length: beyond 100 % there is no wall to keep.
+    number("max_length_percent", [](double x) { return x >= 0.0 && x <= 100.0; },
+           "the truncation must lie in (0, 100] % of the ideal contour's length (0: not used)");
 }
 
 void parabola(bool table_allowed)
@@ -91,15 +172,14 @@ void parabola(bool table_allowed)
     const Value tmax = parameters().get("theta_max_deg"), texit = parameters().get("theta_exit_deg");
     if (!tmax.is_null() && !texit.is_null() && *tmax.number() == *texit.number())
         refuse("theta_exit_deg", texit, "the exit wall angle must differ from the initial angle theta_max_deg");
-    number("epsilon", [](double x) { return x == 0.0 || x > 1.0; },
-           "the expansion ratio must exceed 1 (false or 0: from the exit Mach number)");
+    expansion_ratio();
 }
 
 void boundary_layer()
 {
-    number("mu_0", positive, "the reference viscosity must be positive");
-    number("S", [](double x) { return x >= 0.0; }, "the Sutherland constant must be 0 K or more");
-    number("T_ref", positive, "the reference temperature must be positive");
+    within("mu_0", 0.0, true, kMaxViscosity, "the reference viscosity must lie in (0, 0.001] Pa s");
+    within("S", 0.0, false, kMaxTemperature, "the Sutherland constant must lie in [0, 10000] K");
+    within("T_ref", 0.0, true, kMaxTemperature, "the reference temperature must lie in (0, 10000] K");
 }
 
 }  // namespace
@@ -107,12 +187,12 @@ void boundary_layer()
 void validate_calculation_inputs()
 {
     const Parameters& s = parameters();
-    gas_and_numerics();
+    // The performance evaluations weigh the exit pressure against the ambient one.
+    gas_and_numerics(s.equals("Get_Cf_TIC", 1) || s.equals("Get_Cf_TOP", 1));
     const bool tic = s.equals("TIC", 1) || s.equals("Get_Cf_TIC", 1);
     const bool top = s.equals("TOP", 1) || s.equals("TOPflow", 1) || s.equals("General_flow", 1) ||
                      s.equals("Get_Cf_TOP", 1);
-    if (tic)
-        for (const char* key : {"max_length", "max_length_percent", "ER", "max_width", "exit_angle"}) any_number(key);
+    if (tic) truncation();
     // The flow field takes a missing wall angle from its table; the bare geometry needs both.
     if (top) parabola(!(s.equals("TOP", 1) && s.equals("TOPflow", 0) && s.equals("Get_Cf_TOP", 0) &&
                         s.equals("Boundary_Layer_displacement", 0)));
@@ -122,11 +202,12 @@ void validate_calculation_inputs()
 void validate_search_inputs()
 {
     const Parameters& s = parameters();
-    gas_and_numerics();
+    // Every design of a search is a performance evaluation.
+    gas_and_numerics(true);
     whole("optimization_depth", 1, 1000, "the search depth must be a whole number of 1 or more");
     whole("optimization_resolution", 1, 1000, "the search resolution must be a whole number of 1 or more");
     for (const char* key : {"Mach_distribution_from", "Mach_distribution_to"})
-        number(key, [](double x) { return x >= 1.0; }, "the exit Mach numbers searched must be 1 or more");
+        number(key, [](double x) { return x >= 1.0 && x <= kMaxMach; }, "the exit Mach numbers searched lie in [1, 20]");
     if (s.equals("optimize_TIC", 1)) {
         for (const char* key : {"truncation_distribution_from", "truncation_distribution_to"})
             number(key, [](double x) { return x > 0.0 && x <= 100.0; }, "truncations lie in (0, 100] %");
@@ -137,15 +218,152 @@ void validate_search_inputs()
             number(key, [](double x) { return x > 0.0 && x < 90.0; }, "initial wall angles lie in (0, 90) degrees");
         for (const char* key : {"theta_exit_from", "theta_exit_to"})
             number(key, [](double x) { return x >= 0.0 && x < 90.0; }, "exit wall angles lie in [0, 90) degrees");
-        number("epsilon", [](double x) { return x == 0.0 || x > 1.0; },
-               "the expansion ratio must exceed 1 (false or 0: from the exit Mach number)");
+        expansion_ratio();
     }
     if (s.get_bool("include_blasius_boundary_layer")) boundary_layer();
     if (s.get_bool("opt_geometric_envelope_active")) {
         number("opt_geometric_envelope_max_length", positive, "the envelope length must be positive");
         number("opt_geometric_envelope_max_width", positive, "the envelope width must be positive");
     }
-    any_number("Env_P");
+}
+
+namespace {
+
+// Whether a failure entry is set: the flags are booleans, and the geometric test of the
+// parabola gives the integer 1; comparisons are numeric, so true and 1 both count.
+bool failure_set(const RecordValue& v)
+{
+    if (const bool* b = v.get_if<bool>()) return *b;
+    if (const std::int64_t* i = v.get_if<std::int64_t>()) return *i != 0;
+    if (const double* d = v.get_if<double>()) return *d != 0.0;
+    return false;
+}
+
+bool is_failure_entry(const std::string& name) { return name == "Error" || name.starts_with("Error_"); }
+
+void refuse_failure_form(const Record& r)
+{
+    std::string set;
+    for (const auto& [name, value] : r.entries()) {
+        if (!is_failure_entry(name) || !failure_set(value)) continue;
+        set += (set.empty() ? "" : ", ") + name;
+    }
+    if (set.empty()) return;
+    const bool no_exit = (r.has("Error_no_exit_point") && failure_set(r.at("Error_no_exit_point"))) ||
+                         (r.has("Error_too_high_mach") && failure_set(r.at("Error_too_high_mach")));
+    throw CalculationError(
+        "The calculation failed (" + set + "): " +
+        (no_exit ? "no valid exit point was found for the TOP design; reduce Mach_exit, increase "
+                   "theta_max_deg or increase n_lines"
+                 : "the exit radius of the TOP design does not exceed the throat arc, so the parabola turns "
+                   "back; raise Mach_exit or epsilon, or lower theta_max_deg or rad_arc"));
+}
+
+void refuse_non_finite_figures(const Record& r)
+{
+    std::string bad;
+    for (const char* name : {"Cf", "Isp", "Thrust", "net_Cf", "net_Isp", "net_Thrust"}) {
+        if (!r.has(name) || r.kind(name) == RecordValue::Kind::Null) continue;
+        const double v = r.real(name);
+        if (!std::isfinite(v)) bad += (bad.empty() ? "" : ", ") + std::string(name) + " = " + format_real(v);
+    }
+    if (!bad.empty())
+        throw CalculationError("The calculation gave no finite result (" + bad +
+                               "): the design lies outside what the evaluation can describe");
+}
+
+// A wall is a sequence of points from the throat downstream: real points with x growing.
+void refuse_bad_wall(std::span<const double> x, std::span<const double> y, const std::string& name)
+{
+    if (x.size() != y.size())
+        throw CalculationError("The wall " + name + " has " + std::to_string(x.size()) + " x values but " +
+                               std::to_string(y.size()) + " y values");
+    if (x.size() < 2) throw CalculationError("The wall " + name + " has fewer than two points");
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
+            throw CalculationError("The wall " + name + " has a point that is not finite: point " +
+                                   std::to_string(i) + " (" + format_real(x[i]) + ", " + format_real(y[i]) + ")");
+        if (i > 0 && !(x[i] > x[i - 1]))
+            throw CalculationError("The wall " + name + " does not run downstream: x goes from " +
+                                   format_real(x[i - 1]) + " to " + format_real(x[i]) + " mm at point " +
+                                   std::to_string(i));
+    }
+}
+
+}  // namespace
+
+void validate_result(const CalculationResult& result)
+{
+    if (const auto* g = std::get_if<GeneralFlowResult>(&result)) {
+        refuse_bad_wall(g->wall_x, g->wall_y, "of the general contour flow");
+        return;
+    }
+    const Record& r = std::get<Record>(result);
+    refuse_failure_form(r);
+    refuse_non_finite_figures(r);
+    for (const auto& [x, y] : {std::pair{"contour_x", "contour_y"}, std::pair{"x_wall", "y_wall"}}) {
+        if (!r.has(x) && !r.has(y)) continue;
+        if (!r.has(x) || !r.has(y) || r.kind(x) != RecordValue::Kind::Sequence ||
+            r.kind(y) != RecordValue::Kind::Sequence)
+            throw CalculationError(std::string("The wall ") + x + "/" + y + " is incomplete");
+        refuse_bad_wall(r.sequence(x), r.sequence(y), std::string(x) + "/" + y);
+    }
+}
+
+namespace {
+
+// The absolute path a path leads to: symbolic links followed (the last component too, even
+// when its target does not exist yet, as a write would create that target), then "." and
+// ".." resolved.
+std::filesystem::path resolved(const std::filesystem::path& path)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path p = fs::absolute(path, ec);
+    if (ec) p = path;
+    // A chain of links ends within 40 steps on Linux (its own limit for a path lookup).
+    for (int step = 0; step < 40 && fs::is_symlink(p, ec); ++step) {
+        const fs::path target = fs::read_symlink(p, ec);
+        if (ec) break;
+        p = target.is_absolute() ? target : p.parent_path() / target;
+    }
+    const fs::path canonical = fs::weakly_canonical(p, ec);
+    return ec ? p.lexically_normal() : canonical;
+}
+
+}  // namespace
+
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b)
+{
+    std::error_code ec;
+    if (std::filesystem::equivalent(a, b, ec) && !ec) return true;
+    return resolved(a) == resolved(b);
+}
+
+std::optional<std::string> clashing_paths(const std::vector<NamedPath>& inputs, const std::vector<NamedPath>& outputs)
+{
+    for (std::size_t i = 0; i < outputs.size(); ++i) {
+        for (const NamedPath& in : inputs)
+            if (same_file(outputs[i].path, in.path))
+                return outputs[i].option + " " + outputs[i].path.string() + " names the file that " + in.option +
+                       " reads (" + in.path.string() + "); writing it would replace the input";
+        for (std::size_t j = 0; j < i; ++j)
+            if (same_file(outputs[i].path, outputs[j].path))
+                return outputs[j].option + " " + outputs[j].path.string() + " and " + outputs[i].option + " " +
+                       outputs[i].path.string() + " name the same file; each output needs a file of its own";
+    }
+    return std::nullopt;
+}
+
+void validate_search_result(const Record& record)
+{
+    if (!record.has("Cf_max") || record.is_null("Cf_max"))
+        throw CalculationError("No valid design found within given geometric parameters: no design passed the "
+                               "envelope, the Summerfield criterion and the plausibility test of its thrust "
+                               "coefficient (above 0 and below 3)");
+    const double Cf_max = record.real("Cf_max");
+    if (!std::isfinite(Cf_max))
+        throw CalculationError("The search gave no finite optimum (Cf_max = " + format_real(Cf_max) + ")");
 }
 
 }  // namespace vantorel

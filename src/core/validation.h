@@ -1,7 +1,17 @@
 #pragma once
 // One check of the inputs a run is about to use, before any work: a value a calculation
 // cannot use is refused with a CalculationError that names the key, its value and the
-// accepted range.
+// accepted range. And one check of what a run gives back, before anyone uses it: a result
+// that says it failed, or whose figures of merit or wall are not real numbers, is refused
+// in the same way.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/dispatcher.h"
+#include "core/record.h"
 
 namespace vantorel {
 
@@ -10,6 +20,36 @@ void validate_calculation_inputs();
 
 // The same for a design search, with the search's own settings.
 void validate_search_inputs();
+
+// Refuses, with a CalculationError whose one-line message names what failed:
+//  - a failure form: an `Error` or `Error_*` entry that is true or 1 (the TOP flow field
+//    without exit point; a parabola whose exit radius stays inside the throat arc);
+//  - a figure of merit (`Cf`, `Isp`, `Thrust` and their `net_` forms) that is not finite;
+//  - a wall (`contour_x`/`contour_y`, `x_wall`/`y_wall`, or the general flow's wall) with a
+//    point that is not finite, or whose x does not increase from point to point.
+// Other sequences are not looked at: the ideal contour's net holds undefined entries for
+// positions outside the wall on purpose.
+void validate_result(const CalculationResult& result);
+
+// Refuses a search record without an optimum (every design failed a test) or with an optimum
+// that is not finite.
+void validate_search_result(const Record& record);
+
+// A file a run reads or writes, with the option that names it ("--record").
+struct NamedPath {
+    std::string option;
+    std::filesystem::path path;
+};
+
+// Whether two paths name one file: the same inode where both exist (hard links too), else the
+// same absolute path once symbolic links (also of a last component that does not exist yet)
+// and "." and ".." are resolved.
+bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
+
+// The first clash among the files of a run, as a message: two outputs naming one file (the
+// second write would replace the first), or an output naming an input (the run would replace
+// what it reads). Nothing when every output is a file of its own.
+std::optional<std::string> clashing_paths(const std::vector<NamedPath>& inputs, const std::vector<NamedPath>& outputs);
 
 // Largest resolution accepted: a construction needs about 700 bytes per n_lines^2 (peak
 // resident memory of the headless entry: 447 MB at n_lines 800), so 1000 stays below 1 GB

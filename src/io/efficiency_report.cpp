@@ -76,6 +76,10 @@ std::string report(const Record& r, bool angles)
     out += line("Expansion Ratio: ", r.real("ExpansionRatio"), 3, "", error_of(r, "ExpansionRatio"));
     out += line("Massflow: ", r.real("massflow"), 6, " kg/s");
     out += line("Thrust: ", thrust, 2, " N");
+    // The exit pressure lies so far below the ambient one that the pressure term outweighs
+    // the momentum of the jet: the sign is physical, and the reader should not take it for a
+    // fault of the calculation.
+    if (thrust < 0.0) out += "negative thrust: nozzle strongly overexpanded\n";
     out += line("Thrust - Pressure term: ", r.real("F_pressure"), 4, " N");
     out += line("Thrust - Pressure term percentage: ", r.real("F_pressure_percent"), 3, " %");
     out += "\n";

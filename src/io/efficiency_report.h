@@ -15,6 +15,9 @@
 // estimate's magnitude with the same decimals, before the unit: "Nozzle length: 4413.123 ±
 // 2.071 mm". An estimate that is not finite reads "± n/a".
 //
+// A negative Thrust (a nozzle that expands far below the ambient pressure) gets the line
+// "negative thrust: nozzle strongly overexpanded" right after the "Thrust: " line.
+//
 // The report functions read the record's entries by name and let the record's error (an
 // std::out_of_range naming the entry) through when one is missing or of another kind.
 
@@ -24,14 +27,15 @@ namespace vantorel {
 
 class Record;
 
-// The TIC report: 33 lines, no final line break. Reads `method`, `Mach_exit`, `P_Env`,
-// `truncation`, `nozzle_length`, `ExpansionRatio`, `massflow`, `Thrust`, `F_pressure`,
-// `F_pressure_percent`, `F_div`, `net_ER`, `F_b`, `net_Thrust`, `Isp`, `Cf`, and when present
-// `divergence_loss_percent` and the three error estimates.
+// The TIC report: 33 lines (34 with negative thrust), no final line break. Reads `method`,
+// `Mach_exit`, `P_Env`, `truncation`, `nozzle_length`, `ExpansionRatio`, `massflow`, `Thrust`,
+// `F_pressure`, `F_pressure_percent`, `F_div`, `net_ER`, `F_b`, `net_Thrust`, `Isp`, `Cf`, and
+// when present `divergence_loss_percent` and the three error estimates.
 std::string tic_report(const Record& record);
 
 // The TOP report: the TIC report with the truncation line replaced by the maximum and the exit
-// angle of the contour (`Max Angle`, `Exit Angle`, degrees): 34 lines, no final line break.
+// angle of the contour (`Max Angle`, `Exit Angle`, degrees): 34 lines (35 with negative
+// thrust), no final line break.
 std::string top_report(const Record& record);
 
 // The two lines on specific impulse and thrust coefficient with the boundary layer

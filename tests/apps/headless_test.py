@@ -174,37 +174,139 @@ BAD_INPUTS = [
     (["--set", "ideal=0", "--set", "TIC=1", "--set", "max_length_percent=0", "--set", "max_width=100"],
      "met already at the throat"),
     (["--set", "n_lines=2"], "Please increase resolution"),
+    # Values that once ran into overflow, a negative thrust from a chamber below the ambient
+    # pressure, or a truncation beyond the contour's length.
+    (["--set", "ideal=0", "--set", "TOP=1", "--set", "Get_Cf_TOP=1", "--set", "CC_P=50000.0"],
+     "CC_P = 50000.0: the chamber pressure must exceed the ambient pressure Env_P = 101325.0 Pa"),
+    (["--set", "ideal=0", "--set", "TIC=1", "--set", "Get_Cf_TIC=1", "--set", "Env_P=1e308"], "Env_P = 1e+308"),
+    (["--set", "ideal=0", "--set", "TIC=1", "--set", "Get_Cf_TIC=1", "--set", "massflow=1e308"], "massflow = 1e+308"),
+    (["--set", "ideal=0", "--set", "TIC=1", "--set", "max_length_percent=150"], "max_length_percent = 150"),
+    (["--set", "ideal=0", "--set", "General_flow=1", "--set", "rad_arc=1e308"], "rad_arc = 1e+308"),
+    (["--set", "ideal=0", "--set", "TOP=1", "--set", "epsilon=1e308"], "epsilon = 1e+308"),
+    (["--set", "ideal=0", "--set", "TIC=1", "--set", "Boundary_Layer_displacement=1", "--set", "mu_0=1e308"],
+     "mu_0 = 1e+308"),
+    (["--set", "Mach_exit=0", "--set", "Env_P=0"], "is inf, above 20"),
+]
+
+# Calculations that run to an end but give a result nobody may use: a failure form, a figure of
+# merit or a wall that is not real numbers.
+TOP_FLOW = ["--set", "ideal=0", "--set", "TOP=1", "--set", "TOPflow=1"]
+TOP_PERFORMANCE = ["--set", "ideal=0", "--set", "TOP=1", "--set", "Get_Cf_TOP=1", "--set", "n_lines=20"]
+BREAKDOWN = ["--set", "Mach_exit=20", "--set", "gamma=1.01", "--set", "rad_throat=1", "--set", "n_lines=20"]
+FAILED_RESULTS = [
+    # The flow field breaks down: its failure form, alone and under the performance evaluation.
+    (TOP_FLOW + BREAKDOWN, "(Error_no_exit_point, Error_too_high_mach, Error_TOP_main): no valid exit point"),
+    (TOP_FLOW + BREAKDOWN + ["--set", "Get_Cf_TOP=1"], "(Error_no_exit_point, Error_too_high_mach): no valid"),
+    # No characteristic crosses the exit plane of a very long parabola.
+    (TOP_PERFORMANCE + ["--set", "epsilon=10000"], "(Error_no_exit_point, Error_too_high_mach)"),
+    # The exit radius stays inside the throat arc: the performance gives NaN Cf; the bare
+    # parabola turns back.
+    (TOP_PERFORMANCE + ["--set", "Mach_exit=1.01"], "(Error_TOP_main): the exit radius"),
+    (["--set", "ideal=0", "--set", "TOP=1", "--set", "Mach_exit=1.2", "--set", "n_lines=20"], "(Error): the exit radius"),
+    (["--set", "ideal=0", "--set", "General_flow=1", "--set", "rad_arc=1e5", "--set", "n_lines=20"],
+     "The wall of the general contour flow does not run downstream"),
+    # The displaced parabola at Mach 2 starts from a subsonic wall Mach number.
+    (TOP_FLOW + ["--set", "Boundary_Layer_displacement=1", "--set", "Mach_exit=2", "--set", "n_lines=20"],
+     "The wall contour_x/contour_y has a point that is not finite: point 1 (nan, nan)"),
+    (["--set", "ideal=0", "--set", "TIC=1", "--set", "Get_Cf_TIC=1", "--set", "n_lines=20", "--set",
+      "massflow=1e-320"], "no finite result (Isp = -inf, net_Isp = -inf)"),
 ]
 
 BAD_SEARCHES = [
     (["--set", "optimization_depth=0"], "optimization_depth"),
     (["--set", "optimization_resolution=0"], "optimization_resolution"),
     (["--set", "Mach_distribution_from=0.5"], "Mach_distribution_from"),
+    (["--set", "Mach_distribution_to=25.0"], "Mach_distribution_to = 25.0"),
     (["--set", "truncation_distribution_to=150.0"], "truncation_distribution_to"),
     (["--set", "optimize_TOP=1", "--set", "theta_exit_from=-2.0"], "theta_exit_from"),
+    (["--set", "CC_P=50000.0"], "CC_P = 50000.0"),
+    # Every design is longer than the envelope.
+    (["--set", "n_lines=12", "--set", "optimization_depth=1", "--set", "optimization_resolution=2",
+      "--set", "opt_geometric_envelope_active=true", "--set", "opt_geometric_envelope_max_length=1"],
+     "No valid design found within given geometric parameters"),
+]
+
+# Outputs that would overwrite each other or the project read; files present before the run as
+# (name, content). A symbolic link is written as ("name", "->target").
+CLASHES = [
+    (["--record", "x.json", "--csv", "x.json"], [], "--record x.json and --csv x.json name the same file"),
+    (["--record", "r.json", "--csv", "w.csv", "--report", "sub/../r.json"], [("sub/keep", "")], "name the same file"),
+    (["--project", "p.json", "--record", "p.json"], [("p.json", "{}")], "names the file that --project reads"),
+    (["--project", "p.json", "--csv", "./link.csv"], [("p.json", "{}"), ("link.csv", "->p.json")],
+     "names the file that --project reads"),
+    (["--record", "figure_1.png"], [], "names a figure file that --figures . writes"),
+    (["--figures", "figs", "--svg", "--report", "figs/figure_2.svg"], [("figs/keep", "")], "names a figure file"),
+    (["--project", "figure_1.png"], [("figure_1.png", "{}")], "names a figure file"),
 ]
 
 
 class BadInputs(unittest.TestCase):
-    def check(self, binary, args, fragment):
+    def check(self, binary, args, fragment, status=1, present=()):
+        """Runs in a fresh folder holding only `present`; the run must end with `status`, say
+        `fragment` on stderr and leave the folder as it was."""
         with tempfile.TemporaryDirectory() as d:
-            p = subprocess.run([binary, *args, "--record", "r.json"], cwd=d, capture_output=True, text=True,
-                               timeout=30)
-            self.assertEqual(p.returncode, 1, (args, p.stderr))
+            for name, content in present:
+                os.makedirs(os.path.dirname(os.path.join(d, name)), exist_ok=True)
+                if content.startswith("->"):
+                    os.symlink(content[2:], os.path.join(d, name))
+                else:
+                    with open(os.path.join(d, name), "w") as f:
+                        f.write(content)
+            before = snapshot(d)
+            p = subprocess.run([binary, *args], cwd=d, capture_output=True, text=True, timeout=60)
+            self.assertEqual(p.returncode, status, (args, p.stderr))
             self.assertIn(fragment, p.stderr, args)
-            self.assertEqual(os.listdir(d), [], args)  # nothing written
-            if "Critical" not in p.stderr:
+            self.assertEqual(snapshot(d), before, args)  # nothing written
+            if status == 1 and "Critical" not in p.stderr:
                 self.assertEqual(len(p.stderr.strip().splitlines()), 1, p.stderr)
 
     def test_calculations(self):
-        for args, fragment in BAD_INPUTS:
+        for args, fragment in BAD_INPUTS + FAILED_RESULTS:
             with self.subTest(args=args):
-                self.check(BINARY, args + ["--csv", "w.csv"], fragment)
+                self.check(BINARY, args + ["--record", "r.json", "--csv", "w.csv"], fragment)
 
     def test_searches(self):
         for args, fragment in BAD_SEARCHES:
             with self.subTest(args=args):
-                self.check(OPTIMIZE, args, fragment)
+                self.check(OPTIMIZE, args + ["--record", "r.json"], fragment)
+
+    def test_outputs_that_clash_are_a_usage_error(self):
+        for args, present, fragment in CLASHES:
+            with self.subTest(args=args):
+                self.check(BINARY, args, fragment, status=2, present=present)
+        self.check(OPTIMIZE, ["--project", "p.json", "--record", "./p.json"], "names the file that --project reads",
+                   status=2, present=[("p.json", "{}")])
+
+    def test_every_output_or_none(self):
+        tic = ["--set", "n_lines=20", "--set", "ideal=0", "--set", "TIC=1"]
+        for args, fragment in (
+                # A performance record holds the evaluated wall but no contour to write.
+                (tic + ["--set", "Get_Cf_TIC=1", "--record", "r.json", "--report", "e.txt", "--csv", "w.csv"],
+                 "no wall contour to write to w.csv"),
+                # A contour run has no efficiency report.
+                (tic + ["--record", "r.json", "--csv", "w.csv", "--report", "e.txt"], "no efficiency report"),
+                # The last file cannot be written.
+                (tic + ["--record", "r.json", "--csv", "missing/w.csv"], "the folder \"missing\" does not exist"),
+                (tic + ["--record", "r.json", "--figures", "f.txt"], "it is not a folder")):
+            with self.subTest(args=args):
+                self.check(BINARY, args, fragment, present=[("f.txt", "")])
+
+
+def snapshot(folder):
+    """Every file and link below `folder` with its content or target."""
+    found = {}
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = os.path.join(root, name)
+            key = os.path.relpath(path, folder)
+            if os.path.islink(path):
+                found[key] = "->" + os.readlink(path)
+            elif os.path.isfile(path):
+                with open(path, "rb") as f:
+                    found[key] = f.read()
+            else:
+                found[key] = "folder"
+    return found
 
 
 if __name__ == "__main__":

@@ -205,6 +205,38 @@ TEST(EfficiencyReport, DiscretisationErrorsFollowTheirValues)
     EXPECT_EQ(tic_report(r), with_line(kTicReport, "Thrust coefficient: ", "Thrust coefficient: n/a"));
 }
 
+TEST(EfficiencyReport, NegativeThrustIsExplainedOnALineOfItsOwn)
+{
+    // Only a thrust below zero gets the line, right after the thrust; every other line stays.
+    const struct {
+        double thrust;
+        const char* thrust_line;
+        bool explained;
+    } cases[] = {
+        {-1500.0, "Thrust: -1500.00 N", true},
+        {-0.004, "Thrust: -0.00 N", true},  // negative, though it rounds to zero
+        {0.0, "Thrust: 0.00 N", false},
+        {-0.0, "Thrust: -0.00 N", false},   // zero with a sign bit is no thrust either way
+        {2500.0, "Thrust: 2500.00 N", false},
+    };
+    const std::string note = "negative thrust: nozzle strongly overexpanded";
+    for (const auto& c : cases) {
+        for (const bool angles : {false, true}) {
+            Record r = angles ? top_record() : tic_record();
+            r.set("Thrust", c.thrust);
+            const std::string line = std::string(c.thrust_line) + (c.explained ? "\n" + note : "");
+            // The two loss percentages are computed from the thrust; they are not the subject here.
+            std::string expected = with_line(angles ? kTopReport : kTicReport, "Thrust: ", line);
+            std::string got = angles ? top_report(r) : tic_report(r);
+            for (const char* start : {"Divergence loss: ", "Friction loss: "}) {
+                expected = with_line(expected, start, start);
+                got = with_line(got, start, start);
+            }
+            EXPECT_EQ(got, expected) << c.thrust << (angles ? " TOP" : " TIC");
+        }
+    }
+}
+
 TEST(EfficiencyReport, AssembledAsTheWindowShowsIt)
 {
     const Record tic = tic_record();
