@@ -16,6 +16,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -134,17 +135,20 @@ std::vector<PendingFile> requested_files(const HeadlessOptions& options, const s
 void check_writable(const std::vector<PendingFile>& files, const HeadlessOptions& options)
 {
     std::error_code ec;
+    if (options.figures && !registered_figures().empty() && fs::exists(options.figures_dir, ec) &&
+        !fs::is_directory(options.figures_dir, ec))
+        throw FileError("cannot write figures into \"" + options.figures_dir.string() + "\": it is not a folder");
     for (const PendingFile& f : files) {
         const fs::path folder = f.path.has_parent_path() ? f.path.parent_path() : fs::path(".");
-        if (!fs::is_directory(folder, ec))
-            throw FileError("cannot write \"" + f.path.string() + "\": the folder \"" + folder.string() +
+        // The figure folder is made when the files are written (its own folder must exist).
+        const bool figure_folder = options.figures && folder == options.figures_dir && !fs::exists(folder, ec);
+        const fs::path needed = figure_folder ? fs::absolute(folder, ec).parent_path() : folder;
+        if (!fs::is_directory(needed, ec))
+            throw FileError("cannot write \"" + f.path.string() + "\": the folder \"" + needed.string() +
                             "\" does not exist");
         if (fs::is_directory(f.path, ec))
             throw FileError("cannot write \"" + f.path.string() + "\": it is a folder");
     }
-    if (options.figures && !registered_figures().empty() && fs::exists(options.figures_dir, ec) &&
-        !fs::is_directory(options.figures_dir, ec))
-        throw FileError("cannot write figures into \"" + options.figures_dir.string() + "\": it is not a folder");
 }
 
 // Writes the files in order. When one fails, the files this call created are removed again;
@@ -167,9 +171,9 @@ void write_all(const std::vector<PendingFile>& files)
     }
 }
 
-void export_figures(const HeadlessOptions& options, char* argv0)
+// Figures are drawn with Qt widgets; no display is needed for files.
+std::unique_ptr<QApplication> start_qt(char* argv0)
 {
-    // Figures are drawn with Qt widgets; no display is needed for files.
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
         // Qt wants a private runtime folder; without a session there is none.
@@ -177,11 +181,9 @@ void export_figures(const HeadlessOptions& options, char* argv0)
         mkdir(dir.c_str(), 0700);
         if (chmod(dir.c_str(), 0700) == 0) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
     }
-    int qt_argc = 1;
-    char* qt_argv[] = {argv0, nullptr};
-    QApplication app(qt_argc, qt_argv);
-    for (const auto& path : export_registered_figures(options.figures_dir, options.svg))
-        std::cerr << "wrote " << path.string() << "\n";
+    static int qt_argc = 1;
+    static char* qt_argv[] = {argv0, nullptr};
+    return std::make_unique<QApplication>(qt_argc, qt_argv);
 }
 
 }  // namespace
@@ -218,10 +220,32 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     try {
-        const std::vector<PendingFile> files = requested_files(options, result);
+        std::vector<PendingFile> files = requested_files(options, result);
+        // The figures are rendered in memory too, so that every output is written or none.
+        std::unique_ptr<QApplication> qt;
+        std::size_t figure_files = 0;
+        if (options.figures && !registered_figures().empty()) {
+            qt = start_qt(argv[0]);
+            for (RenderedFigure& f : render_registered_figures(options.figures_dir, options.svg)) {
+                files.push_back({std::move(f.path), std::move(f.bytes)});
+                ++figure_files;
+            }
+        }
         check_writable(files, options);
-        write_all(files);
-        if (options.figures && !registered_figures().empty()) export_figures(options, argv[0]);
+        bool made_figure_folder = false;
+        if (figure_files > 0 && !fs::exists(options.figures_dir)) {
+            fs::create_directories(options.figures_dir);
+            made_figure_folder = true;
+        }
+        try {
+            write_all(files);
+        } catch (...) {
+            std::error_code ec;
+            if (made_figure_folder) fs::remove(options.figures_dir, ec);  // only when left empty
+            throw;
+        }
+        for (std::size_t i = files.size() - figure_files; i < files.size(); ++i)
+            std::cerr << "wrote " << files[i].path.string() << "\n";
     } catch (const std::exception& e) {
         std::cerr << program << ": " << e.what() << "\n";
         return 1;

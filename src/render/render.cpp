@@ -440,14 +440,13 @@ void update_layout(const AxesSnapshot& axes, QCustomPlot& plot)
     plot.replot(QCustomPlot::rpQueuedRefresh);
 }
 
-void export_png(const FigureSnapshot& figure, const std::filesystem::path& path)
+std::string render_png(const FigureSnapshot& figure)
 {
     require_application();
     QCustomPlot plot;
     prepare(figure, plot);
     const QSize size = pixel_size(figure);
-    // As QCustomPlot::savePng draws it, but into memory: the file is written by the one
-    // writer of the program, which creates its temporary file safely.
+    // As QCustomPlot::savePng draws it, but into memory.
     QImage image = plot.toPixmap(size.width(), size.height(), 1.0).toImage();
     const int dots_per_meter = static_cast<int>(kExportDpi / 0.0254);
     image.setDotsPerMeterX(dots_per_meter);  // PNG keeps the resolution
@@ -455,12 +454,11 @@ void export_png(const FigureSnapshot& figure, const std::filesystem::path& path)
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    if (image.isNull() || !image.save(&buffer, "PNG"))
-        throw std::runtime_error("cannot write figure " + path.string() + ": the PNG encoder failed");
-    write_file_atomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    if (image.isNull() || !image.save(&buffer, "PNG")) throw std::runtime_error("the PNG encoder failed");
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-void export_svg(const FigureSnapshot& figure, const std::filesystem::path& path)
+std::string render_svg(const FigureSnapshot& figure)
 {
     require_application();
     QCustomPlot plot;
@@ -476,12 +474,52 @@ void export_svg(const FigureSnapshot& figure, const std::filesystem::path& path)
         generator.setViewBox(QRect(QPoint(0, 0), size));
         generator.setResolution(static_cast<int>(kExportDpi));
         QCPPainter painter;
-        if (!painter.begin(&generator))
-            throw std::runtime_error("cannot write figure " + path.string() + ": the SVG painter did not start");
+        if (!painter.begin(&generator)) throw std::runtime_error("the SVG painter did not start");
         plot.toPainter(&painter, size.width(), size.height());
         painter.end();  // the generator writes the closing tags here
     }
-    write_file_atomically(path, std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+namespace {
+// Renders with `render` and writes through the program's one writer, which creates its
+// temporary file safely; a rendering failure names the path.
+template <typename Render>
+void export_rendered(const FigureSnapshot& figure, const std::filesystem::path& path, Render render)
+{
+    std::string bytes;
+    try {
+        bytes = render(figure);
+    } catch (const FileError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw std::runtime_error("cannot write figure " + path.string() + ": " + e.what());
+    }
+    write_file_atomically(path, bytes);
+}
+}  // namespace
+
+void export_png(const FigureSnapshot& figure, const std::filesystem::path& path)
+{
+    export_rendered(figure, path, render_png);
+}
+
+void export_svg(const FigureSnapshot& figure, const std::filesystem::path& path)
+{
+    export_rendered(figure, path, render_svg);
+}
+
+std::vector<RenderedFigure> render_registered_figures(const std::filesystem::path& dir, bool svg)
+{
+    std::vector<RenderedFigure> out;
+    const auto figures = registered_figures();
+    for (std::size_t i = 0; i < figures.size(); ++i) {
+        const FigureSnapshot snapshot = figures[i]->snapshot();
+        const std::string stem = "figure_" + std::to_string(i + 1);
+        out.push_back({dir / (stem + ".png"), render_png(snapshot)});
+        if (svg) out.push_back({dir / (stem + ".svg"), render_svg(snapshot)});
+    }
+    return out;
 }
 
 std::vector<std::filesystem::path> export_registered_figures(const std::filesystem::path& dir, bool svg)

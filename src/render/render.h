@@ -11,6 +11,7 @@
 // enough for the widget); headless runs create one with QT_QPA_PLATFORM=offscreen.
 
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "figures/figure.h"
@@ -39,6 +40,19 @@ void update_layout(const AxesSnapshot& axes, QCustomPlot& plot);
 // std::runtime_error (FileError when writing fails) naming the path.
 void export_png(const FigureSnapshot& figure, const std::filesystem::path& path);
 void export_svg(const FigureSnapshot& figure, const std::filesystem::path& path);
+
+// The PNG or SVG bytes of a figure, drawn in memory. Needs a QApplication.
+std::string render_png(const FigureSnapshot& figure);
+std::string render_svg(const FigureSnapshot& figure);
+
+// figure_1.png, figure_2.png, ... (and figure_N.svg beside each when `svg`) of every
+// registered figure, rendered in memory with the paths they are to have in `dir`; nothing
+// is written, so a caller can write them together with its other outputs or not at all.
+struct RenderedFigure {
+    std::filesystem::path path;
+    std::string bytes;
+};
+std::vector<RenderedFigure> render_registered_figures(const std::filesystem::path& dir, bool svg);
 
 // Writes figure_1.png, figure_2.png, ... (and figure_N.svg beside each when `svg`) for every
 // registered figure into `dir` (created when missing). Returns the written paths in order.

@@ -287,7 +287,9 @@ class BadInputs(unittest.TestCase):
                 (tic + ["--record", "r.json", "--csv", "w.csv", "--report", "e.txt"], "no efficiency report"),
                 # The last file cannot be written.
                 (tic + ["--record", "r.json", "--csv", "missing/w.csv"], "the folder \"missing\" does not exist"),
-                (tic + ["--record", "r.json", "--figures", "f.txt"], "it is not a folder")):
+                (tic + ["--record", "r.json", "--figures", "f.txt"], "it is not a folder"),
+                # The figures are written with the other files or not at all (no figure folder).
+                (tic + ["--record", "missing/r.json", "--figures", "figs"], "the folder \"missing\" does not exist")):
             with self.subTest(args=args):
                 self.check(BINARY, args, fragment, present=[("f.txt", "")])
 
