@@ -288,10 +288,11 @@ class BadInputs(unittest.TestCase):
                 # The last file cannot be written.
                 (tic + ["--record", "r.json", "--csv", "missing/w.csv"], "the folder \"missing\" does not exist"),
                 (tic + ["--record", "r.json", "--figures", "f.txt"], "it is not a folder"),
-                # The figures are written with the other files or not at all (no figure folder).
-                (tic + ["--record", "missing/r.json", "--figures", "figs"], "the folder \"missing\" does not exist")):
+                # The figures are written with the other files or not at all: a figure that
+                # cannot be written leaves no record either.
+                (tic + ["--record", "r.json", "--figures", "figs"], "figure_1.png\": it is a folder")):
             with self.subTest(args=args):
-                self.check(BINARY, args, fragment, present=[("f.txt", "")])
+                self.check(BINARY, args, fragment, present=[("f.txt", ""), ("figs/figure_1.png/keep", "")])
 
 
 def snapshot(folder):
