@@ -41,6 +41,7 @@
 #include <span>
 
 #include "core/parameters.h"
+#include "core/validation.h"
 #include "core/record.h"
 #include "io/atomic_file.h"
 #include "io/dxf.h"
@@ -981,7 +982,13 @@ void MainWindow::on_start()
     last_result.reset();
     try {
         last_result = dispatch::main(plot_widget->ax());
+        // A failed or non-physical design is an error, not a result to export. (The TOP
+        // flow's breakdown has its own message box below.)
+        const Record* r = last_result ? std::get_if<Record>(&*last_result) : nullptr;
+        const bool top_breakdown = r && (record_flag(*r, "Error_no_exit_point") || record_flag(*r, "Error_too_high_mach"));
+        if (last_result && !top_breakdown) validate_result(*last_result);
     } catch (const std::exception& e) {
+        last_result.reset();
         plot_widget->draw();
         show_calculation_error(QString::fromStdString(e.what()));
         return;
@@ -1038,6 +1045,8 @@ void MainWindow::on_run_efficiency()
     EfficiencyReport report;
     try {
         const std::optional<CalculationResult> result = dispatch::main(plot_widget->ax());
+        // A TOP breakdown keeps its report lines; other failed or non-finite results are errors.
+        if (result && !store_flag("Get_Cf_TOP")) validate_result(*result);
         const Record* record = result ? std::get_if<Record>(&*result) : nullptr;
         report = efficiency_report(record, store_flag("ideal"), store_flag("Get_Cf_TIC"), store_flag("Get_Cf_TOP"),
                                    store_flag("Boundary_Layer_displacement"));

@@ -131,6 +131,22 @@ TEST_F(RunTest, CalculationErrorIsShownAndTheWindowStaysUsable)
     EXPECT_TRUE(w->export_contour_button->isEnabled());
 }
 
+// A design the calculation cannot carry through (here the displaced parabola at exit Mach 2
+// gets an undefined wall point) is an error box, not a result the user could export.
+TEST_F(RunTest, AResultThatIsNotPhysicalIsAnErrorAndNothingToExport)
+{
+    choose_method("TOP");
+    w->bl_checkbox->click();
+    parameters().set("Mach_exit", 2.0);
+    BoxCloser closer;
+    w->on_start();
+    ASSERT_EQ(closer.seen.size(), 1u);
+    EXPECT_EQ(closer.seen[0].title, "Calculation Error");
+    EXPECT_TRUE(closer.seen[0].text.contains("not finite")) << closer.seen[0].text.toStdString();
+    EXPECT_FALSE(w->export_contour_button->isEnabled());
+    EXPECT_FALSE(w->last_result.has_value());
+}
+
 TEST_F(RunTest, BadInputsGiveOneBoxEachAndTheWindowStaysUsable)
 {
     // Values as a typed field or a loaded project can leave them in the store.
