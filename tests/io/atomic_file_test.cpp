@@ -121,6 +121,7 @@ TEST(AtomicFile, ReadFailuresNameThePathAndTheReason)
     ScratchFolder folder;
     write_plain(folder / "twelve_bytes", "0123456789ab");
     std::filesystem::create_directory(folder / "sub");
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);  // no writer: opening it would wait
 
     const struct {
         std::filesystem::path path;
@@ -130,12 +131,11 @@ TEST(AtomicFile, ReadFailuresNameThePathAndTheReason)
         {folder / "missing.json", 100, "No such file or directory"},
         {folder / "sub", 100, "Is a directory"},
         {folder / "twelve_bytes", 11, "the file is larger than the limit of 11 bytes"},
-        {"/dev/null", 100, "not a regular file"},
+        {folder / "pipe", 100, "not a regular file but a named pipe (FIFO)"},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(throws_with<FileError>([&] { read_text_file(c.path, c.limit); },
-                                           "cannot read \"" + c.path.string() + "\": " + c.reason))
-            << c.path;
+        EXPECT_EQ(test::error_without_waiting(c.path, [&] { read_text_file(c.path, c.limit); }),
+                  "cannot read \"" + c.path.string() + "\": " + c.reason);
     }
 }
 
