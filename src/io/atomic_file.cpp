@@ -21,6 +21,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io/json_text.h"
+
 namespace vantorel {
 namespace {
 
@@ -45,7 +47,8 @@ std::string in_quotes(const fs::path& path)
 
 [[noreturn]] void fail_read(const fs::path& path, const std::string& reason)
 {
-    throw FileError("cannot read " + in_quotes(path) + ": " + reason);
+    // The path comes from the user or a file: shown with its control characters escaped.
+    throw FileError("cannot read \"" + printable_text(path.string()) + "\": " + reason);
 }
 
 struct DescriptorCloser {
@@ -413,22 +416,33 @@ void write_file_atomically(const fs::path& path, std::string_view content)
 
 std::string read_text_file(const fs::path& path, std::size_t max_bytes)
 {
-    // The kind is checked before opening: opening a FIFO waits for a writer, and opening a
-    // device can act on it. The descriptor is checked again, as the name may change between.
-    struct stat named {};
-    if (::stat(path.c_str(), &named) != 0) fail_read(path, reason_text(errno));
-    if (S_ISDIR(named.st_mode)) fail_read(path, reason_text(EISDIR));
-    if (!S_ISREG(named.st_mode)) fail_read(path, "not a regular file");
+    const auto refuse_unless_regular = [&path](const struct stat& info) {
+        if (S_ISREG(info.st_mode)) return;
+        if (S_ISDIR(info.st_mode)) fail_read(path, reason_text(EISDIR));
+        const char* what = S_ISFIFO(info.st_mode)  ? "a named pipe (FIFO)"
+                           : S_ISCHR(info.st_mode) ? "a character device"
+                           : S_ISBLK(info.st_mode) ? "a block device"
+                           : S_ISSOCK(info.st_mode) ? "a socket"
+                                                    : "of an unknown type";
+        fail_read(path, std::string("not a regular file but ") + what);
+    };
+    // The type is looked at before the file is opened: opening a FIFO waits for a writer,
+    // possibly forever, and opening a device can have effects of its own. Should the path be
+    // replaced between this look and the open, O_NONBLOCK keeps the open from waiting and the
+    // second look, at what was actually opened, refuses it.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) fail_read(path, reason_text(errno));
+    refuse_unless_regular(info);
 
-    // Non-blocking only in case the name became a FIFO meanwhile; a regular file ignores it.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) fail_read(path, reason_text(errno));
     const DescriptorCloser closer{fd};
 
-    struct stat info {};
     if (::fstat(fd, &info) != 0) fail_read(path, reason_text(errno));
-    if (S_ISDIR(info.st_mode)) fail_read(path, reason_text(EISDIR));
-    if (!S_ISREG(info.st_mode)) fail_read(path, "not a regular file");
+    refuse_unless_regular(info);
+    // A regular file: plain blocking reads from here on.
+    if (const int flags = ::fcntl(fd, F_GETFL); flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        fail_read(path, reason_text(errno));
     const auto too_large = [&] {
         fail_read(path, "the file is larger than the limit of " + std::to_string(max_bytes) + " bytes");
     };

@@ -1,5 +1,6 @@
 #include "io/headless_options.h"
 
+#include "io/json_text.h"
 #include "io/set_option.h"
 
 namespace vantorel {
@@ -10,7 +11,7 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw UsageError("option " + a + " needs an argument");
+            if (i + 1 >= args.size()) throw UsageError("option " + printable_text(a) + " needs an argument");
             return args[++i];
         };
         if (a == "--project") {
@@ -32,7 +33,7 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {
-            throw UsageError("unknown option " + a);
+            throw UsageError("unknown option \"" + printable_text(a) + "\"");
         }
     }
     return o;
@@ -52,7 +53,11 @@ std::string headless_usage(const std::string& program)
            "  --record FILE   the result record as a JSON object\n"
            "  --csv FILE      the wall contour as x_mm,y_mm rows\n"
            "  --report FILE   the efficiency report of a performance run (Get_Cf_TIC or Get_Cf_TOP set)\n"
-           "--set values: integers (40), reals (4.75, 1e-05), true/false, null; anything else is text.\n"
+           "--set KEY must be a parameter of the store (n_lines, gamma, TIC, ...); a switch (ideal, TIC,\n"
+           "TOP, TOPflow, General_flow, Get_Cf_TIC, Get_Cf_TOP, Boundary_Layer_displacement, optimize_TIC,\n"
+           "optimize_TOP, abort, plot_contour, show_*, include_* and the envelope flag) takes 0, 1, true\n"
+           "or false. Other values: integers (40), reals (4.75, 1e-05), true/false, null; anything else\n"
+           "is text.\n"
            "Exit status: 0 success, 1 calculation or file error (message on stderr, no files\n"
            "written when the calculation fails), 2 usage error.\n";
 }

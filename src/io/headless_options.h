@@ -24,7 +24,9 @@ struct HeadlessOptions {
 };
 
 // Throws UsageError (io/set_option.h) for an unknown option, a missing argument or a
-// malformed --set.
+// --set that parse_set_option refuses (malformed, an unknown key, a switch given another
+// value than 0, 1, true or false). Messages show the arguments with control characters
+// escaped.
 HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args);
 
 // The usage text printed by --help.

@@ -61,6 +61,23 @@ char32_t decode_utf8(std::string_view text, std::size_t& i)
     return code;
 }
 
+void append_x_escape(std::string& out, unsigned char byte)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    out += "\\x";
+    out += hex[byte >> 4];
+    out += hex[byte & 0xF];
+}
+
+// Characters without a glyph of their own that change how the text around them is shown:
+// C1 controls, bidirectional marks, embeddings, overrides and isolates, zero-width
+// characters, line and paragraph separators, the byte order mark.
+bool acts_on_display(char32_t code)
+{
+    return (code >= 0x80 && code <= 0x9F) || code == 0x061C || (code >= 0x200B && code <= 0x200F) ||
+           (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x2069) || code == 0xFEFF;
+}
+
 }  // namespace
 
 std::string json_string(std::string_view text)
@@ -99,6 +116,40 @@ std::string json_string(std::string_view text)
         }
     }
     out += '"';
+    return out;
+}
+
+std::string printable_text(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            switch (c) {
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default:
+                if (c < 0x20 || c == 0x7F)
+                    append_x_escape(out, c);
+                else
+                    out += static_cast<char>(c);
+            }
+            continue;
+        }
+        const std::size_t start = i;
+        const char32_t code = decode_utf8(text, i);
+        if (i - start == 1)  // not well-formed UTF-8: decode_utf8 moved on by this one byte
+            append_x_escape(out, c);
+        else if (acts_on_display(code))
+            append_u_escape(out, static_cast<unsigned>(code));
+        else
+            out.append(text.substr(start, i - start));
+    }
     return out;
 }
 

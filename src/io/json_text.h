@@ -1,5 +1,6 @@
 #pragma once
-// Pieces of JSON text shared by the writers of this folder. The output is pure ASCII.
+// Pieces of JSON text shared by the writers of this folder (pure ASCII output), and the
+// escaping of outside text inside messages.
 
 #include <string>
 #include <string_view>
@@ -16,5 +17,16 @@ std::string json_string(std::string_view text);
 // always with a decimal point or an exponent). JSON has no NaN or infinity: those are
 // written as null.
 std::string json_real(double value);
+
+// `text` as it may be shown inside a message on a terminal or in a message box, for text
+// that comes from outside (a file name, a key or a value from a file or the command line).
+// Whatever could act instead of being read is escaped: control characters (\n, \r, \t, else
+// \xNN; DEL too), the C1 controls (\u0080 to \u009f, which some terminals obey), characters
+// that reorder, hide or break lines of the surrounding text (bidirectional marks, embeddings
+// and isolates, zero-width characters, line and paragraph separators, as \uXXXX), and each
+// byte that is not part of well-formed UTF-8 (\xNN). A backslash becomes \\, so an escape
+// in the result always stands for the character it names. Everything else, well-formed
+// non-ASCII letters included, is kept as it is.
+std::string printable_text(std::string_view text);
 
 }  // namespace vantorel

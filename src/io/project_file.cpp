@@ -1,10 +1,11 @@
 #include "io/project_file.h"
 
-
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <optional>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -27,67 +28,163 @@ std::string json_value(const Value& value)
     return "null";  // not reached: every kind is handled above
 }
 
+// Outside text (a path, a key, a value) inside a message, quoted and with every control
+// character escaped, so that a file cannot write to the terminal or shape a message box.
 std::string in_quotes(std::string_view text)
 {
-    return "\"" + std::string(text) + "\"";
+    return "\"" + printable_text(text) + "\"";
 }
 
 // nlohmann's messages start with an identifier such as "[json.exception.parse_error.101] ";
-// the rest ("parse error at line 2, column 5: ...") is what the user needs.
+// the rest ("parse error at line 2, column 5: ...") is what the user needs. It quotes the
+// text it stopped at, which comes from the file.
 std::string without_exception_id(const std::string& message)
 {
     if (message.rfind("[json.exception.", 0) == 0) {
         const std::size_t end = message.find("] ");
-        if (end != std::string::npos) return message.substr(end + 2);
+        if (end != std::string::npos) return printable_text(message.substr(end + 2));
     }
-    return message;
+    return printable_text(message);
 }
 
-const char* json_kind_name(const nlohmann::ordered_json& json)
-{
-    switch (json.type()) {
-    case nlohmann::ordered_json::value_t::array: return "an array";
-    case nlohmann::ordered_json::value_t::object: return "an object";
-    case nlohmann::ordered_json::value_t::string: return "a text";
-    case nlohmann::ordered_json::value_t::boolean: return "a boolean";
-    case nlohmann::ordered_json::value_t::null: return "null";
-    case nlohmann::ordered_json::value_t::binary: return "binary data";
-    default: return "a number";
-    }
-}
+// Reads a project text in one pass, event by event, straight into ProjectData. No JSON
+// document is built: nlohmann's ordered object looks every key up by a linear search, which
+// made a file of many keys load in time quadratic in their number. Here a member costs one
+// lookup in an ordered set (for repeated keys; logarithmic whatever the keys, where a hash
+// set can be made slow by keys chosen to collide) and one append.
+//
+// The first problem with the content is remembered and parsing goes on, so that a text that
+// is not JSON at all is reported as such even when something before its broken part was
+// already wrong. Only too many members stop the pass at once. Nested values are refused but
+// walked through without being kept, so their depth costs nothing but the parser's own
+// one bit per level.
+class ProjectReader {
+public:
+    using json = nlohmann::json;
 
-Value member_value(const nlohmann::ordered_json& json, const std::string& key, const std::string& source_name)
-{
-    using value_t = nlohmann::ordered_json::value_t;
-    switch (json.type()) {
-    case value_t::null: return Value();
-    case value_t::boolean: return Value(json.get<bool>());
-    case value_t::number_integer: return Value(json.get<std::int64_t>());
-    case value_t::number_unsigned: {
-        const auto number = json.get<std::uint64_t>();
-        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
-            throw ProjectFileError(in_quotes(source_name) + ": the value of " + in_quotes(key) +
-                                   " is an integer beyond the 64-bit range");
-        return Value(static_cast<std::int64_t>(number));
-    }
-    case value_t::number_float: return Value(json.get<double>());
-    case value_t::string: return Value(json.get<std::string>());
-    default:
-        throw ProjectFileError(in_quotes(source_name) + ": the value of " + in_quotes(key) + " is " + json_kind_name(json) +
-                               "; a project value must be a number, a boolean, a text or null");
-    }
-}
+    explicit ProjectReader(const std::string& source_name) : source_name_(source_name) {}
 
-std::string method_value(const nlohmann::ordered_json& json, const std::string& source_name)
-{
-    const std::string expected = " (expected \"Ideal Nozzle\", \"TIC\" or \"TOP\")";
-    if (!json.is_string())
-        throw ProjectFileError(in_quotes(source_name) + ": \"method\" is " + json_kind_name(json) + expected);
-    const auto& method = json.get_ref<const std::string&>();
-    if (method != method_ideal && method != method_TIC && method != method_TOP)
-        throw ProjectFileError(in_quotes(source_name) + ": unknown method " + json_string(method) + expected);
-    return method;
-}
+    ProjectData take(std::string_view text)
+    {
+        json::sax_parse(text.begin(), text.end(), this);
+        if (parse_error_) throw ProjectFileError(*parse_error_);
+        if (problem_) throw ProjectFileError(*problem_);
+        return std::move(data_);
+    }
+
+    // The event interface nlohmann's parser calls. `false` stops the parse.
+    bool null() { return scalar(Value(), "null"); }
+    bool boolean(bool value) { return scalar(Value(value), "a boolean"); }
+    bool number_integer(json::number_integer_t value) { return scalar(Value(std::int64_t{value}), "a number"); }
+    bool number_unsigned(json::number_unsigned_t value)
+    {
+        if (value > static_cast<json::number_unsigned_t>(std::numeric_limits<std::int64_t>::max())) {
+            if (depth_ == 1)
+                note(in_quotes(source_name_) + ": the value of " + in_quotes(key_) +
+                     " is an integer beyond the 64-bit range");
+            return scalar(Value(), "a number");
+        }
+        return scalar(Value(static_cast<std::int64_t>(value)), "a number");
+    }
+    bool number_float(json::number_float_t value, const json::string_t&) { return scalar(Value(value), "a number"); }
+    bool string(json::string_t& value) { return scalar(Value(value), "a text"); }
+    bool binary(json::binary_t&) { return scalar(Value(), "binary data"); }
+
+    bool start_object(std::size_t) { return open(true); }
+    bool end_object() { return close(); }
+    bool start_array(std::size_t) { return open(false); }
+    bool end_array() { return close(); }
+
+    bool key(json::string_t& key)
+    {
+        if (depth_ != 1) return true;  // inside a nested value, refused already
+        if (++members_ > max_project_members) {
+            note(in_quotes(source_name_) + " has more than " + std::to_string(max_project_members) +
+                 " members: a project file holds at most " + std::to_string(max_project_members));
+            return false;
+        }
+        if (!seen_.insert(key).second)
+            note(in_quotes(source_name_) + ": the key " + in_quotes(key) +
+                 " appears more than once; a project file gives each key one value");
+        key_ = key;
+        return true;
+    }
+
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error)
+    {
+        parse_error_ = in_quotes(source_name_) + " is not valid JSON: " + without_exception_id(error.what());
+        return false;
+    }
+
+private:
+    // Keeps the first problem found; later ones are most often its consequences.
+    void note(std::string problem)
+    {
+        if (!problem_) problem_ = std::move(problem);
+    }
+
+    void refuse_top_level(const char* kind)
+    {
+        note(in_quotes(source_name_) + ": the top level must be a JSON object, found " + kind);
+    }
+
+    bool scalar(Value value, const char* kind)
+    {
+        if (depth_ == 0) {
+            refuse_top_level(kind);
+        } else if (depth_ == 1) {
+            if (key_ == "method")
+                take_method(value, kind);
+            else
+                data_.members.emplace_back(key_, std::move(value));
+        }
+        return true;
+    }
+
+    bool open(bool object)
+    {
+        const char* kind = object ? "an object" : "an array";
+        if (depth_ == 0 && !object) refuse_top_level(kind);
+        if (depth_ == 1) {
+            if (key_ == "method")
+                take_method(Value(), kind);
+            else
+                note(in_quotes(source_name_) + ": the value of " + in_quotes(key_) + " is " + kind +
+                     "; a project value must be a number, a boolean, a text or null");
+        }
+        ++depth_;
+        return true;
+    }
+
+    bool close()
+    {
+        --depth_;
+        return true;
+    }
+
+    void take_method(const Value& value, const char* kind)
+    {
+        const std::string expected = " (expected \"Ideal Nozzle\", \"TIC\" or \"TOP\")";
+        if (value.kind() != ValueKind::Text) {
+            note(in_quotes(source_name_) + ": \"method\" is " + kind + expected);
+            return;
+        }
+        const std::string& method = value.as_text();
+        if (method != method_ideal && method != method_TIC && method != method_TOP) {
+            note(in_quotes(source_name_) + ": unknown method " + in_quotes(method) + expected);
+            return;
+        }
+        data_.method = method;
+    }
+
+    const std::string& source_name_;
+    ProjectData data_;
+    std::set<std::string, std::less<>> seen_;
+    std::string key_;
+    std::size_t members_ = 0;
+    int depth_ = 0;
+    std::optional<std::string> problem_, parse_error_;
+};
 
 }  // namespace
 
@@ -121,10 +218,6 @@ void save_project_file(const std::filesystem::path& path, const Parameters& stor
     write_file_atomically(path, project_file_text(store));
 }
 
-// A project file is one flat object; deeper nesting is refused while parsing, before a deeply
-// nested value could exhaust the stack when it is taken apart again.
-constexpr int kMaxNesting = 16;
-
 // A member must have the kind of its key's default: a boolean for a flag, a number for a
 // number (an integer where a real is expected, a whole real where an integer is expected),
 // no text for a key that holds numbers. The expansion ratio is a flag or a number, and a wall
@@ -141,7 +234,7 @@ void check_member_kind(const std::string& key, const Value& value, const std::st
     const ValueKind expected = it->second;
     const ValueKind got = value.kind();
     auto refuse = [&](const std::string& why) {
-        throw ProjectFileError(in_quotes(source_name) + ": member \"" + key + "\" " + why);
+        throw ProjectFileError(in_quotes(source_name) + ": member " + in_quotes(key) + " " + why);
     };
     if (got == ValueKind::Null) {
         if (key == "theta_max_deg" || key == "theta_exit_deg") return;
@@ -174,30 +267,7 @@ ProjectData parse_project_text(std::string_view text, const std::string& source_
     if (text.size() > max_project_file_bytes)
         throw ProjectFileError(in_quotes(source_name) + " is larger than " + std::to_string(max_project_file_bytes) +
                                " bytes: not a project file");
-    nlohmann::ordered_json json;
-    try {
-        const nlohmann::ordered_json::parser_callback_t limit_depth =
-            [&source_name](int depth, nlohmann::ordered_json::parse_event_t, nlohmann::ordered_json&) {
-                if (depth > kMaxNesting)
-                    throw ProjectFileError(in_quotes(source_name) + " nests deeper than " +
-                                           std::to_string(kMaxNesting) + " levels: not a project file");
-                return true;
-            };
-        json = nlohmann::ordered_json::parse(text.begin(), text.end(), limit_depth);
-    } catch (const nlohmann::ordered_json::exception& e) {
-        throw ProjectFileError(in_quotes(source_name) + " is not valid JSON: " + without_exception_id(e.what()));
-    }
-    if (!json.is_object())
-        throw ProjectFileError(in_quotes(source_name) + ": the top level must be a JSON object, found " +
-                               json_kind_name(json));
-
-    ProjectData data;
-    for (const auto& [key, value] : json.items()) {
-        if (key == "method")
-            data.method = method_value(value, source_name);
-        else
-            data.members.emplace_back(key, member_value(value, key, source_name));
-    }
+    ProjectData data = ProjectReader(source_name).take(text);
     // Every member is checked before the caller applies any: a file is taken whole or not at all.
     for (const auto& [key, value] : data.members) check_member_kind(key, value, source_name);
     return data;

@@ -45,6 +45,9 @@ inline constexpr std::string_view method_TOP = "TOP";
 
 // Larger files are refused before they are parsed.
 inline constexpr std::size_t max_project_file_bytes = 4 * 1024 * 1024;
+// The store has 68 keys; a file from a newer version may carry more, but a file of more
+// members than this is no project. Reading stops at the first member beyond it.
+inline constexpr std::size_t max_project_members = 10000;
 
 // The content of a project file.
 struct ProjectData {
@@ -65,14 +68,20 @@ std::string project_file_text(const Parameters& store);
 // previous file as it was). Throws FileError.
 void save_project_file(const std::filesystem::path& path, const Parameters& store);
 
-// Parses a project text. `source_name` (usually the file's path) is named in every error.
-// Throws ProjectFileError when the text is not JSON, its top level is not an object, a
-// member other than "method" holds an array, an object or an integer beyond the 64-bit
-// range, or "method" is not one of the three method names.
+// Parses a project text in time linear in its length. `source_name` (usually the file's
+// path) is named in every error; outside text in a message has its control characters
+// escaped (printable_text in io/json_text.h). Throws ProjectFileError when the text is longer
+// than max_project_file_bytes or is not JSON, its top level is not an object, the object has
+// more than max_project_members members, a key appears twice (the error names it), a member
+// other than "method" holds an array, an object or an integer beyond the 64-bit range, a
+// member of a known key has a value of the wrong kind, or "method" is not one of the three
+// method names. Members of unknown keys are kept (apply_parameters ignores them).
 ProjectData parse_project_text(std::string_view text, const std::string& source_name);
 
-// Reads and parses the project file at `path`. Throws FileError when the file cannot be
-// read or exceeds max_project_file_bytes, ProjectFileError when its content is unusable.
+// Reads and parses the project file at `path`. Throws FileError when the path is not a
+// regular file (a FIFO, a device, a folder: refused before it is opened for reading, so the
+// call never waits for a writer), cannot be read or exceeds max_project_file_bytes;
+// ProjectFileError when its content is unusable.
 ProjectData load_project_file(const std::filesystem::path& path);
 
 // Sets, in file order, every member whose key the store has (a set value or a default).

@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -172,12 +175,25 @@ bool proceed(const ProgressCallback& callback)
 
 int optimization_threads()
 {
-    if (const int set = g_threads.load(); set > 0) return set;
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    // More evaluating threads than a few per core only adds switching, and oneTBB itself breaks
+    // down on an arena of many thousands of slots (100000 crashed it). Four per core still lets
+    // a user oversubscribe on purpose; 256 bounds it on very large machines. A larger request,
+    // from the environment or a caller, is clamped rather than refused: it asks for "many".
+    const int most = std::min(4 * cores, 256);
+    if (const int set = g_threads.load(); set > 0) return std::min(set, most);
     if (const char* env = std::getenv("VANTOREL_THREADS")) {
-        const int n = std::atoi(env);
-        if (n > 0) return n;
+        // Whole text only, and without atoi's undefined behaviour beyond the int range: a
+        // count of digits too large for any integer is still a request for "many".
+        const std::string_view text(env);
+        long long n = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+        if (end == text.data() + text.size() && !text.empty() && text.front() != '-') {
+            if (error == std::errc::result_out_of_range) return most;
+            if (error == std::errc() && n > 0) return static_cast<int>(std::min<long long>(n, most));
+        }
     }
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    return cores;
 }
 
 void set_optimization_threads(int threads) { g_threads.store(std::max(0, threads)); }

@@ -475,7 +475,7 @@ TEST(AtomicFile, ReadFailuresNameThePathAndTheReason)
     ScratchFolder folder;
     write_plain(folder / "twelve_bytes", "0123456789ab");
     std::filesystem::create_directory(folder / "sub");
-    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0644), 0);
+    ASSERT_EQ(::mkfifo((folder / "pipe").c_str(), 0600), 0);  // no writer: opening it would wait
     ASSERT_TRUE(make_socket(folder / "socket"));
 
     const struct {
@@ -486,12 +486,12 @@ TEST(AtomicFile, ReadFailuresNameThePathAndTheReason)
         {folder / "missing.json", 100, "No such file or directory"},
         {folder / "sub", 100, "Is a directory"},
         {folder / "twelve_bytes", 11, "the file is larger than the limit of 11 bytes"},
-        {folder / "pipe", 100, "not a regular file"},  // opening it would wait for a writer
-        {folder / "socket", 100, "not a regular file"},
+        {folder / "pipe", 100, "not a regular file but a named pipe (FIFO)"},
+        {folder / "socket", 100, "not a regular file but a socket"},
     };
     for (const auto& c : cases) {
-        const std::string outcome = within_two_seconds([&] { read_text_file(c.path, c.limit); }, folder.path());
-        EXPECT_EQ(outcome, "cannot read \"" + c.path.string() + "\": " + c.reason);
+        EXPECT_EQ(test::error_without_waiting(c.path, [&] { read_text_file(c.path, c.limit); }),
+                  "cannot read \"" + c.path.string() + "\": " + c.reason);
     }
 }
 

@@ -4,29 +4,36 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace vantorel::test {
 
-// An empty folder, removed with its content at the end of the test.
+// An empty folder of a new, unpredictable name that only this user can enter (mkdtemp),
+// removed with its content at the end of the test. FIFOs and sockets the tests need are made
+// in here, never taken from the machine.
 class ScratchFolder {
 public:
     ScratchFolder()
     {
         const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-        path_ = std::filesystem::temp_directory_path() /
-                ("vantorel-io-" + std::string(info->test_suite_name()) + "-" + info->name() + "-" +
-                 std::to_string(::getpid()));
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_);
+        std::string name = (std::filesystem::temp_directory_path() /
+                            ("vantorel-io-" + std::string(info->test_suite_name()) + "-" + info->name() + "-XXXXXX"))
+                               .string();
+        if (::mkdtemp(name.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + name);
+        path_ = name;
     }
     ~ScratchFolder()
     {
@@ -92,6 +99,28 @@ private:
     rlimit previous_{};
     void (*previous_handler_)(int) = nullptr;
 };
+
+// Runs `read` on a thread of its own and gives the message of the exception it throws, or ""
+// when it returns. A read still running after ten seconds waits on the FIFO at `path` for a
+// writer: one is opened to release it, and the test fails instead of hanging.
+template <typename Read>
+std::string error_without_waiting(const std::filesystem::path& path, Read read)
+{
+    auto done = std::async(std::launch::async, [&read]() -> std::string {
+        try {
+            read();
+            return "";
+        } catch (const std::exception& e) {
+            return e.what();
+        }
+    });
+    if (done.wait_for(std::chrono::seconds(10)) == std::future_status::timeout) {
+        ADD_FAILURE() << path << ": the read waits for a writer";
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0) ::close(writer);
+    }
+    return done.get();
+}
 
 // Permission bits do not stop the superuser, so tests of an unwritable folder need
 // an ordinary user.

@@ -64,5 +64,43 @@ TEST(JsonText, RealsAreJsonNumbersAndNonFiniteIsNull)
     EXPECT_EQ(json_real(-std::numeric_limits<double>::infinity()), "null");
 }
 
+// Text from a file or a command line shown in a message: nothing in it may act on the
+// terminal or on how the message reads, and every escape is unambiguous.
+TEST(JsonText, PrintableTextEscapesWhatWouldActInsteadOfBeingRead)
+{
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"n_lines", "n_lines"},
+        {"", ""},
+        {"say \"hi\" ~", "say \"hi\" ~"},                          // quotes are for the caller
+        {"\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},  // erase screen, set window title
+        {"a\nb\rc\td", "a\\nb\\rc\\td"},
+        {std::string("nul\0end", 7), "nul\\x00end"},
+        {"\x7f", "\\x7f"},                                          // DEL
+        {"C:\\x1b", "C:\\\\x1b"},                                   // a typed backslash is not an escape
+        {"D\xc3\xbc" "se \xe2\x82\xac \xf0\x9f\x9a\x80", "D\xc3\xbc" "se \xe2\x82\xac \xf0\x9f\x9a\x80"},
+        {"\xc2\x9b" "31m", "\\u009b31m"},                           // C1 CSI, obeyed by some terminals
+        {"\xc2\x85", "\\u0085"},                                    // C1 next line
+        {"\xc2\xa0", "\xc2\xa0"},                                   // no-break space: just a space
+        {"abc\xe2\x80\xae" "fdp.json", "abc\\u202efdp.json"},       // right-to-left override
+        {"\xe2\x81\xa6x\xe2\x81\xa9", "\\u2066x\\u2069"},           // isolates
+        {"a\xe2\x80\xa8" "b", "a\\u2028b"},                         // line separator
+        {"zero\xe2\x80\x8bwidth", "zero\\u200bwidth"},
+        {"\xef\xbb\xbf{", "\\ufeff{"},                              // byte order mark
+        {"\xef\xbf\xbd", "\xef\xbf\xbd"},                           // a real U+FFFD stays
+        {"bad \xff\xfe end", "bad \\xff\\xfe end"},                 // not UTF-8 at all
+        {"\xc3", "\\xc3"},                                          // cut off after the lead byte
+        {"\xc0\xaf", "\\xc0\\xaf"},                                 // overlong '/'
+        {"\xed\xa0\x80", "\\xed\\xa0\\x80"},                        // a surrogate
+    };
+    for (const auto& c : cases) {
+        const std::string shown = printable_text(c.text);
+        EXPECT_EQ(shown, c.shown) << c.shown;
+        for (char ch : shown) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) << c.shown;
+    }
+}
+
 }  // namespace
 }  // namespace vantorel

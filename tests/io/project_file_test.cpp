@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include "io/atomic_file.h"
 #include "io/project_file.h"
@@ -148,15 +154,14 @@ TEST_F(FreshStore, LoadTakesValuesInFileOrderAndIgnoresUnknownKeysAndMethod)
         "plot_contour": true,
         "epsilon": 12.5,
         "method": "TOP",
-        "n_lines": 30,
         "_private": 1
     })";
     const ProjectData data = parse_project_text(text, "design.json");
     EXPECT_EQ(data.method, "TOP");
-    // Members in file order, kinds as in the file; a repeated key keeps its first place
-    // and takes the last value.
+    // Members in file order, kinds as in the file, unknown keys among them (a newer version's
+    // file loads; the store leaves them out).
     const std::vector<std::pair<std::string, Value>> expected_members = {
-        {"n_lines", 30},           {"unknown_key", 5},          {"CC_P", 5000000},  {"Mach_exit", 3.0},
+        {"n_lines", 20},           {"unknown_key", 5},          {"CC_P", 5000000},  {"Mach_exit", 3.0},
         {"theta_exit_deg", Value()}, {"plot_contour", true}, {"epsilon", 12.5}, {"_private", 1},
     };
     EXPECT_EQ(data.members, expected_members);
@@ -165,7 +170,7 @@ TEST_F(FreshStore, LoadTakesValuesInFileOrderAndIgnoresUnknownKeysAndMethod)
     store.set("TIC", 1);  // a key the file does not mention stays as it was
     apply_parameters(data, store);
     const std::vector<std::pair<std::string, Value>> expected_store = {
-        {"CC_P", 5000000}, {"Mach_exit", 3.0}, {"TIC", 1}, {"epsilon", 12.5}, {"n_lines", 30}, {"plot_contour", true},
+        {"CC_P", 5000000}, {"Mach_exit", 3.0}, {"TIC", 1}, {"epsilon", 12.5}, {"n_lines", 20}, {"plot_contour", true},
     };
     EXPECT_EQ(store.list_set_values(), expected_store);
     EXPECT_TRUE(store.get("theta_exit_deg").is_null());  // set to "no value"
@@ -197,9 +202,14 @@ TEST_F(FreshStore, MembersOfTheWrongKindRejectTheWholeFile)
     const ProjectData ok = parse_project_text(R"({"CC_P": 5000000, "n_lines": 30.0, "theta_max_deg": null})", "ok.json");
     EXPECT_EQ(ok.members.size(), 3u);
 
-    // Deep nesting and oversized text are refused before they can do harm.
+    // Deep nesting and oversized text are refused without harm: no document is built, so a
+    // deep value cannot exhaust the stack when it is taken apart again.
     const std::string deep = "{\"x\": " + std::string(100000, '[') + std::string(100000, ']') + "}";
-    EXPECT_TRUE(test::throws_with<ProjectFileError>([&] { parse_project_text(deep, "deep.json"); }, "nests deeper"));
+    EXPECT_TRUE(test::throws_with<ProjectFileError>([&] { parse_project_text(deep, "deep.json"); },
+                                                    "the value of \"x\" is an array"));
+    const std::string deep_top = std::string(1000000, '[') + std::string(1000000, ']');
+    EXPECT_TRUE(test::throws_with<ProjectFileError>([&] { parse_project_text(deep_top, "deep.json"); },
+                                                    "the top level must be a JSON object, found an array"));
     EXPECT_TRUE(test::throws_with<ProjectFileError>(
         [&] { parse_project_text(std::string(5 * 1024 * 1024, ' '), "big.json"); }, "larger than"));
 }
@@ -230,10 +240,57 @@ TEST(ProjectFile, UnusableTextIsRejectedNamingTheSourceAndTheProblem)
         {"{\"method\": \"ideal nozzle\"}", "\"p.json\": unknown method \"ideal nozzle\""},
         {"{\"method\": 1}", "\"p.json\": \"method\" is a number (expected \"Ideal Nozzle\", \"TIC\" or \"TOP\")"},
         {"{\"method\": null}", "\"p.json\": \"method\" is null"},
+        {"{\"method\": [\"TIC\"]}", "\"p.json\": \"method\" is an array"},
+        // Each key once: a second value would silently replace the first.
+        {"{\"CC_P\": 1, \"n_lines\": 20, \"CC_P\": 2}",
+         "\"p.json\": the key \"CC_P\" appears more than once; a project file gives each key one value"},
+        {"{\"future_key\": 1, \"future_key\": 1}", "the key \"future_key\" appears more than once"},
+        {"{\"method\": \"TIC\", \"method\": \"TOP\"}", "the key \"method\" appears more than once"},
+        {"{\"a\": {\"b\": 1, \"b\": 2}}", "the value of \"a\" is an object"},  // nested keys are not members
+        // A text that is not JSON is reported as such, even after another problem.
+        {"{\"CC_P\": 1, \"CC_P\": 2", "\"p.json\" is not valid JSON: parse error at line 1"},
+        {"[1, 2", "\"p.json\" is not valid JSON"},
+        // Text from the file is shown with its control characters escaped.
+        {"{\"\\u001b[2J\": [1]}", "the value of \"\\x1b[2J\" is an array"},
+        {"{\"method\": \"TIC\\u001b]0;x\\u0007\"}", "unknown method \"TIC\\x1b]0;x\\x07\""},
+        {"{\"CC_P\": tru\x1b}", "\"p.json\" is not valid JSON"},
+        {"{\"a\u202eb\": {}}", "the value of \"a\\u202eb\" is an object"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_TRUE(throws_with<ProjectFileError>([&] { parse_project_text(c.text, "p.json"); }, c.message))
             << c.text;
+        try {
+            parse_project_text(c.text, "p.json");
+        } catch (const ProjectFileError& e) {
+            for (char ch : std::string(e.what()))
+                EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) << e.what();
+        }
+    }
+}
+
+// The members of the top-level object are bounded: a file of 330000 keys made the old loader
+// take minutes. The bound counts every member, "method" and unknown keys included.
+TEST(ProjectFile, MembersBeyondTheBoundRefuseTheFile)
+{
+    const auto object_of = [](std::size_t members) {
+        std::string text = "{\"method\": \"TOP\"";
+        for (std::size_t i = 1; i < members; ++i) text += ",\"k" + std::to_string(i) + "\":" + std::to_string(i);
+        return text + "}";
+    };
+    const ProjectData full = parse_project_text(object_of(max_project_members), "full.json");
+    EXPECT_EQ(full.members.size(), max_project_members - 1);
+    EXPECT_EQ(full.method, "TOP");
+    EXPECT_EQ(full.members.back(), (std::pair<std::string, Value>{"k9999", 9999}));
+    EXPECT_TRUE(throws_with<ProjectFileError>(
+        [&] { parse_project_text(object_of(max_project_members + 1), "over.json"); },
+        "\"over.json\" has more than 10000 members: a project file holds at most 10000"));
+
+    // Far beyond, within the size limit: refused by the same rule, not by running out of time.
+    std::string many = "{";
+    for (int i = 0; many.size() < max_project_file_bytes - 32; ++i) many += "\"u" + std::to_string(i) + "\":0,";
+    many += "\"end\":0}";
+    EXPECT_TRUE(throws_with<ProjectFileError>([&] { parse_project_text(many, "many.json"); },
+                                              "has more than 10000 members"));
 }
 
 TEST(ProjectFile, LoadErrorsNameTheFile)
@@ -248,11 +305,65 @@ TEST(ProjectFile, LoadErrorsNameTheFile)
     EXPECT_TRUE(throws_with<FileError>([&] { load_project_file(missing); },
                                        "\"" + missing.string() + "\": No such file or directory"));
 
+    // A path is shown with its control characters escaped.
+    const auto odd = folder / "odd\x1b[31m\nname.json";
+    EXPECT_TRUE(throws_with<FileError>([&] { load_project_file(odd); },
+                                       "odd\\x1b[31m\\nname.json\": No such file or directory"));
+
     // Over the size limit: refused unread, even though the text is a valid project.
     const auto huge = folder / "huge.json";
     write_plain(huge, "{\"CC_P\": 1" + std::string(max_project_file_bytes, ' ') + "}");
     EXPECT_TRUE(throws_with<FileError>([&] { load_project_file(huge); },
                                        "\"" + huge.string() + "\": the file is larger than the limit"));
+}
+
+// A socket file at `path`, made by binding a Unix-domain socket there.
+void make_socket_file(const std::filesystem::path& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(path.string().size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, path.c_str());
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);  // the file stays
+}
+
+// Opening a FIFO for reading waits until a writer comes, which may be never: the window's
+// Load and the entries' --project froze on one. Only regular files (also through a link) are
+// opened; everything else is refused at once, naming the path and what it is.
+TEST(ProjectFile, OnlyRegularFilesAreRead)
+{
+    ScratchFolder folder;
+    write_plain(folder / "design.json", "{\"n_lines\": 20}");
+    std::filesystem::create_symlink(folder / "design.json", folder / "link.json");
+    ASSERT_EQ(::mkfifo((folder / "pipe.json").c_str(), 0600), 0);
+    std::filesystem::create_symlink(folder / "pipe.json", folder / "pipe_link.json");
+    make_socket_file(folder / "socket.json");
+    std::filesystem::create_directory(folder / "folder.json");
+    std::filesystem::create_symlink(folder / "gone.json", folder / "dangling.json");
+
+    const struct {
+        const char* name;
+        std::string reason;  // empty: the file loads
+    } rows[] = {
+        {"design.json", ""},
+        {"link.json", ""},
+        {"pipe.json", "not a regular file but a named pipe (FIFO)"},
+        {"pipe_link.json", "not a regular file but a named pipe (FIFO)"},
+        {"socket.json", "not a regular file but a socket"},
+        {"folder.json", "Is a directory"},
+        {"dangling.json", "No such file or directory"},
+    };
+    for (const auto& r : rows) {
+        const auto path = folder / r.name;
+        const std::string message = test::error_without_waiting(path, [&] { load_project_file(path); });
+        if (r.reason.empty())
+            EXPECT_EQ(message, "") << r.name;
+        else
+            EXPECT_EQ(message, "cannot read \"" + path.string() + "\": " + r.reason) << r.name;
+    }
 }
 
 TEST_F(FreshStore, FailedSaveKeepsThePreviousProject)

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
 
 #include "core/console.h"
 #include "figures/figure.h"
@@ -187,6 +191,74 @@ TEST_F(Search, NarrowingUsesTwoOverNOfTheSpan)
         for (double M = 2.0; M <= 7.0; M += 5.0 / 6.0)
             matched = matched || (t_first == std::max(t - 90.0 / 7.0, 8.0) && std::abs(M_first - std::max(M - 5.0 / 7.0, 1.2)) < 1e-12);
     EXPECT_TRUE(matched) << grids[2] << " / " << grids[3];
+}
+
+// Sets VANTOREL_THREADS (or removes it, for nullptr) while alive; the previous value returns.
+class ThreadsVariable {
+public:
+    explicit ThreadsVariable(const char* value)
+    {
+        if (const char* old = std::getenv("VANTOREL_THREADS")) previous_ = old;
+        if (value)
+            ::setenv("VANTOREL_THREADS", value, 1);
+        else
+            ::unsetenv("VANTOREL_THREADS");
+    }
+    ~ThreadsVariable()
+    {
+        if (previous_)
+            ::setenv("VANTOREL_THREADS", previous_->c_str(), 1);
+        else
+            ::unsetenv("VANTOREL_THREADS");
+    }
+    ThreadsVariable(const ThreadsVariable&) = delete;
+    ThreadsVariable& operator=(const ThreadsVariable&) = delete;
+
+private:
+    std::optional<std::string> previous_;
+};
+
+TEST(OptimizationThreads, RequestsBeyondFourPerCoreOrTwoHundredFiftySixAreClamped)
+{
+    const int cores = std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+    const int most = std::min(4 * cores, 256);
+    const struct {
+        const char* variable;
+        int expected;
+    } rows[] = {
+        {nullptr, cores},                    // not set: one per core
+        {"1", 1},
+        {"3", std::min(3, most)},
+        {"100000", most},                    // crashed the thread pool before it was clamped
+        {"2147483648", most},                // one past the int range
+        {"99999999999999999999999", most},   // beyond any integer: still "many"
+        // Not a positive count: the default, as if the variable were not set.
+        {"0", cores},
+        {"-4", cores},
+        {"-99999999999999999999999", cores},
+        {"abc", cores},
+        {"4x", cores},
+        {"", cores},
+    };
+    for (const auto& r : rows) {
+        const ThreadsVariable variable(r.variable);
+        EXPECT_EQ(optimization_threads(), r.expected) << (r.variable ? r.variable : "(unset)");
+    }
+    // A count set by the program is bounded the same way.
+    set_optimization_threads(100000);
+    EXPECT_EQ(optimization_threads(), most);
+    set_optimization_threads(0);
+}
+
+// The request that crashed the pool now runs the search, and still as the one-thread search.
+TEST_F(Search, AHundredThousandThreadsRunAsTheLargestPoolAllowed)
+{
+    parameters().set("optimize_TIC", 1);
+    parameters().set("optimization_depth", 1);
+    const ThreadsVariable variable("100000");
+    const SearchRun one = search(1), many = search(0);
+    expect_identical(one, many);
+    ASSERT_TRUE(many.record);
 }
 
 }  // namespace
