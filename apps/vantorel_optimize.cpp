@@ -35,7 +35,7 @@ int main(int argc, char** argv)
         std::cerr << program << ": " << e.what() << "\n"
                   << "usage: " << program << " [--project FILE] [--set KEY=VALUE]... [--record FILE]\n"
                   << "Searches the design of highest thrust coefficient: --set optimize_TIC=1 (the default\n"
-                  << "when neither is set) or --set optimize_TOP=1. VANTOREL_THREADS sets the evaluating threads.\n";
+                  << "when neither is set) or --set optimize_TOP=1. VANTOREL_THREADS sets the evaluating threads (at most 4 per core and 256; larger values are clamped).\n";
         return 2;
     }
     if (options.help) {

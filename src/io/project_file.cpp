@@ -12,6 +12,7 @@
 #include "core/format.h"
 #include "io/atomic_file.h"
 #include "io/json_text.h"
+#include "io/set_option.h"
 
 namespace vantorel {
 namespace {
@@ -249,6 +250,12 @@ void check_member_kind(const std::string& key, const Value& value, const std::st
         if (got != ValueKind::Boolean) refuse("must be true or false");
         return;
     case ValueKind::Integer:
+        if (is_switch_key(key)) {
+            // A method or stage switch is off or on, as on the command line.
+            if ((got == ValueKind::Integer || got == ValueKind::Real) && (*value.number() == 0.0 || *value.number() == 1.0))
+                return;
+            refuse("must be 0 or 1");
+        }
         if (got == ValueKind::Integer) return;
         if (got == ValueKind::Real && std::isfinite(value.as_real()) && value.as_real() == std::floor(value.as_real()))
             return;

@@ -27,7 +27,8 @@ std::optional<Record> main_opt(Axes* ax_geom = nullptr, Axes* ax_cf = nullptr, c
 std::optional<Record> run_optimize_TIC(Axes* ax, Axes* ax_cf, const ProgressCallback& callback);
 std::optional<Record> run_optimize_TOP(Axes* ax, Axes* ax_cf, const ProgressCallback& callback);
 
-// Threads that evaluate designs ahead: the environment's VANTOREL_THREADS, else all cores.
+// Threads that evaluate designs ahead: the environment's VANTOREL_THREADS, else all cores; at most
+// 4 per core and 256 (more only crowd the pool).
 // 1 evaluates each design when the search reaches it.
 int optimization_threads();
 void set_optimization_threads(int threads);  // 0 restores the default

@@ -129,6 +129,21 @@ class Headless(unittest.TestCase):
             self.assertEqual(p.returncode, 1, content)
             self.assertIn(fragment, p.stderr)
             self.assertEqual(p.stdout, "")
+        # Unknown keys and switch values other than 0/1/true/false are usage errors naming
+        # the key; a control character in them is shown escaped.
+        for binary in (BINARY, OPTIMIZE):
+            for args, fragment in ((["--set", "n_linez=40"], '"n_linez" (did you mean "n_lines"?)'),
+                                   (["--set", "TIC=2"], "TIC"), (["--set", "TIC=abc"], "TIC"),
+                                   (["--set", "Gam\x1bma=1.2"], "Gam\\x1bma")):
+                p = subprocess.run([binary, *args], cwd=self.dir, capture_output=True, text=True, timeout=60)
+                self.assertEqual(p.returncode, 2, (binary, args, p.stderr))
+                self.assertIn(fragment, p.stderr, args)
+                self.assertNotIn("\x1b", p.stderr)
+        # A project that is a named pipe without a writer is refused at once, not waited on.
+        os.mkfifo(self.path("pipe.json"))
+        p = run(["--project", "pipe.json", "--no-figures"], self.dir)
+        self.assertEqual(p.returncode, 1)
+        self.assertIn("not a regular file but a named pipe (FIFO)", p.stderr)
         p = run(["--no-figures"], self.dir)
         self.assertEqual(p.returncode, 0)
         self.assertFalse(any(n.endswith(".png") for n in os.listdir(self.dir)))

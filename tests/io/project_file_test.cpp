@@ -187,6 +187,7 @@ TEST_F(FreshStore, MembersOfTheWrongKindRejectTheWholeFile)
     } rows[] = {
         {R"("n_lines": "forty")", R"(member "n_lines" must be a whole number)"},
         {R"("n_lines": 40.5)", R"(member "n_lines" must be a whole number)"},
+        {R"("TIC": 2)", R"(member "TIC" must be 0 or 1)"},  // a switch is off or on
         {R"("CC_P": true)", R"(member "CC_P" must be a number)"},
         {R"("CC_P": null)", R"(member "CC_P" has no value, but needs a number)"},
         {R"("show_points": 1)", R"(member "show_points" must be true or false)"},
