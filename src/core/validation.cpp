@@ -12,6 +12,7 @@
 #include "core/errors.h"
 #include "core/format.h"
 #include "core/parameters.h"
+#include "core/text.h"
 
 namespace vantorel {
 
@@ -24,7 +25,7 @@ std::string shown(const Value& v)
     case ValueKind::Boolean: return v.as_bool() ? "true" : "false";
     case ValueKind::Integer: return std::to_string(v.as_integer());
     case ValueKind::Real: return format_real(v.as_real());
-    case ValueKind::Text: return "\"" + v.as_text() + "\"";
+    case ValueKind::Text: return "\"" + printable_text(v.as_text()) + "\"";
     }
     return "?";
 }

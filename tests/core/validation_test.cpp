@@ -52,6 +52,8 @@ TEST_F(Inputs, EachBoundAcceptsItsEndAndRefusesBeyond)
     const Settings tic_bl = with(tic, {{"Boundary_Layer_displacement", 1}});
     const InputCase cases[] = {
         {"gamma at 2", {{"gamma", 2.0}}, nullptr},
+        // A text where a number belongs is shown with its control characters escaped.
+        {"gamma as text", {{"gamma", std::string("a\x1b[2Jb")}}, "gamma = \"a\\x1b[2Jb\""},
         {"gamma above 2", {{"gamma", 2.5}}, "Invalid parameter gamma = 2.5: the isentropic exponent must lie in (1, 2]"},
         {"Mach_exit at 20", {{"Mach_exit", 20.0}}, nullptr},
         {"Mach_exit above 20", {{"Mach_exit", 20.5}}, "Mach_exit = 20.5: the exit Mach number must lie in [1, 20]"},
