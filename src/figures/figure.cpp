@@ -132,6 +132,21 @@ AxesSnapshot Axes::snapshot() const
     return s;
 }
 
+void Axes::restore(const AxesSnapshot& snapshot)
+{
+    for (Axes* a : figure_.axes())
+        if (a->host_ == this) figure_.remove_axes(a);
+    Axes* last_bar = nullptr;
+    for (const ColorBar& bar : snapshot.colorbars) last_bar = figure_.append_colorbar(*this, bar);
+    {
+        std::lock_guard lock(mutex_);
+        data_ = snapshot;
+        data_.colorbars.clear();  // they live as axes of the figure
+        attached_cbar_ = last_bar;
+    }
+    figure_.notify(FigureEvent::Draw);
+}
+
 // ---------------------------------------------------------------------------------------
 // Figure
 

@@ -144,6 +144,9 @@ public:
     // A copy of the content. The `colorbars` member is filled by Figure::snapshot() and by
     // this call alike.
     AxesSnapshot snapshot() const;
+    // Puts back what a snapshot of these axes held, colour bars included (those beside
+    // the axes now are removed), and notifies the figure's observers.
+    void restore(const AxesSnapshot& snapshot);
 
 private:
     friend class Figure;

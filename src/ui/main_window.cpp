@@ -970,8 +970,34 @@ void MainWindow::show_error_estimate(const std::optional<CalculationResult>& res
         statusBar()->clearMessage();
 }
 
+// What a failed run must not take away: the last good result, its plot, report and exports.
+struct MainWindow::ShownResult {
+    std::optional<CalculationResult> result;
+    AxesSnapshot plot;
+    QString report, status;
+    bool contour_exportable, report_exportable;
+};
+
+MainWindow::ShownResult MainWindow::take_shown_result()
+{
+    return {last_result, plot_widget->ax()->snapshot(), eff_output->toPlainText(),
+            statusBar()->currentMessage(), export_contour_button->isEnabled(), export_eff_button->isEnabled()};
+}
+
+void MainWindow::put_back(ShownResult shown)
+{
+    last_result = std::move(shown.result);
+    plot_widget->ax()->restore(shown.plot);
+    plot_widget->draw();
+    eff_output->setPlainText(shown.report);
+    if (!shown.status.isEmpty()) statusBar()->showMessage(shown.status);
+    export_contour_button->setEnabled(shown.contour_exportable);
+    export_eff_button->setEnabled(shown.report_exportable);
+}
+
 void MainWindow::on_start()
 {
+    ShownResult before = take_shown_result();
     statusBar()->clearMessage();
     export_contour_button->setEnabled(false);
     export_eff_button->setEnabled(false);
@@ -988,8 +1014,7 @@ void MainWindow::on_start()
         const bool top_breakdown = r && (record_flag(*r, "Error_no_exit_point") || record_flag(*r, "Error_too_high_mach"));
         if (last_result && !top_breakdown) validate_result(*last_result);
     } catch (const std::exception& e) {
-        last_result.reset();
-        plot_widget->draw();
+        put_back(std::move(before));  // the last good design stays shown and exportable
         show_calculation_error(QString::fromStdString(e.what()));
         return;
     }
@@ -1025,6 +1050,7 @@ void MainWindow::append_report_text(const QString& text)
 
 void MainWindow::on_run_efficiency()
 {
+    ShownResult before = take_shown_result();
     plot_widget->clear();
     eff_output->clear();
     statusBar()->clearMessage();
@@ -1056,7 +1082,7 @@ void MainWindow::on_run_efficiency()
     }
     plot_widget->draw();
     if (!error.isEmpty()) {
-        export_eff_button->setEnabled(false);
+        put_back(std::move(before));
         show_calculation_error(error);
         return;
     }

@@ -92,6 +92,9 @@ public:
     void on_start();
     void on_run_efficiency();
     void show_error_estimate(const std::optional<CalculationResult>& result);
+    struct ShownResult;
+    ShownResult take_shown_result();
+    void put_back(ShownResult shown);
 
     // --- project files and exports. The functions taking a path do what the menu entry or
     // button does after its file dialog.

@@ -43,6 +43,37 @@ TEST(Figure, ClearKeepsTheColourBarReference)
     EXPECT_EQ(figure.snapshot().axes[0].colorbars.size(), 1u);
 }
 
+// A window keeps the last good plot through a failed run by restoring a snapshot: the
+// axes show what they showed, with the colour bar of that plot and no other.
+TEST(Figure, RestoreBringsBackContentAndColourBar)
+{
+    Figure figure;
+    Axes* ax = figure.add_axes();
+    ax->set_title("good");
+    ax->plot(Line{.x = {0.0, 1.0}, .y = {1.0, 2.0}});
+    ax->set_attached_cbar(figure.append_colorbar(*ax, ColorBar{.label = "Velocity [m/s]", .vmin = 1.0, .vmax = 2.0}));
+    const AxesSnapshot good = ax->snapshot();
+
+    ax->clear();
+    figure.remove_axes(ax->attached_cbar());
+    ax->set_attached_cbar(figure.append_colorbar(*ax, ColorBar{.label = "Pressure [Pa]"}));
+    ax->set_title("failed");
+
+    std::vector<FigureEvent> events;
+    figure.add_observer([&](FigureEvent e) { events.push_back(e); });
+    ax->restore(good);
+    const AxesSnapshot back = ax->snapshot();
+    EXPECT_EQ(back.title, "good");
+    ASSERT_EQ(back.lines.size(), 1u);
+    EXPECT_EQ(back.lines[0].y, good.lines[0].y);
+    ASSERT_EQ(back.colorbars.size(), 1u);
+    EXPECT_EQ(back.colorbars[0].label, "Velocity [m/s]");
+    EXPECT_EQ(figure.axes().size(), 2u);  // the plot and its one bar
+    ASSERT_NE(ax->attached_cbar(), nullptr);
+    EXPECT_EQ(ax->attached_cbar()->colorbar()->label, "Velocity [m/s]");
+    EXPECT_EQ(events, std::vector<FigureEvent>{FigureEvent::Draw});
+}
+
 TEST(Figure, RegistryNumbersFiguresInCreationOrder)
 {
     clear_figure_registry();

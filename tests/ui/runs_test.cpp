@@ -147,6 +147,31 @@ TEST_F(RunTest, AResultThatIsNotPhysicalIsAnErrorAndNothingToExport)
     EXPECT_FALSE(w->last_result.has_value());
 }
 
+// A failed run leaves the last good design as it was: its plot, its report, its exports.
+TEST_F(RunTest, AFailedRunKeepsTheLastGoodResult)
+{
+    choose_method("TIC");
+    w->on_run_efficiency();
+    w->on_start();
+    const QString report = w->eff_output->toPlainText();
+    ASSERT_TRUE(w->last_result.has_value());
+    const Record good = std::get<Record>(*w->last_result);
+    const int shown = plottables();
+    ASSERT_GT(shown, 0);
+
+    dynamic_cast<QDoubleSpinBox*>(w->flow_widgets.at("gamma").field)->setValue(-1.0);
+    BoxCloser closer;
+    for (auto run : {&MainWindow::on_start, &MainWindow::on_run_efficiency}) {
+        (w.get()->*run)();
+        ASSERT_TRUE(w->last_result.has_value());
+        EXPECT_EQ(std::get<Record>(*w->last_result), good);
+        EXPECT_TRUE(w->export_contour_button->isEnabled());
+        EXPECT_EQ(w->eff_output->toPlainText(), report);
+        EXPECT_EQ(plottables(), shown);
+    }
+    EXPECT_EQ(closer.seen.size(), 2u);
+}
+
 TEST_F(RunTest, BadInputsGiveOneBoxEachAndTheWindowStaysUsable)
 {
     // Values as a typed field or a loaded project can leave them in the store.
@@ -171,6 +196,7 @@ TEST_F(RunTest, BadInputsGiveOneBoxEachAndTheWindowStaysUsable)
         const Value saved = parameters().get(r.key);
         parameters().set(r.key, r.value);
         BoxCloser closer;
+        const bool exportable_before = w->export_contour_button->isEnabled();
         if (r.efficiency)
             w->on_run_efficiency();
         else
@@ -178,9 +204,7 @@ TEST_F(RunTest, BadInputsGiveOneBoxEachAndTheWindowStaysUsable)
         ASSERT_EQ(closer.seen.size(), 1u);
         EXPECT_EQ(closer.seen[0].title, "Calculation Error");
         EXPECT_TRUE(closer.seen[0].text.contains(QString::fromUtf8(r.key))) << closer.seen[0].text.toStdString();
-        if (!r.efficiency) {
-            EXPECT_FALSE(w->export_contour_button->isEnabled());
-        }
+        EXPECT_EQ(w->export_contour_button->isEnabled(), exportable_before);  // the last good design stays
         EXPECT_TRUE(parameters().equals("Get_Cf_TIC", 0) && parameters().equals("Get_Cf_TOP", 0));
 
         parameters().set(r.key, saved);
