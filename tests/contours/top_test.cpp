@@ -9,21 +9,17 @@
 #include "core/console.h"
 #include "core/errors.h"
 #include "moc/functions_moc.h"
+#include "one_d_theory.h"
 #include "test_support.h"
 
 namespace vantorel {
 namespace {
 
+using test::area_ratio;
 using test::close;
 using test::FreshStore;
 using T = TOP_functions;
 constexpr double kDeg = std::numbers::pi / 180.0;
-
-// 1-D isentropic area ratio, written out independently of the production code.
-double area_ratio(double M, double g)
-{
-    return std::pow(2 / (g + 1) * (1 + (g - 1) / 2 * M * M), (g + 1) / (2 * (g - 1))) / M;
-}
 
 TEST_F(FreshStore, ParabolaWallAtTheDefaults)
 {

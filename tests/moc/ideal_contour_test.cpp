@@ -9,11 +9,14 @@
 #include "core/errors.h"
 #include "moc/ideal_contour.h"
 #include "moc/kernel.h"
+#include "one_d_theory.h"
 #include "test_support.h"
 
 namespace vantorel {
 namespace {
 
+using test::area_ratio;
+using test::choked_massflow;
 using test::close;
 using test::FreshStore;
 constexpr double kPi = std::numbers::pi;
@@ -39,20 +42,6 @@ struct DesignCase {
     const char* name;
     double gamma, mach_exit, rad_arc;
 };
-
-// Choked mass flow rho* a* pi r_t^2 of the default chamber (20.6 MPa, 3573 K, R 461.52) and
-// throat (261 mm), for isentropic exponent g.
-double choked_massflow(double g)
-{
-    const double T0 = 3573.0, R = 461.52, rho0 = 20600000.0 / (R * T0);
-    return rho0 * std::pow(2 / (g + 1), 1 / (g - 1)) * std::sqrt(2 * g * R * T0 / (g + 1)) * kPi * std::pow(0.261, 2);
-}
-
-// 1-D isentropic area ratio A/A* of a calorically perfect gas.
-double area_ratio(double M, double g)
-{
-    return 1.0 / M * std::pow(2.0 / (g + 1.0) * (1.0 + (g - 1.0) / 2.0 * M * M), (g + 1.0) / (2.0 * (g - 1.0)));
-}
 
 TEST_F(FreshStore, IdealContourAtTheDefaults)
 {

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "moc/kernel.h"
+#include "one_d_theory.h"
 
 namespace vantorel {
 namespace {
@@ -18,34 +19,16 @@ namespace {
 constexpr double kT0 = 3573.0, kR = 461.52, kGamma = 1.2;
 constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
-// 1-D isentropic area ratio A/A* of a calorically perfect gas.
-double area_ratio(double M)
-{
-    const double g = kGamma;
-    return std::pow(2.0 / (g + 1.0) * (1.0 + (g - 1.0) / 2.0 * M * M), (g + 1.0) / (2.0 * (g - 1.0))) / M;
-}
-
-// Supersonic root of area_ratio(M) = target, by bisection (area_ratio rises with M above 1).
-double supersonic_mach(double target)
-{
-    double lo = 1.0, hi = 50.0;
-    for (int i = 0; i < 100; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        (area_ratio(mid) < target ? lo : hi) = mid;
-    }
-    return 0.5 * (lo + hi);
-}
-
 struct SourceFlow {
     double r0 = 100.0;             // mm, radius of the arc that carries the initial data
     double mach0 = 2.0;            // Mach number on that arc
     double arc_angle_deg = 15.0;   // the arc runs from the axis to this polar angle
-    double r_star = r0 / std::sqrt(area_ratio(mach0));
+    double r_star = r0 / std::sqrt(test::area_ratio(mach0, kGamma));
 
     double mach(double x, double y) const
     {
         const double r = std::hypot(x, y) / r_star;
-        return supersonic_mach(r * r);
+        return test::supersonic_mach(r * r, kGamma);
     }
     double angle_deg(double x, double y) const { return std::atan2(y, x) * kRadToDeg; }
 

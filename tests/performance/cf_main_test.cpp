@@ -9,6 +9,7 @@
 #include "moc/ideal_contour.h"
 #include "performance/cf_functions.h"
 #include "performance/cf_main.h"
+#include "one_d_theory.h"
 #include "test_support.h"
 
 namespace vantorel {
@@ -197,13 +198,8 @@ TEST_F(Performance, TopRecordFailureFormsAndReportedDesign)
 // 1-D isentropic nozzle theory of a calorically perfect gas, written out independently.
 struct OneD {
     double g = 1.2;
-    double area_ratio(double M) const { return std::pow(2 / (g + 1) * (1 + (g - 1) / 2 * M * M), (g + 1) / (2 * (g - 1))) / M; }
-    double supersonic_mach(double eps) const
-    {
-        double lo = 1.0001, hi = 20.0;
-        for (int i = 0; i < 200; ++i) (area_ratio(0.5 * (lo + hi)) < eps ? lo : hi) = 0.5 * (lo + hi);
-        return 0.5 * (lo + hi);
-    }
+    double area_ratio(double M) const { return test::area_ratio(M, g); }
+    double supersonic_mach(double eps) const { return test::supersonic_mach(eps, g); }
     double pressure_ratio(double M) const { return std::pow(1 + (g - 1) / 2 * M * M, -g / (g - 1)); }
     // Momentum part of the thrust coefficient of a choked, ideally expanded flow.
     double momentum_cf(double p_ratio) const
@@ -211,12 +207,7 @@ struct OneD {
         return std::sqrt(2 * g * g / (g - 1) * std::pow(2 / (g + 1), (g + 1) / (g - 1)) *
                          (1 - std::pow(p_ratio, (g - 1) / g)));
     }
-    double choked_massflow() const
-    {
-        const double rho0 = 20600000.0 / (461.52 * 3573.0);
-        return rho0 * std::pow(2 / (g + 1), 1 / (g - 1)) * std::sqrt(2 * g * 461.52 * 3573.0 / (g + 1)) *
-               C::get_Area_circle(261.0);
-    }
+    double choked_massflow() const { return test::choked_massflow(g); }
     // Cf at area ratio eps and ambient pressure pa, the momentum part scaled by the design mass
     // flow over the choked one; `divergence` multiplies the momentum part (1 for axial flow).
     double cf(double eps, double pa, double massflow, double divergence = 1.0) const
