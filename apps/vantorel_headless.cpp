@@ -221,6 +221,9 @@ int main(int argc, char** argv)
 
     try {
         std::vector<PendingFile> files = requested_files(options, result);
+        // The record's net is the largest thing held; once the files made from it exist it
+        // is not needed while the figures are rendered (they hold their own copies).
+        result.reset();
         // The figures are rendered in memory too, so that every output is written or none.
         std::unique_ptr<QApplication> qt;
         std::size_t figure_files = 0;
