@@ -101,36 +101,80 @@ std::pair<double, double> TOP_Data::get_theta_from_graph(const std::vector<Row>&
     return {std::nan(""), std::nan("")};
 }
 
+Point2 TopWall::parabola_at(double s) const
+{
+    const double a = (1 - s) * (1 - s), b = 2 * s * (1 - s), c = s * s;
+    return {a * N.x + b * Q.x + c * E.x, a * N.y + b * Q.y + c * E.y};
+}
+
+double TopWall::parabola_slope(double s) const
+{
+    // B'(s) = 2 (1 - s) (Q - N) + 2 s (E - Q)
+    return ((1 - s) * (Q.y - N.y) + s * (E.y - Q.y)) / ((1 - s) * (Q.x - N.x) + s * (E.x - Q.x));
+}
+
+double TopWall::radius_at(double x) const
+{
+    if (x <= N.x) return r_t + R - std::sqrt(std::max(R * R - x * x, 0.0));
+    if (x >= E.x) return E.y;
+    // x(s) = N.x + 2 s (Q.x - N.x) + s^2 (N.x - 2 Q.x + E.x), increasing on [0, 1].
+    const double a = N.x - 2 * Q.x + E.x, b = 2 * (Q.x - N.x), c = N.x - x;
+    const double s = std::abs(a) < 1e-12 * std::abs(b) ? -c / b : 2 * -c / (b + std::sqrt(b * b - 4 * a * c));
+    return parabola_at(s).y;
+}
+
+TopWall make_top_wall(double M, double theta_max, double theta_exit)
+{
+    using T = TOP_functions;
+    const Parameters& store = parameters();
+    if (theta_max == theta_exit)
+        throw CalculationError("The wall angles theta_max_deg and theta_exit_deg are both " + format_real(theta_max) +
+                               " degrees: the tangent lines of the parabola are parallel and never cross. "
+                               "Choose an exit angle below the initial angle");
+    TopWall w;
+    w.r_t = store.get_real("rad_throat");
+    w.R = store.get_real("rad_arc");
+    w.theta_max = theta_max;
+    w.theta_exit = theta_exit;
+    w.epsilon = T::get_epsilon(M, store.get_real("gamma"));
+    w.N = {w.R * std::sin(theta_max * kDeg), w.r_t + w.R - w.R * std::cos(theta_max * kDeg)};
+    w.E = {T::get_nozzle_length(w.epsilon), std::sqrt(w.epsilon) * w.r_t};
+    w.exit_below_arc = w.E.y <= w.N.y;
+
+    // The tangents at N and E cross at Q. The parabola runs downstream only when Q lies
+    // strictly between N and E in x (x'(s) is linear in s, 2 (Q.x - N.x) at N and
+    // 2 (E.x - Q.x) at E); otherwise the wall turns back on itself.
+    const double m1 = std::tan(theta_max * kDeg), m2 = std::tan(theta_exit * kDeg);
+    const double qx = (w.E.y - w.N.y + m1 * w.N.x - m2 * w.E.x) / (m1 - m2);
+    if (!(w.N.x < qx && qx < w.E.x))
+        throw CalculationError(
+            "The TOP wall folds back on itself: with theta_max_deg = " + format_real(theta_max) +
+            ", theta_exit_deg = " + format_real(theta_exit) + " and Mach_exit = " + format_real(M) +
+            " the wall tangents at the end of the throat arc (x = " + format_real(w.N.x) + " mm, y = " +
+            format_real(w.N.y) + " mm) and at the exit (x = " + format_real(w.E.x) + " mm, y = " + format_real(w.E.y) +
+            " mm) cross at x = " + format_real(qx) +
+            " mm, outside the parabola. Choose wall angles further apart or a larger Mach_exit");
+    w.Q = {qx, w.N.y + m1 * (qx - w.N.x)};
+    return w;
+}
+
 Record run_TOP(Axes* ax, std::optional<double> Ma_exit, std::optional<double> theta_max_deg,
                std::optional<double> theta_exit_deg, bool no_plot)
 {
     using T = TOP_functions;
     const Parameters& store = parameters();
     const int n = store.get_int("n_lines");
-    const double r_t = store.get_real("rad_throat");
-    const double R = store.get_real("rad_arc");
     const double M = Ma_exit ? *Ma_exit : store.get_real("Mach_exit");
     const double theta_max = theta_max_deg ? *theta_max_deg : store.get_real("theta_max_deg");
     const double theta_exit = theta_exit_deg ? *theta_exit_deg : store.get_real("theta_exit_deg");
-    if (theta_max == theta_exit)
-        throw CalculationError("The wall angles theta_max_deg and theta_exit_deg are both " + format_real(theta_max) +
-                               " degrees: the tangent lines of the parabola are parallel and never cross. "
-                               "Choose an exit angle below the initial angle");
-    const double epsilon = T::get_epsilon(M, store.get_real("gamma"));
+    const TopWall wall = make_top_wall(M, theta_max, theta_exit);
 
     // Throat arc from the throat point to N, where the wall angle reaches theta_max.
-    const ArcPoints arc = F::points_on_circle(R, n, -kPi / 2, (theta_max - 90.0) * kDeg, theta_max);
-    double arc_top = arc.y.front();
-    for (double y : arc.y) arc_top = std::max(arc_top, y);
-    const double y_e = std::sqrt(epsilon) * r_t;
-    const int error = y_e <= arc_top ? 1 : 0;
+    const ArcPoints arc = F::points_on_circle(wall.R, n, -kPi / 2, (theta_max - 90.0) * kDeg, theta_max);
+    const int error = wall.exit_below_arc ? 1 : 0;
     const Point2 N{arc.x.back(), arc.y.back()};
-    const Point2 E{T::get_nozzle_length(epsilon), y_e};
-
-    // Tangent lines at N and E cross at the middle control point Q of the Bezier parabola.
-    const auto [m1, b1] = T::get_line_from_point_angle(N.x, N.y, theta_max);
-    const auto [m2, b2] = T::get_line_from_point_angle(E.x, E.y, theta_exit);
-    const Point2 Q = T::get_straight_intersection(m1, b1, m2, b2);
+    const Point2 E = wall.E;
+    const Point2 Q = wall.Q;
 
     // Control legs N..Q and Q..E; the lines P_i R_i envelope the parabola, and the midpoints
     // of consecutive crossings lie on it.

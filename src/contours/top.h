@@ -60,9 +60,32 @@ public:
     static std::pair<double, double> get_theta_from_graph(const std::vector<Row>& table, double epsilon);
 };
 
+// The shape of a TOP wall: the throat arc about (0, r_t + R) from the throat point to N, where
+// the wall angle reaches theta_max, then the parabola as the quadratic Bezier curve
+// B(s) = (1 - s)^2 N + 2 s (1 - s) Q + s^2 E, s in [0, 1], whose control point Q is the
+// crossing of the wall tangents at N and at the exit point E.
+struct TopWall {
+    double r_t = 0, R = 0;                 // throat and arc radius, mm
+    double theta_max = 0, theta_exit = 0;  // degrees
+    double epsilon = 0;                    // expansion ratio
+    Point2 N{}, Q{}, E{};                  // mm
+    bool exit_below_arc = false;           // exit radius not above the arc end
+
+    Point2 parabola_at(double s) const;
+    double parabola_slope(double s) const;  // dy/dx at parameter s
+    // Wall radius at abscissa x, for 0 <= x <= E.x.
+    double radius_at(double x) const;
+};
+
+// The wall of the exit Mach number M (through the expansion ratio) and the two angles; the
+// radii come from the store. Throws CalculationError naming theta_max_deg, theta_exit_deg and
+// Mach_exit when the wall would fold back on itself (Q not strictly between N and E in x, so
+// x would not grow along the parabola), and for equal angles.
+TopWall make_top_wall(double M, double theta_max, double theta_exit);
+
 // The TOP wall as a polyline of 2n - 1 points (n arc points, n - 2 parabola points, the exit
 // point) and its `Error` flag. Absent arguments are taken from the store. Throws
-// CalculationError for equal wall angles (the tangent lines would not cross).
+// CalculationError as make_top_wall does.
 Record run_TOP(Axes* ax, std::optional<double> Ma_exit, std::optional<double> theta_max_deg,
                std::optional<double> theta_exit_deg, bool no_plot);
 

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "contours/top.h"
-#include "core/console.h"
-#include "core/errors.h"
+#include "contours/wall_net.h"
 #include "core/parameters.h"
 #include "figures/figure.h"
 #include "moc/kernel.h"
@@ -19,32 +18,13 @@ namespace {
 using F = functions_MOC_GE_Sauer;
 using T = TOP_functions;
 
-// A net that has not reached the exit after this many lines per characteristic of the
-// initial value line is not converging on the wall.
-constexpr int kMaxLinesPerCharacteristic = 200;
-
-// After this many consecutive undefined points the net has broken down.
-constexpr std::size_t kBreakdownPoints = 10000;
-
-Record failure_form()
+// The failure form, with the reason the design has no valid flow field.
+Record failure_form(const std::string& reason)
 {
-    return Record{{"Error_no_exit_point", true}, {"Error_too_high_mach", true}, {"Error_TOP_main", true}};
-}
-
-const char* const kCriticalError =
-    "Critical numerical error has occurred. \n"
-    "Probable cause: No characteristic lines reflect off initial expansion arc \n"
-    "Suggested solutions: \n"
-    " 1) Please increase resolution (n_lines) in parameters \n"
-    " 2) Please increasse the initial expansion arc radius (rad_arc) in parameters";
-
-// Does the left-running characteristic of net point d (direction theta + mu) meet the wall
-// segment from point j to j + 1?
-bool meets_segment(const Net& net, std::size_t d, const Sequence& wx, const Sequence& wy, std::size_t j)
-{
-    const double phi = net.theta[d] + std::asin(1.0 / net.Ma[d]) * 180.0 / std::numbers::pi;
-    return F::straight_segment_intersection(net.x[d], net.y[d], phi, {wx[j], wy[j]}, {wx[j + 1], wy[j + 1]})
-        .has_value();
+    return Record{{"Error_no_exit_point", true},
+                  {"Error_too_high_mach", true},
+                  {"Error_TOP_main", true},
+                  {"failure_reason", reason}};
 }
 
 // An angle override, else the store's value, else the angle table at epsilon.
@@ -64,119 +44,71 @@ Record run_TOP_flow(Axes* ax, bool no_plot, bool /*no_print*/, std::optional<dou
 {
     const Parameters& store = parameters();
     const int n = store.get_int("n_lines");
-    const std::size_t t = 2 * static_cast<std::size_t>(n) - 1;
     const double gamma = store.get_real("gamma");
 
-    // 1.-2. Exit Mach number, expansion ratio, wall angles and the wall.
+    // The wall: exit Mach number, expansion ratio and wall angles.
     const double M = Mach_exit ? *Mach_exit : store.get_real("Mach_exit");
     const double epsilon = T::get_epsilon(M, gamma);
     const double theta_max = wall_angle(theta_max_deg, "theta_max_deg", epsilon, true);
     const double theta_exit = wall_angle(theta_exit_deg, "theta_exit_deg", epsilon, false);
+    const TopWall wall = make_top_wall(M, theta_max, theta_exit);
     Record top = run_TOP(nullptr, M, theta_max, theta_exit, true);
-    const Sequence& wx = top.sequence("contour_x");
-    const Sequence& wy = top.sequence("contour_y");
-    const std::int64_t error_top = top.integer("Error");
 
-    // 3. The steepest wall segment ends the throat arc: its start is where the parabola of
-    // the wall-point process begins, the point before it bounds the arc phase.
-    std::size_t k_star = 0;
-    double steepest = 0.0;
-    for (std::size_t k = 1; k < wx.size(); ++k) {
-        const double s = T::get_angle_section(wx[k - 1], wy[k - 1], wx[k], wy[k]);
-        if (s > steepest) steepest = s, k_star = k;
-    }
-    if (k_star < 2)
-        throw CalculationError("The TOP wall has no throat arc ahead of its steepest segment: increase n_lines");
-    const std::size_t index_theta_max = k_star - 1;
-    const double x_stop = wx[index_theta_max - 1];
-    const double x_parabola = wx[index_theta_max], y_parabola = wy[index_theta_max];
-    const double x_e = wx.back();
-
-    // 4. Sauer line and inner kernel.
+    // The net, from the Sauer line and the inner kernel to the exit plane. Each wall point lies
+    // where the donor's C+ characteristic meets the wall: on the throat arc up to its end N,
     const UnitProcessContext ctx = UnitProcessContext::from_store(store.get_real("CC_T"), store.get_real("R_spec"),
                                                                   gamma);
     const std::size_t line = 2 * static_cast<std::size_t>(n);
-    Net net = inner_kernel_net(ctx, 2 * line * line);
-    const double r_t = store.get_real("rad_throat"), R_c = store.get_real("rad_arc");
+    WallNetInput in;
+    in.n_lines = n;
+    in.x_exit = wall.E.x;
+    in.gas = ctx;
+    // on the parabola after it; past the exit (where only the lip state is needed) on the
+    // straight continuation of the wall at the exit angle.
+    in.wall_point = [&wall, &ctx](const KnownPoint& donor) {
+        const ArcWallPoint arc = F::get_fixed_circ_arc_wallpoint(donor, wall.r_t, wall.R, ctx);
+        if (arc.point.x <= wall.N.x) return arc.point;
+        const NetPoint on_parabola = F::get_fixed_parabola_wallpoint(donor, wall.N, wall.Q, wall.E, ctx);
+        if (on_parabola.x <= wall.E.x) return on_parabola;
+        const double k = std::tan(wall.theta_exit * std::numbers::pi / 180.0);
+        return F::get_fixed_segment_wallpoint(donor, wall.E.x, wall.E.y, wall.E.x + 1.0, wall.E.y + k, ctx);
+    };
+    in.wall_radius = [&wall](double x) { return wall.radius_at(x); };
+    in.exit_wall_angle = theta_exit;
+    WallNet net = march_to_exit_plane(inner_kernel_net(ctx, 2 * line * line), in);
+    if (!net.failure.empty()) return failure_form(net.failure);
 
-    Sequence Ma_wall{0.0}, theta_wall{0.0};
-    std::size_t b = net.size();  // slot of the next line's wall point
-    const int max_lines = kMaxLinesPerCharacteristic * n;
-    int lines = 0;
+    const Sequence& wx = top.sequence("contour_x");
+    WallValues wall_values = wall_values_at(net.wall, wx, store.get_real("Mach_IVL"));
 
-    // 6. Arc phase: wall points on the throat arc until one passes x_stop.
-    for (;; ++lines) {
-        if (lines > max_lines) return failure_form();
-        const std::size_t d = b - t;
-        const ArcWallPoint w = F::get_fixed_circ_arc_wallpoint(net.known(d), r_t, R_c, ctx);
-        if (w.resolution_flag) throw CalculationError(kCriticalError);
-        bool meets = false;
-        for (std::size_t j = 0; j + 1 < wx.size() && !meets; ++j) meets = meets_segment(net, d, wx, wy, j);
-        // A characteristic that misses the whole wall cannot be reflected: the design has no
-        // flow field (this happens when the exit radius lies below the arc top).
-        if (!meets) return failure_form();
-        Ma_wall.push_back(w.point.Ma);
-        theta_wall.push_back(w.point.theta);
-        if (w.point.x >= x_stop) break;  // the wall point is dropped; its slot starts the next phase
-        net.resize(b + t + 1);
-        net.set(b, w.point);
-        continue_line(net, b, n, ctx);
-        b += t + 1;
-    }
-
-    // 7.-8. Parabola phase until a wall point reaches the exit.
-    std::size_t undefined_run = 0;  // trailing points without value
-    auto count = [&](double x) { undefined_run = std::isnan(x) ? undefined_run + 1 : 0; };
-    for (;; ++lines) {
-        if (lines > max_lines) return failure_form();
-        const NetPoint w = F::get_fixed_parabola_wallpoint(net.known(b - t), theta_max, theta_exit, x_e, x_parabola,
-                                                           y_parabola, ctx);
-        Ma_wall.push_back(w.Ma);
-        theta_wall.push_back(w.theta);
-        if (w.x >= x_e) break;
-        net.resize(b + t + 1);
-        net.set(b, w);
-        continue_line(net, b, n, ctx);
-        // The breakdown guard looks back over every point of the line, in order.
-        for (std::size_t i = b; i <= b + t; ++i) {
-            count(net.x[i]);
-            if (undefined_run >= kBreakdownPoints) {
-                console_print("error_nan");
-                return failure_form();
-            }
-        }
-        b += t + 1;
-    }
-    net.resize(b);
-
-    // 9. Wall values matched to the wall points by position.
-    const std::size_t n_wall = wx.size();
-    if (Ma_wall.size() > n_wall) Ma_wall.resize(n_wall), theta_wall.resize(n_wall);
-    if (Ma_wall.size() < n_wall) {
-        Ma_wall = T::interpolate_to_length(Ma_wall, n_wall);
-        theta_wall = T::interpolate_to_length(theta_wall, n_wall);
-    }
-
-    // 10.-11. Figure.
     if (!no_plot) {
-        const NetStateQuantities q =
-            isentropic_net_state(net.Ma, store.get_real("CC_T"), store.get_real("CC_P"), gamma, store.get_real("R_spec"));
+        const NetStateQuantities q = isentropic_net_state(net.net.Ma, store.get_real("CC_T"), store.get_real("CC_P"),
+                                                          gamma, store.get_real("R_spec"));
         DrawTarget target(ax, 12.0, 5.0);
-        T::plot_TOP_flow(target.ax, wx, wy, net.x, net.y, net.V, q.temperature, q.pressure, q.density);
+        T::plot_TOP_flow(target.ax, wx, top.sequence("contour_y"), net.net.x, net.net.y, net.net.V, q.temperature,
+                         q.pressure, q.density);
         target.show();
     }
+
+    Sequence exit_y, exit_Ma, exit_theta;
+    for (const ExitSample& e : net.exit) exit_y.push_back(e.y), exit_Ma.push_back(e.Ma), exit_theta.push_back(e.theta);
 
     Record record;
     record.set("contour_x", top.take("contour_x"));
     record.set("contour_y", top.take("contour_y"));
-    record.set("Mach_wall", std::move(Ma_wall));
-    record.set("theta_wall", std::move(theta_wall));
-    record.set("x", std::move(net.x));
-    record.set("y", std::move(net.y));
-    record.set("theta", std::move(net.theta));
-    record.set("Ma", std::move(net.Ma));
-    record.set("V", std::move(net.V));
-    record.set("Error_TOP_main", error_top);
+    record.set("Mach_wall", std::move(wall_values.Mach));
+    record.set("theta_wall", std::move(wall_values.theta));
+    record.set("x", std::move(net.net.x));
+    record.set("y", std::move(net.net.y));
+    record.set("theta", std::move(net.net.theta));
+    record.set("Ma", std::move(net.net.Ma));
+    record.set("V", std::move(net.net.V));
+    record.set("theta_max_deg", theta_max);
+    record.set("theta_exit_deg", theta_exit);
+    record.set("exit_y", std::move(exit_y));
+    record.set("exit_Ma", std::move(exit_Ma));
+    record.set("exit_theta", std::move(exit_theta));
+    record.set("Error_TOP_main", top.integer("Error"));
     record.set("Error_no_exit_point", false);
     record.set("Error_too_high_mach", false);
     return record;

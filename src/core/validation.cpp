@@ -252,10 +252,15 @@ void refuse_failure_form(const Record& r)
     if (set.empty()) return;
     const bool no_exit = (r.has("Error_no_exit_point") && failure_set(r.at("Error_no_exit_point"))) ||
                          (r.has("Error_too_high_mach") && failure_set(r.at("Error_too_high_mach")));
+    // The flow field and the evaluation say why where they know it.
+    const std::string reason = r.has("failure_reason") && r.kind("failure_reason") == RecordValue::Kind::Text
+                                   ? r.text("failure_reason")
+                                   : std::string();
     throw CalculationError(
         "The calculation failed (" + set + "): " +
-        (no_exit ? "no valid exit point was found for the TOP design; reduce Mach_exit, increase "
-                   "theta_max_deg or increase n_lines"
+        (no_exit ? "no valid exit point was found for the TOP design" +
+                       (reason.empty() ? std::string("; reduce Mach_exit, increase theta_max_deg or increase n_lines")
+                                       : ". " + reason)
                  : "the exit radius of the TOP design does not exceed the throat arc, so the parabola turns "
                    "back; raise Mach_exit or epsilon, or lower theta_max_deg or rad_arc"));
 }

@@ -135,9 +135,12 @@ std::string boundary_layer_lines(const Record& record)
            line("Thrust coefficient incl. Boundary Layer: ", record.real("net_Cf"), 5);
 }
 
-std::string top_error_text()
+std::string top_error_text(const Record& record)
 {
-    return "ERROR: No valid exit point found for TOP method. Efficiency evaluation cannot be completed.\n"
+    const std::string why = record.has("failure_reason") && record.kind("failure_reason") == RecordValue::Kind::Text
+                                ? "Reason: " + record.text("failure_reason") + "\n"
+                                : std::string();
+    return "ERROR: No valid exit point found for TOP method. Efficiency evaluation cannot be completed.\n" + why +
            "TIP: Try one of the following:\n"
            "- reduce the Exit Mach Number\n"
            "- increase the Max. wall angle\n"
@@ -157,7 +160,7 @@ EfficiencyReport efficiency_report(const Record* record, bool ideal, bool tic_re
     }
     if (top_requested) {
         if (flag_set(*record, "Error_no_exit_point") || flag_set(*record, "Error_too_high_mach")) {
-            paragraphs.push_back(top_error_text());
+            paragraphs.push_back(top_error_text(*record));
             return {join_paragraphs(paragraphs), false};
         }
         paragraphs.push_back(top_report(*record));

@@ -42,8 +42,9 @@ std::string top_report(const Record& record);
 // (`net_Isp`, `net_Cf`), with a final line break.
 std::string boundary_layer_lines(const Record& record);
 
-// What a TOP evaluation without a valid exit point reports, with a final line break.
-std::string top_error_text();
+// What a TOP evaluation without a valid exit point reports (with the evaluation's reason when
+// its record gives one), with a final line break.
+std::string top_error_text(const Record& record);
 
 struct EfficiencyReport {
     std::string text;

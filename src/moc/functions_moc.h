@@ -158,14 +158,14 @@ public:
     // The C+ characteristic of point 2 meets the throat arc (throat radius r_t, arc radius R_c).
     static ArcWallPoint get_fixed_circ_arc_wallpoint(const KnownPoint& p2, double r_t, double R_c,
                                                      const UnitProcessContext& c);
-    // The C+ characteristic of point 2 meets the parabola through (x_last_arc, y_last_arc)
-    // with wall angle theta_max there and theta_exit at x_exit (degrees). Predictor only.
-    static NetPoint get_fixed_parabola_wallpoint(const KnownPoint& p2, double theta_max_deg,
-                                                 double theta_exit_deg, double x_exit, double x_last_arc,
-                                                 double y_last_arc, const UnitProcessContext& c);
-    // The C+ characteristic of point 2 meets the line through the wall segment. Predictor only.
+    // The C+ characteristic of point 2 meets the parabola given as the quadratic Bezier curve
+    // N, Q, E (x growing along it), or its continuation past E.
+    static NetPoint get_fixed_parabola_wallpoint(const KnownPoint& p2, Point2 N, Point2 Q, Point2 E,
+                                                 const UnitProcessContext& c);
+    // The C+ characteristic of point 2 meets the line through the wall segment.
     static NetPoint get_fixed_segment_wallpoint(const KnownPoint& p2, double x_w1, double y_w1, double x_w2,
                                                 double y_w2, const UnitProcessContext& c);
+    // (All three wall points are predictor-corrector: second order like the interior point.)
 
     // ---- Figure --------------------------------------------------------------------------
 

@@ -202,36 +202,29 @@ NetPoint functions_MOC_GE_Sauer::get_new_point_xAxis(const KnownPoint& p1, const
     return out;
 }
 
-ArcWallPoint functions_MOC_GE_Sauer::get_fixed_circ_arc_wallpoint(const KnownPoint& p2, double r_t, double R_c,
-                                                                  const UnitProcessContext& c)
+namespace {
+
+// Wall point where the C+ characteristic of known point 2 meets a wall. `meet(xp, yp, lambda,
+// x3, y3)` puts (x3, y3) where the line through (xp, yp) with slope lambda first meets the wall
+// downstream and returns the wall slope there. The predictor takes the line through point 2;
+// each corrector pass takes the averaged state and, as the line's point, the averaged position,
+// which keeps the wall point second-order accurate. The passes stop on u, v and y.
+template <class Meet>
+NetPoint wall_point(const KnownPoint& p2, const Meet& meet, const UnitProcessContext& c)
 {
     const State s2 = known_state(p2, c);
     Coeffs p = coeffs(s2, slope_plus(s2), s2.v, p2.y);
-    // A known point without value: the net did not reach the arc at this resolution.
-    const bool resolution_flag = std::isnan(p.lambda) && std::isnan(p2.x) && std::isnan(p2.y);
-
-    // Crossing of the line through (xp, yp) with slope lambda and the lower side of the
-    // circle of radius R_c about (0, r_t + R_c): the root of smaller x.
-    auto on_arc = [&](double xp, double yp, double lambda, double& x3, double& y3) {
-        const double cc = yp - lambda * xp - r_t - R_c;
-        const double s = std::sqrt(R_c * R_c * (1.0 + lambda * lambda) - cc * cc);
-        x3 = (-lambda * cc - s) / (1.0 + lambda * lambda);
-        y3 = yp + lambda * (x3 - xp);
-    };
-    auto arc_slope = [&](double x3) { return x3 / std::sqrt(R_c * R_c - x3 * x3); };
-
     double x3, y3, u3, v3;
-    on_arc(p2.x, p2.y, p.lambda, x3, y3);
-    wall_velocity(p, x3, p2, s2, arc_slope(x3), u3, v3);
+    double k = meet(p2.x, p2.y, p.lambda, x3, y3);
+    wall_velocity(p, x3, p2, s2, k, u3, v3);
 
     double u_prev = u3, v_prev = v3, y_prev = y3;
     for (int i = 0; i <= c.loop_numb - 2; ++i) {
         const double y_avg = 0.5 * (p2.y + y3);
         const State sp = averaged_state(0.5 * (s2.u + u3), 0.5 * (s2.v + v3), c);
         p = coeffs(sp, slope_plus(sp), sp.v, y_avg);
-        // Unlike the interior point, the line runs through the averaged position.
-        on_arc(0.5 * (p2.x + x3), y_avg, p.lambda, x3, y3);
-        wall_velocity(p, x3, p2, s2, arc_slope(x3), u3, v3);
+        k = meet(0.5 * (p2.x + x3), y_avg, p.lambda, x3, y3);
+        wall_velocity(p, x3, p2, s2, k, u3, v3);
         if (i >= 1 && settled(u3, u_prev, c.tolerance) && settled(v3, v_prev, c.tolerance) &&
             settled(y3, y_prev, c.tolerance))
             break;
@@ -239,45 +232,78 @@ ArcWallPoint functions_MOC_GE_Sauer::get_fixed_circ_arc_wallpoint(const KnownPoi
         v_prev = v3;
         y_prev = y3;
     }
-    return {result(x3, y3, u3, v3, c), resolution_flag};
+    return result(x3, y3, u3, v3, c);
 }
 
-NetPoint functions_MOC_GE_Sauer::get_fixed_parabola_wallpoint(const KnownPoint& p2, double theta_max_deg,
-                                                              double theta_exit_deg, double x_exit,
-                                                              double x_last_arc, double y_last_arc,
+}  // namespace
+
+ArcWallPoint functions_MOC_GE_Sauer::get_fixed_circ_arc_wallpoint(const KnownPoint& p2, double r_t, double R_c,
+                                                                  const UnitProcessContext& c)
+{
+    // A known point without value: the net did not reach the arc at this resolution.
+    const bool resolution_flag = std::isnan(p2.x) && std::isnan(p2.y);
+
+    // Crossing of the line with the lower side of the circle of radius R_c about
+    // (0, r_t + R_c): the root of smaller x; the wall slope there.
+    auto on_arc = [&](double xp, double yp, double lambda, double& x3, double& y3) {
+        const double cc = yp - lambda * xp - r_t - R_c;
+        const double s = std::sqrt(R_c * R_c * (1.0 + lambda * lambda) - cc * cc);
+        x3 = (-lambda * cc - s) / (1.0 + lambda * lambda);
+        y3 = yp + lambda * (x3 - xp);
+        return x3 / std::sqrt(R_c * R_c - x3 * x3);
+    };
+    return {wall_point(p2, on_arc, c), resolution_flag};
+}
+
+NetPoint functions_MOC_GE_Sauer::get_fixed_parabola_wallpoint(const KnownPoint& p2, Point2 N, Point2 Q, Point2 E,
                                                               const UnitProcessContext& c)
 {
-    // Wall y = A + B x + C x^2 through (x_last_arc, y_last_arc) with slope tan(theta_max)
-    // there and slope tan(theta_exit) at x_exit.
-    const double t_max = std::tan(theta_max_deg * kDeg);
-    const double t_exit = std::tan(theta_exit_deg * kDeg);
-    const double C = (t_exit - t_max) / (2.0 * (x_exit - x_last_arc));
-    const double B = (x_exit * t_max - x_last_arc * t_exit) / (x_exit - x_last_arc);
-    const double A = y_last_arc - B * x_last_arc - C * x_last_arc * x_last_arc;
-
-    const State s2 = known_state(p2, c);
-    const Coeffs p = coeffs(s2, slope_plus(s2), s2.v, p2.y);
-    const double lp = p.lambda;
-    const double x3 = (lp - B - std::sqrt((B - lp) * (B - lp) - 4.0 * C * (A + lp * p2.x - p2.y))) / (2.0 * C);
-    const double y3 = A + B * x3 + C * x3 * x3;
-    double u3, v3;
-    wall_velocity(p, x3, p2, s2, B + 2.0 * C * x3, u3, v3);
-    return result(x3, y3, u3, v3, c);
+    // B(s) = A s^2 + B s + N with A = N - 2Q + E, B = 2 (Q - N). The line through (xp, yp)
+    // with slope lambda meets it where
+    //   (A.y - lambda A.x) s^2 + (B.y - lambda B.x) s + (N.y - yp - lambda (N.x - xp)) = 0;
+    // x grows with s on the wall, so the first crossing downstream is the smallest root on
+    // that branch with x(s) >= xp. Roots beyond s = 1 lie on the parabola's continuation past the exit.
+    const Point2 A{N.x - 2 * Q.x + E.x, N.y - 2 * Q.y + E.y}, B{2 * (Q.x - N.x), 2 * (Q.y - N.y)};
+    auto on_parabola = [&](double xp, double yp, double lambda, double& x3, double& y3) {
+        const double a = A.y - lambda * A.x, b = B.y - lambda * B.x, cc = N.y - yp - lambda * (N.x - xp);
+        double roots[2];
+        int count = 0;
+        if (std::abs(a) <= 1e-14 * std::abs(b)) {
+            roots[count++] = -cc / b;
+        } else {
+            const double disc = b * b - 4 * a * cc;
+            if (disc >= 0) {
+                // Numerically stable pair of roots.
+                const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
+                roots[count++] = q / a;
+                if (q != 0) roots[count++] = cc / q;
+            }
+        }
+        double s = std::nan("");
+        for (int i = 0; i < count; ++i) {
+            // Only the branch on which x grows with s is the wall (and its continuation).
+            const double xs = A.x * roots[i] * roots[i] + B.x * roots[i] + N.x;
+            const bool downstream_branch = 2 * A.x * roots[i] + B.x > 0;
+            if (downstream_branch && xs >= xp - 1e-9 * std::abs(xp) && !(roots[i] >= s)) s = roots[i];
+        }
+        x3 = A.x * s * s + B.x * s + N.x;
+        y3 = A.y * s * s + B.y * s + N.y;
+        return (2 * A.y * s + B.y) / (2 * A.x * s + B.x);
+    };
+    return wall_point(p2, on_parabola, c);
 }
 
 NetPoint functions_MOC_GE_Sauer::get_fixed_segment_wallpoint(const KnownPoint& p2, double x_w1, double y_w1,
                                                              double x_w2, double y_w2, const UnitProcessContext& c)
 {
+    // Crossing with the line through the segment (also outside it).
     const double m = (y_w2 - y_w1) / (x_w2 - x_w1);
-    const State s2 = known_state(p2, c);
-    const Coeffs p = coeffs(s2, slope_plus(s2), s2.v, p2.y);
-    const double lp = p.lambda;
-    // Crossing of the C+ line with the line through the segment (also outside it).
-    const double x3 = (p2.y - lp * p2.x + m * x_w1 - y_w1) / (m - lp);
-    const double y3 = lp * x3 + p2.y - lp * p2.x;
-    double u3, v3;
-    wall_velocity(p, x3, p2, s2, m, u3, v3);
-    return result(x3, y3, u3, v3, c);
+    auto on_line = [&](double xp, double yp, double lambda, double& x3, double& y3) {
+        x3 = (yp - lambda * xp + m * x_w1 - y_w1) / (m - lambda);
+        y3 = lambda * x3 + yp - lambda * xp;
+        return m;
+    };
+    return wall_point(p2, on_line, c);
 }
 
 }  // namespace vantorel

@@ -78,6 +78,31 @@ double Cf_TIC_functions::get_massflow_density(double density, double velocity, d
     return density * velocity * Area;
 }
 
+double Cf_TIC_functions::get_supersonic_Mach(double epsilon, double gamma)
+{
+    auto area_ratio = [gamma](double M) {
+        return std::pow(2.0 / (gamma + 1.0) * (1.0 + 0.5 * (gamma - 1.0) * M * M), 0.5 * (gamma + 1.0) / (gamma - 1.0)) /
+               M;
+    };
+    // A/A* rises monotonically with M above 1: bisection to rounding.
+    double lo = 1.0, hi = 2.0;
+    while (area_ratio(hi) < epsilon && hi < 1e3) hi *= 2.0;
+    for (int i = 0; i < 200 && hi - lo > 1e-14 * hi; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (area_ratio(mid) < epsilon ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
+double Cf_TIC_functions::get_ideal_thrust_coefficient(double gamma, double epsilon, double CC_P, double Env_P)
+{
+    const double g = gamma;
+    const double p_e = get_Pressure_isentropic(get_supersonic_Mach(epsilon, g), g, CC_P);
+    const double momentum = std::sqrt(2.0 * g * g / (g - 1.0) * std::pow(2.0 / (g + 1.0), (g + 1.0) / (g - 1.0)) *
+                                      (1.0 - std::pow(p_e / CC_P, (g - 1.0) / g)));
+    return momentum + (p_e - Env_P) / CC_P * epsilon;
+}
+
 DivergenceLoss Cf_TIC_functions::get_divergence_loss(std::span<const double> massflow,
                                                      std::span<const double> velocity,
                                                      std::span<const double> theta_deg)

@@ -52,6 +52,13 @@ public:
     static double get_Isp(double Thrust, double massflow);
     // mdot = rho V A
     static double get_massflow_density(double density, double velocity, double Area);
+    // The supersonic Mach number whose 1-D isentropic area ratio A/A* is `epsilon` (>= 1).
+    static double get_supersonic_Mach(double epsilon, double gamma);
+    // Thrust coefficient of the 1-D ideal nozzle of expansion ratio epsilon: uniform, axial,
+    // isentropic flow choked at the throat,
+    //   C_F = sqrt(2 g^2/(g-1) (2/(g+1))^((g+1)/(g-1)) (1 - (p_e/p0)^((g-1)/g))) + (p_e - p_amb)/p0 eps.
+    // No nozzle of that expansion ratio exceeds it.
+    static double get_ideal_thrust_coefficient(double gamma, double epsilon, double CC_P, double Env_P);
     // Divergence loss of the rings of an exit plane, each given by its mass flow (kg/s), its
     // total speed (m/s, not its axial component) and its flow angle (degrees); the three
     // sequences have one entry per ring.

@@ -2,12 +2,15 @@
 
 #include <cmath>
 #include <numbers>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "contours/tic.h"
 #include "contours/top_flow.h"
 #include "core/console.h"
 #include "core/errors.h"
+#include "core/format.h"
 #include "core/parameters.h"
 #include "moc/functions_moc.h"
 #include "performance/blasius.h"
@@ -36,16 +39,20 @@ struct Gas {
     double pressure(double M) const { return C::get_Pressure_isentropic(M, gamma, p0); }
     double density(double M) const { return C::get_Density_isentropic(M, rho0, gamma); }
     double throat_area() const { return C::get_Area_circle(rad_throat); }
+    // The flow the characteristic net carries: uniform and axial at the initial value line's
+    // Mach number across the throat.
+    double throat_massflow() const
+    {
+        const double M = parameters().get_real("Mach_IVL");
+        return density(M) * velocity(M) * throat_area();
+    }
 
     // Design mass flow: the store's, or the flow through the throat at the initial value
     // line's Mach number.
     double design_massflow() const
     {
-        const Parameters& s = parameters();
-        const double stored = s.get_real("massflow");
-        if (stored != 0.0) return stored;
-        const double M = s.get_real("Mach_IVL");
-        return density(M) * velocity(M) * throat_area();
+        const double stored = parameters().get_real("massflow");
+        return stored != 0.0 ? stored : throat_massflow();
     }
 };
 
@@ -83,6 +90,7 @@ void interpolate_on_exit_plane(const Points& marked, double X, double Y, Points&
 
 struct ExitPlane {
     double thrust = 0, F_pressure = 0, massflow = 0, p_exit = 0;
+    double momentum = 0;  // the momentum part of the thrust, N
     DivergenceLoss divergence;  // of the mass flows the thrust uses
 };
 
@@ -115,6 +123,53 @@ ExitPlane integrate_rings(const Points& p, double design_massflow, const Gas& ga
     }
     e.p_exit = n > 1 ? pressure[n - 1] : 0.0;
     return e;
+}
+
+// The exit plane from the axis (y = 0) to the lip, given by the flow state at increasing radii:
+// mass flow, momentum and pressure thrust and divergence loss by the trapezoidal rule over the
+// radius (of integrands 2 pi y f(y), second order in the spacing). Nothing is rescaled.
+ExitPlane integrate_exit_plane(std::span<const double> y, std::span<const double> Ma, std::span<const double> theta,
+                               const Gas& gas)
+{
+    const std::size_t n = y.size();
+    std::vector<double> mdot(n), V(n);
+    ExitPlane e;
+    for (std::size_t k = 0; k < n; ++k) {
+        // Trapezoidal weight of node k: 2 pi y_k (y_(k+1) - y_(k-1)) / 2, in m^2.
+        const double lo = k > 0 ? y[k - 1] : y[k], hi = k + 1 < n ? y[k + 1] : y[k];
+        const double w = std::numbers::pi * y[k] * (hi - lo) * 1e-6;
+        const double cos_t = std::cos(theta[k] * kDeg);
+        V[k] = gas.velocity(Ma[k]);
+        const double p = gas.pressure(Ma[k]);
+        mdot[k] = gas.density(Ma[k]) * V[k] * cos_t * w;
+        e.massflow += mdot[k];
+        e.momentum += mdot[k] * V[k] * cos_t;
+        e.F_pressure += (p - gas.p_amb) * w;
+    }
+    e.thrust = e.momentum + e.F_pressure;
+    e.divergence = C::get_divergence_loss(mdot, V, theta);
+    e.p_exit = n > 0 ? gas.pressure(Ma[n - 1]) : 0.0;
+    return e;
+}
+
+// Above this mismatch between the mass flow through the exit plane and through the throat, in
+// percent, an evaluation does not describe its design.
+constexpr double kMassMismatchPercent = 2.0;
+
+// No nozzle of expansion ratio (Y / r_t)^2 gives more thrust than the 1-D ideal one: a thrust
+// coefficient more than 0.1 % above it is a fault of the evaluation, not a result. The test
+// takes the thrust of the nozzle's own flow (a mass flow the user gives scales the momentum
+// part; that is the user's choice, not the nozzle's). Returns why, or nothing.
+std::string beyond_ideal(const ExitPlane& e, double Y, const Gas& gas)
+{
+    const double momentum = (e.thrust - e.F_pressure) * gas.throat_massflow() / gas.design_massflow();
+    const double Cf = C::get_Thrust_coefficient(momentum + e.F_pressure, gas.throat_area(), gas.p0);
+    const double eps = C::get_expansion_ratio(Y, gas.rad_throat);
+    const double ideal = C::get_ideal_thrust_coefficient(gas.gamma, eps, gas.p0, gas.p_amb);
+    if (Cf - ideal <= 1e-3 * std::abs(ideal)) return {};
+    return "The thrust coefficient " + format_real(Cf) + " lies " + format_real((Cf - ideal) / std::abs(ideal) * 100.0) +
+           " % above that of the 1-D ideal nozzle of the same expansion ratio " + format_real(eps) + " (" +
+           format_real(ideal) + "), which no nozzle can exceed: the evaluation does not describe this design";
 }
 
 struct Friction {
@@ -323,6 +378,7 @@ PerformanceEvaluation Cf::evaluate_TIC(std::optional<double> Mach, std::optional
 
     // 7. Figures of merit.
     const Merit m = figures_of_merit(e, Y, f, mdot, gas);
+    if (const std::string why = beyond_ideal(e, Y, gas); !why.empty()) throw CalculationError(why);
 
     // 8. Summary block (printed when no_print is set, as every caller does).
     if (no_print) {
@@ -369,19 +425,30 @@ PerformanceEvaluation Cf::evaluate_TIC(std::optional<double> Mach, std::optional
 PerformanceEvaluation Cf::evaluate_TOP(bool no_print, std::optional<double> Mach, std::optional<double> theta_max_deg,
                                        std::optional<double> theta_exit_deg, bool Blasius_boundary_layer, bool optimize)
 {
-    const Parameters& store = parameters();
     const Gas gas = Gas::from_store();
-    PerformanceEvaluation failure;
-    failure.record = Record{{"Error_no_exit_point", true}, {"Error_too_high_mach", true}};
     const bool no_plot = true;  // passed on to the friction loss, which draws nothing
     Axes* const ax_geom = nullptr;
+    // The failure form, with the reason the design has no valid evaluation.
+    auto top_failure = [](const std::string& reason) {
+        PerformanceEvaluation failure;
+        failure.record =
+            Record{{"Error_no_exit_point", true}, {"Error_too_high_mach", true}, {"failure_reason", reason}};
+        return failure;
+    };
 
-    // 1.-2. The flow field inside the wall; its breakdown is the failure form.
-    Record flow = optimize ? run_TOP_flow(nullptr, true, no_print, Mach, theta_max_deg, theta_exit_deg)
-                           : run_TOP_flow(nullptr, true, no_print, std::nullopt, std::nullopt, std::nullopt);
+    // 1.-2. The flow field inside the wall; its breakdown is the failure form. In a search a
+    // wall that folds back is one more design without a flow, not the end of the search.
+    Record flow;
+    try {
+        flow = optimize ? run_TOP_flow(nullptr, true, no_print, Mach, theta_max_deg, theta_exit_deg)
+                        : run_TOP_flow(nullptr, true, no_print, std::nullopt, std::nullopt, std::nullopt);
+    } catch (const CalculationError& error) {
+        if (!optimize) throw;
+        return top_failure(error.what());
+    }
     if (flow.at("Error_TOP_main") == RecordValue(true)) {
         console_print("errrrrrror");
-        return failure;
+        return top_failure(flow.text("failure_reason"));
     }
     const Sequence& xw = flow.sequence("contour_x");
     const Sequence& yw = flow.sequence("contour_y");
@@ -398,53 +465,57 @@ PerformanceEvaluation Cf::evaluate_TOP(bool no_print, std::optional<double> Mach
         f = {0.0, xw, yw};
     }
 
-    // 4. Exit plane: net pairs that cross it downstream below the wall end.
-    const Sequence& x = flow.sequence("x");
-    const Sequence& y = flow.sequence("y");
-    Points marked, on_plane;
-    marked.push(0, 0, 0, 0);
-    for (std::size_t i = 1; i < x.size(); ++i) {
-        if (x[i - 1] < X && X < x[i] && y[i] < Y) {
-            marked.push_from(flow, i - 1);
-            marked.push_from(flow, i);
-        }
-    }
-    on_plane.push(0, 0, 0, 0);
-    interpolate_on_exit_plane(marked, X, Y, on_plane);
-    on_plane.push(X, Y, on_plane.Ma.back(), on_plane.theta.back());  // the wall end, in the last point's state
-    bool crossed = false;
-    for (double M : on_plane.Ma) crossed = crossed || M != 0.0;
-    if (!crossed) {
-        console_print("Error: No characteristic point crosses the Nozzle exit plane");
-        return failure;
-    }
-    // An undefined Mach number takes the state of the entry after it.
-    for (std::size_t k = 0; k + 1 < on_plane.size(); ++k) {
-        if (std::isnan(on_plane.Ma[k])) {
-            on_plane.Ma[k] = on_plane.Ma[k + 1];
-            on_plane.theta[k] = on_plane.theta[k + 1];
-        }
-    }
+    // 4. Exit plane: the flow's crossings with it, from the axis to the lip, integrated over
+    // the radius to second order.
+    const Sequence& ey = flow.sequence("exit_y");
+    const Sequence& eM = flow.sequence("exit_Ma");
+    const Sequence& et = flow.sequence("exit_theta");
+    const ExitPlane e = integrate_exit_plane(ey, eM, et, gas);
+
+    // The net carries the flow through the throat (rho V pi r_t^2 on the initial value line);
+    // what leaves through the exit plane must be the same. A larger mismatch means the net does
+    // not describe this flow.
+    const double throat_massflow = gas.throat_massflow();
+    const double mismatch = (e.massflow - throat_massflow) / throat_massflow * 100.0;
+    if (!(std::abs(mismatch) <= kMassMismatchPercent))
+        return top_failure("The mass flow through the exit plane (" + format_real(e.massflow) +
+                           " kg/s) differs from the flow through the throat (" + format_real(throat_massflow) +
+                           " kg/s) by " + format_real(mismatch) + " %: the characteristic net does not describe the "
+                           "flow in this wall (its compression waves run together into a shock); a wall that turns "
+                           "back less, or a finer net (n_lines), can help");
+
+    // A mass flow given by the user scales the momentum thrust (the pressure term and the
+    // throat area in C_F stay).
     const double mdot = gas.design_massflow();
-    const ExitPlane e = integrate_rings(on_plane, mdot, gas);
+    const double scale = mdot / throat_massflow;
+    ExitPlane scaled = e;
+    scaled.thrust = scale * e.momentum + e.F_pressure;
+    scaled.massflow = scale * e.massflow;
+    scaled.divergence.force *= scale;
+    scaled.divergence.ideal_momentum *= scale;
 
     // 5.-6. Figures of merit and the reported design (always the store's).
-    const Merit m = figures_of_merit(e, Y, f, e.massflow, gas);
+    const Merit m = figures_of_merit(scaled, Y, f, scaled.massflow, gas);
+    if (const std::string why = beyond_ideal(scaled, Y, gas); !why.empty()) return top_failure(why);
     const double mach = F::Mach_exit(gas.p0, gas.p_amb, gas.gamma);
+
+    // What the figure marks: the crossings on the exit plane.
+    Points marked, on_plane;
+    marked.push(0, 0, 0, 0);
+    on_plane.push(0, 0, 0, 0);
+    for (std::size_t k = 0; k < ey.size(); ++k) on_plane.push(X, ey[k], eM[k], et[k]);
 
     PerformanceEvaluation ev;
     Record& r = ev.record;
-    r = performance_record(xw, yw, e, m, f.F_b, mdot, "TOP", mach, gas);
-    auto angle = [&store](const char* key) {
-        const Value v = store.get(key);
-        return v.is_null() ? RecordValue{} : RecordValue{*v.number()};
-    };
-    r.set("Max Angle", angle("theta_max_deg"));
-    r.set("Exit Angle", angle("theta_exit_deg"));
+    r = performance_record(xw, yw, scaled, m, f.F_b, mdot, "TOP", mach, gas);
+    // The angles the wall was built with (from the angle table where none was given).
+    r.set("Max Angle", flow.real("theta_max_deg"));
+    r.set("Exit Angle", flow.real("theta_exit_deg"));
     r.set("Error_TOP_main", flow.at("Error_TOP_main"));
     r.set("Error_no_exit_point", false);
     r.set("Error_too_high_mach", false);
     r.set("divergence_loss_percent", e.divergence.percent());
+    r.set("massflow_mismatch_percent", mismatch);
     keep_figure_data(ev, true, flow, xw, yw, f, on_plane, marked);
     return ev;
 }

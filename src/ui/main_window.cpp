@@ -1029,10 +1029,14 @@ void MainWindow::on_start()
         box.setIcon(QMessageBox::Critical);
         box.setWindowTitle(QStringLiteral("Contour Generation Error"));
         box.setText(QStringLiteral("No valid exit point found for TOP method."));
-        box.setInformativeText(QStringLiteral("Contour generation cannot be completed.\n\nTIP:\n"
-                                              "• Reduce the exit Mach number\n"
-                                              "• Increase the max. wall angle\n"
-                                              "• Increase the Resolution"));
+        // Why the flow field has no valid flow, where it says so.
+        const QString why = record->has("failure_reason") && record->kind("failure_reason") == RecordValue::Kind::Text
+                                ? QString::fromStdString(record->text("failure_reason")) + QStringLiteral("\n\n")
+                                : QString();
+        box.setInformativeText(why + QStringLiteral("Contour generation cannot be completed.\n\nTIP:\n"
+                                                    "• Reduce the exit Mach number\n"
+                                                    "• Increase the max. wall angle\n"
+                                                    "• Increase the Resolution"));
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
         export_contour_button->setEnabled(false);

@@ -214,15 +214,17 @@ FAILED_RESULTS = [
     (TOP_FLOW + BREAKDOWN + ["--set", "Get_Cf_TOP=1"], "(Error_no_exit_point, Error_too_high_mach): no valid"),
     # No characteristic crosses the exit plane of a very long parabola.
     (TOP_PERFORMANCE + ["--set", "epsilon=10000"], "(Error_no_exit_point, Error_too_high_mach)"),
-    # The exit radius stays inside the throat arc: the performance gives NaN Cf; the bare
-    # parabola turns back.
-    (TOP_PERFORMANCE + ["--set", "Mach_exit=1.01"], "(Error_TOP_main): the exit radius"),
-    (["--set", "ideal=0", "--set", "TOP=1", "--set", "Mach_exit=1.2", "--set", "n_lines=20"], "(Error): the exit radius"),
+    # Parabolas that would fold back on themselves: an exit radius inside the throat arc, an
+    # arc that ends beyond the exit. Bad input, named.
+    (TOP_PERFORMANCE + ["--set", "Mach_exit=1.01"], "The TOP wall folds back on itself"),
+    (["--set", "ideal=0", "--set", "TOP=1", "--set", "Mach_exit=1.2", "--set", "n_lines=20"],
+     "The TOP wall folds back on itself: with theta_max_deg = 33.0, theta_exit_deg = 0.0 and Mach_exit = 1.2"),
     (["--set", "ideal=0", "--set", "General_flow=1", "--set", "rad_arc=1e5", "--set", "n_lines=20"],
-     "The wall of the general contour flow does not run downstream"),
-    # The displaced parabola at Mach 2 starts from a subsonic wall Mach number.
-    (TOP_FLOW + ["--set", "Boundary_Layer_displacement=1", "--set", "Mach_exit=2", "--set", "n_lines=20"],
-     "The wall contour_x/contour_y has a point that is not finite: point 1 (nan, nan)"),
+     "The TOP wall folds back on itself"),
+    # A 45/8 degree parabola at Mach 4.75 turns the flow back into a shock: its exit plane
+    # carries half the throat's mass flow.
+    (TOP_PERFORMANCE + ["--set", "theta_max_deg=45", "--set", "theta_exit_deg=8"],
+     "differs from the flow through the throat"),
     (["--set", "ideal=0", "--set", "TIC=1", "--set", "Get_Cf_TIC=1", "--set", "n_lines=20", "--set",
       "massflow=1e-320"], "no finite result (Isp = -inf, net_Isp = -inf)"),
 ]

@@ -84,21 +84,41 @@ TEST_F(FreshStore, ParabolaEdgeCases)
     EXPECT_EQ(two.sequence("contour_x").size(), 3u);  // throat, arc end, exit
 
     parameters().set("n_lines", 10);
-    parameters().set("epsilon", 1.05);  // exit radius below the arc top: flagged, still built
-    const Record low = run_TOP(nullptr, std::nullopt, std::nullopt, std::nullopt, true);
-    EXPECT_EQ(low.integer("Error"), 1);
-    EXPECT_EQ(low.sequence("contour_y").back(), std::sqrt(1.05) * 261.0);
-
     EXPECT_TRUE(test::throws_with<CalculationError>([] { run_TOP(nullptr, std::nullopt, 20.0, 20.0, true); },
                                                     "parallel"));
 
     // An exit Mach number of 0 means the one derived from the pressures.
-    parameters().set("epsilon", false);
     parameters().set("Mach_exit", 0.0);
     const double derived = functions_MOC_GE_Sauer::Mach_exit(20600000.0, 101325.0, 1.2);
     EXPECT_EQ(T::get_epsilon(0.0, 1.2), T::get_epsilon(derived, 1.2));
     parameters().set("epsilon", 12.5);
     EXPECT_EQ(T::get_epsilon(3.0, 1.2), 12.5);
+}
+
+TEST_F(FreshStore, AWallThatFoldsBackIsRejectedNamingTheThreeInputs)
+{
+    // Nearly parallel tangents cross far beyond the exit; a very flat arc end, or an exit
+    // radius below the arc end (a low Mach number, a small expansion ratio), puts the
+    // crossing upstream of the arc end. Each parabola would run out and back.
+    struct Case {
+        double M, theta_max, theta_exit;
+        const char* epsilon;  // "" = from the Mach number
+    };
+    for (const Case c : {Case{4.75, 10.0, 9.99, ""}, Case{4.75, 1.0, 0.0, ""}, Case{1.2, 33.0, 0.0, ""},
+                         Case{4.75, 33.0, 0.0, "1.05"}}) {
+        test::FreshStore::SetUp();
+        if (*c.epsilon) parameters().set("epsilon", std::stod(c.epsilon));
+        for (const char* name : {"theta_max_deg", "theta_exit_deg", "Mach_exit", "folds back"}) {
+            EXPECT_TRUE(test::throws_with<CalculationError>(
+                [&] { run_TOP(nullptr, c.M, c.theta_max, c.theta_exit, true); }, name))
+                << c.M << " " << c.theta_max << "/" << c.theta_exit << " " << name;
+        }
+    }
+    // A wall that does not fold is accepted, with x growing along it.
+    parameters().set("epsilon", false);
+    const Record ok = run_TOP(nullptr, 4.75, 30.0, 8.0, true);
+    const Sequence& x = ok.sequence("contour_x");
+    for (std::size_t i = 1; i < x.size(); ++i) EXPECT_GT(x[i], x[i - 1]) << i;
 }
 
 TEST(TopAngleTable, RowsInterpolationAndFittedCurves)
@@ -149,34 +169,129 @@ protected:
     void SetUp() override { parameters().set("n_lines", 20); }
 };
 
+// Mass flow (kg/s) through the exit plane from the flow's crossings with it, by 1-D isentropic
+// relations of the default gas and the trapezoidal rule over the radius; and the flow through
+// the throat at the initial value line's Mach number 1.1, which the net carries.
+double exit_massflow(const Record& r)
+{
+    const double g = 1.2, R = 461.52, T0 = 3573.0, rho0 = 20600000.0 / (R * T0), a0 = std::sqrt(g * R * T0);
+    auto flux = [&](double M) {
+        const double ratio = 1 + (g - 1) / 2 * M * M;
+        return rho0 * std::pow(ratio, -1 / (g - 1)) * M * a0 / std::sqrt(ratio);
+    };
+    const Sequence& y = r.sequence("exit_y");
+    const Sequence& M = r.sequence("exit_Ma");
+    const Sequence& th = r.sequence("exit_theta");
+    double m = 0;
+    for (std::size_t k = 1; k < y.size(); ++k)
+        m += 0.5 * (flux(M[k - 1]) * std::cos(th[k - 1] * kDeg) * y[k - 1] + flux(M[k]) * std::cos(th[k] * kDeg) * y[k]) *
+             (y[k] - y[k - 1]);
+    return m * 2 * std::numbers::pi * 1e-6;
+}
+double throat_massflow()
+{
+    const double g = 1.2, R = 461.52, T0 = 3573.0, rho0 = 20600000.0 / (R * T0), M = 1.1;
+    const double ratio = 1 + (g - 1) / 2 * M * M;
+    return rho0 * std::pow(ratio, -1 / (g - 1)) * M * std::sqrt(g * R * T0 / ratio) * std::numbers::pi * 0.261 * 0.261;
+}
+
+// Every net point defined, inside the nozzle (0 <= y <= the wall, x up to the exit plane) and
+// below the limit speed; the exit plane covered from the axis to the lip. Returns the first
+// violation, or nothing.
+std::string outside_the_nozzle(const Record& r)
+{
+    const Sequence& x = r.sequence("x");
+    const Sequence& y = r.sequence("y");
+    const Sequence& V = r.sequence("V");
+    const Sequence& wx = r.sequence("contour_x");
+    const Sequence& wy = r.sequence("contour_y");
+    const double X = wx.back(), V_limit = std::sqrt(2 * 1.2 / 0.2 * 461.52 * 3573.0);
+    for (std::size_t i = 1; i < x.size(); ++i) {
+        if (!std::isfinite(x[i]) || !std::isfinite(y[i]) || !std::isfinite(V[i])) return "undefined point";
+        if (x[i] > X * (1 + 1e-12)) return "point past the exit plane";
+        if (y[i] < 0) return "point below the axis: y = " + std::to_string(y[i]);
+        if (V[i] >= V_limit) return "speed above the limit";
+        // The wall polyline's chords lie inside the arc and outside the parabola by less than
+        // 1 % of the local radius at these resolutions.
+        std::size_t k = 1;
+        while (k + 1 < wx.size() && wx[k] < x[i]) ++k;
+        const double wall = functions_MOC_GE_Sauer::interpolate(wx[k - 1], wy[k - 1], x[i], wx[k], wy[k]);
+        if (y[i] > wall * 1.01) return "point above the wall";
+    }
+    const Sequence& ey = r.sequence("exit_y");
+    if (ey.front() != 0.0 || ey.back() != wy.back()) return "exit plane not covered";
+    for (std::size_t k = 1; k < ey.size(); ++k)
+        if (ey[k] < ey[k - 1]) return "exit plane not sorted by radius";
+    return {};
+}
+
 TEST_F(TopFlow, RecordNetAndWallValues)
 {
     const Record r = run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
     std::vector<std::string> names;
     for (const auto& [n, v] : r.entries()) names.push_back(n);
     EXPECT_EQ(names, (std::vector<std::string>{"contour_x", "contour_y", "Mach_wall", "theta_wall", "x", "y", "theta",
-                                               "Ma", "V", "Error_TOP_main", "Error_no_exit_point",
+                                               "Ma", "V", "theta_max_deg", "theta_exit_deg", "exit_y", "exit_Ma",
+                                               "exit_theta", "Error_TOP_main", "Error_no_exit_point",
                                                "Error_too_high_mach"}));
     EXPECT_EQ(r.integer("Error_TOP_main"), 0);
     EXPECT_FALSE(r.boolean("Error_no_exit_point"));
-    EXPECT_EQ(r.sequence("Mach_wall").size(), 39u);
-    EXPECT_EQ(r.sequence("theta_wall").size(), 39u);
-    EXPECT_EQ(r.sequence("Mach_wall")[0], 0.0);
+    EXPECT_EQ(r.real("theta_max_deg"), 33.0);
+    EXPECT_EQ(r.real("theta_exit_deg"), 0.0);
     EXPECT_EQ(r.sequence("x")[0], 0.0);
-    // Lines of 2n points follow the n^2 kernel points; their first points lie on the wall,
-    // none at or beyond the exit.
-    const Sequence& x = r.sequence("x");
-    ASSERT_EQ((x.size() - 1 - 400) % 40, 0u);
-    const double x_e = r.sequence("contour_x").back();
-    for (std::size_t b = 401; b < x.size(); b += 40) EXPECT_LT(x[b], x_e) << b;
-    // The wall Mach number rises along the throat arc.
+    EXPECT_EQ(outside_the_nozzle(r), "");
+
+    // Wall values at the 2n - 1 wall points (entry 0 the placeholder): the Mach number rises
+    // along the throat arc, the flow follows the wall's angle, and the lip has the exit angle.
     const Sequence& Mw = r.sequence("Mach_wall");
-    for (int i = 2; i < 10; ++i) EXPECT_GT(Mw[i], Mw[i - 1]);
+    const Sequence& tw = r.sequence("theta_wall");
+    ASSERT_EQ(Mw.size(), 39u);
+    EXPECT_EQ(Mw[0], 0.0);
+    for (int i = 2; i < 19; ++i) EXPECT_GT(Mw[i], Mw[i - 1]) << i;
+    EXPECT_EQ(tw.back(), 0.0);
+    EXPECT_TRUE(close(tw[19], 33.0, 0.02));  // the arc end
 
     // With the expansion ratio fixed, the exit Mach number changes nothing.
     parameters().set("epsilon", 60.0);
     EXPECT_TRUE(same_values(run_TOP_flow(nullptr, true, true, 3.0, std::nullopt, std::nullopt).sequence("x"),
                             run_TOP_flow(nullptr, true, true, 5.0, std::nullopt, std::nullopt).sequence("x")));
+}
+
+TEST_F(TopFlow, WholeBoundedNetAndExitMassOverTheDesignTable)
+{
+    // Exit Mach numbers 2.5 to 6 with the angle table's wall angles, and the default walls, at
+    // resolutions 20 to 160: a whole net inside the nozzle, and from n 40 on the exit plane
+    // carrying the throat's mass flow (within 0.5 %; measured at most 0.32 % for the table walls and
+    // 0.08 % for the default 33/0 degree wall at n 40).
+    //
+    // Where the parabola's compression waves run together near the axis inside the nozzle the
+    // net has no valid flow. Measured: the table walls of Mach 5.5 (at n 40, 80, 160: the
+    // crossing at 84 %, 89 %, 95 % of the length) and Mach 6 (at n 160). Those give the failure
+    // form with the reason, never a partial net; every other design here gives a whole net.
+    struct Design {
+        double M;
+        bool table;
+    };
+    const std::vector<Design> designs{{2.5, true}, {3.0, true}, {3.5, true}, {4.0, true},  {4.75, true},
+                                      {5.5, true}, {6.0, true}, {3.0, false}, {4.75, false}};
+    for (int n : {20, 40, 80, 160}) {
+        for (const Design d : designs) {
+            test::FreshStore::SetUp();
+            parameters().set("n_lines", n);
+            if (d.table) parameters().set("theta_max_deg", nullptr), parameters().set("theta_exit_deg", nullptr);
+            const Record r = run_TOP_flow(nullptr, true, true, d.M, std::nullopt, std::nullopt);
+            const bool may_break_down = d.table && d.M >= 5.5;
+            if (!r.has("x")) {
+                EXPECT_TRUE(may_break_down) << "n " << n << ", M " << d.M << ": " << r.text("failure_reason");
+                EXPECT_NE(r.text("failure_reason").find("Characteristics of one family cross"), std::string::npos);
+                continue;
+            }
+            EXPECT_EQ(outside_the_nozzle(r), "") << "n " << n << ", M " << d.M;
+            if (n == 20) continue;  // too coarse for the short Mach 2.5 wall (3.7 %)
+            const double mismatch = std::abs(exit_massflow(r) / throat_massflow() - 1);
+            EXPECT_LT(mismatch, 0.005) << "n " << n << ", M " << d.M;
+        }
+    }
 }
 
 TEST_F(TopFlow, StoredAnglesOrTheTable)
@@ -186,6 +301,8 @@ TEST_F(TopFlow, StoredAnglesOrTheTable)
     const double eps = T::get_epsilon(4.75, 1.2);
     const auto [tmax, texit] = TOP_Data::get_theta_from_graph(TOP_Data::data, eps);
     const Record from_table = run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
+    EXPECT_EQ(from_table.real("theta_max_deg"), tmax);
+    EXPECT_EQ(from_table.real("theta_exit_deg"), texit);
     EXPECT_TRUE(same_values(from_table.sequence("x"),
                             run_TOP_flow(nullptr, true, true, std::nullopt, tmax, texit).sequence("x")));
     EXPECT_FALSE(same_values(from_table.sequence("x"),
@@ -194,60 +311,57 @@ TEST_F(TopFlow, StoredAnglesOrTheTable)
 
 TEST_F(TopFlow, FailuresEndOrderly)
 {
+    // Each design without a valid flow gives the failure form: the three flags and why.
+    auto failure_reason = [] {
+        const Record f = run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
+        std::vector<std::string> names;
+        for (const auto& [n, v] : f.entries()) names.push_back(n);
+        EXPECT_EQ(names, (std::vector<std::string>{"Error_no_exit_point", "Error_too_high_mach", "Error_TOP_main",
+                                                   "failure_reason"}));
+        return f.has("failure_reason") ? f.text("failure_reason") : std::string();
+    };
     // A throat arc too small for the resolution: no characteristic reaches it.
     parameters().set("rad_arc", 20.0);
-    EXPECT_TRUE(test::throws_with<CalculationError>(
-        [] { run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt); },
-        "Critical numerical error has occurred. \nProbable cause: No characteristic lines reflect off initial "
-        "expansion arc \nSuggested solutions: \n 1) Please increase resolution (n_lines) in parameters \n 2) Please "
-        "increasse the initial expansion arc radius (rad_arc) in parameters"));
-
-    // The smallest wall (n_lines 2, three points): a clear error, no hang.
-    parameters().set("n_lines", 2);
-    EXPECT_THROW(run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt), CalculationError);
-
-    // A net too coarse to follow the wall ends in the failure form: three flags, nothing else.
+    EXPECT_FALSE(failure_reason().empty());
+    // The smallest net (n_lines 2): no hang.
     parameters().set("rad_arc", 391.5);
-    parameters().set("n_lines", 3);
-    const Record f = run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
-    EXPECT_EQ(f, (Record{{"Error_no_exit_point", true}, {"Error_too_high_mach", true}, {"Error_TOP_main", true}}));
+    parameters().set("n_lines", 2);
+    EXPECT_FALSE(failure_reason().empty());
+    // A 45 degree wall at Mach 3 turns the flow back so hard that the net leaves the wall.
+    parameters().set("n_lines", 20);
+    parameters().set("Mach_exit", 3.0);
+    parameters().set("theta_max_deg", 45.0);
+    parameters().set("theta_exit_deg", 2.0);
+    EXPECT_NE(failure_reason().find("leaves the nozzle"), std::string::npos);
+    // A wall that folds back is bad input, not a flow failure.
+    parameters().set("theta_max_deg", 10.0);
+    parameters().set("theta_exit_deg", 9.99);
+    EXPECT_TRUE(test::throws_with<CalculationError>(
+        [] { run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt); }, "folds back"));
 }
 
 TEST_F(TopFlow, GeneralContourAgreesWithTheTopFlowOnTheWall)
 {
-    // Both nets solve the same wall; the general flow takes the throat arc as chords. Compare
-    // the wall points of the two nets at equal x: the largest relative difference of the
-    // Mach number halves as the resolution doubles (measured 4.8 %, 2.1 %, 1.1 % for n_lines
-    // 20, 40, 80), the signature of the chord approximation.
-    auto wall = [](const Sequence& x, const Sequence& M, int n) {
-        std::vector<std::pair<double, double>> w;
-        for (std::size_t b = static_cast<std::size_t>(n * n) + 1; b < x.size(); b += 2 * n) w.push_back({x[b], M[b]});
-        return w;
-    };
+    // Both nets solve the same wall; the general flow takes the throat arc and the parabola as
+    // chords. Their wall Mach numbers at the wall points approach each other as the resolution
+    // doubles (largest relative difference measured 2.6 %, 1.2 % at n 20, 40), and the general
+    // net is whole too.
     std::vector<double> worst;
     for (int n : {20, 40}) {
         parameters().set("n_lines", n);
         const Record f = run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
         const GeneralFlowResult g = run_Gen_Con_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
-        const auto a = wall(f.sequence("x"), f.sequence("Ma"), n), b = wall(g.x, g.Ma, n);
+        for (const Sequence* s : {&g.x, &g.y, &g.Ma, &g.V})
+            for (double v : *s) ASSERT_TRUE(std::isfinite(v));
+        for (double x : g.x) EXPECT_LE(x, g.wall_x.back());
+        const Sequence& a = f.sequence("Mach_wall");
+        ASSERT_EQ(a.size(), g.wall_Mach.size());
         double max_rel = 0.0;
-        int compared = 0;
-        for (auto [x, M] : a) {
-            for (std::size_t j = 1; j < b.size() && std::isfinite(M); ++j) {
-                if (b[j - 1].first <= x && x <= b[j].first) {
-                    const double Mg = functions_MOC_GE_Sauer::interpolate(b[j - 1].first, b[j - 1].second, x,
-                                                                          b[j].first, b[j].second);
-                    max_rel = std::max(max_rel, std::abs(Mg - M) / M);
-                    ++compared;
-                    break;
-                }
-            }
-        }
-        EXPECT_GT(compared, 2 * n - 5);
+        for (std::size_t i = 1; i < a.size(); ++i) max_rel = std::max(max_rel, std::abs(g.wall_Mach[i] - a[i]) / a[i]);
         worst.push_back(max_rel);
     }
-    EXPECT_LT(worst[0], 0.06);
-    EXPECT_LT(worst[1], 0.03);
+    EXPECT_LT(worst[0], 0.05);
+    EXPECT_LT(worst[1], 0.025);
     EXPECT_LT(worst[1], worst[0]);
 }
 
@@ -259,16 +373,12 @@ TEST_F(TopFlow, GeneralContourWallValuesFromThroatToExit)
     EXPECT_EQ(g.wall_Mach.size(), 39u);
     EXPECT_EQ(g.wall_Mach[0], 0.0);
     EXPECT_EQ(g.x.size(), g.V.size());
-    // The last polyline point carries the design exit state; wall Mach numbers lie between
-    // the initial value line's and the exit's neighbourhood.
-    EXPECT_EQ(g.wall_Mach.back(), 4.75);
-    EXPECT_EQ(g.wall_theta.back(), 0.0);
+    // Wall Mach numbers lie above the initial value line's; the last wall point, the lip,
+    // carries the flow angle of the last wall segment.
     for (std::size_t i = 1; i < 39; ++i) EXPECT_GT(g.wall_Mach[i], 1.1) << i;
-
-    // A stored exit Mach number of 0 anchors the exit at the Mach number of the pressures.
-    parameters().set("Mach_exit", 0.0);
-    const GeneralFlowResult d = run_Gen_Con_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
-    EXPECT_EQ(d.wall_Mach.back(), functions_MOC_GE_Sauer::Mach_exit(20600000.0, 101325.0, 1.2));
+    const std::size_t e = 38;
+    EXPECT_TRUE(close(g.wall_theta[e],
+                      std::atan2(g.wall_y[e] - g.wall_y[e - 1], g.wall_x[e] - g.wall_x[e - 1]) / kDeg, 1e-12));
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ TEST_F(Dispatcher, StagesFollowTheSwitchesAndTheLastRecordIsReturned)
     parameters().set("Get_Cf_TIC", 0);
     parameters().set("TOP", 1);
     parameters().set("Get_Cf_TOP", 1);
+    parameters().set("n_lines", 20);  // at 16 the parabola's exit misses the throat's mass flow by 3 %
     result = run();
     EXPECT_EQ(lines, (std::vector<std::string>{"starting Cf_TOP calculation", "end of program"}));
     EXPECT_EQ(std::get<Record>(*result).text("method"), "TOP");

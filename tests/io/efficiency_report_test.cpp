@@ -142,7 +142,12 @@ TEST(EfficiencyReport, Paragraphs)
     EXPECT_EQ(top_report(top_record()), kTopReport);
     EXPECT_EQ(std::count(kTopReport.begin(), kTopReport.end(), '\n') + 1, 34);
     EXPECT_EQ(boundary_layer_lines(tic_record()), kBoundaryLayerLines);
-    EXPECT_EQ(top_error_text(), kTopError);
+    EXPECT_EQ(top_error_text(Record{{"Error_no_exit_point", true}}), kTopError);
+    // The evaluation's reason, where it gives one, follows the first line.
+    const std::string with_reason =
+        top_error_text(Record{{"Error_no_exit_point", true}, {"failure_reason", "The net folds."}});
+    EXPECT_EQ(with_reason, "ERROR: No valid exit point found for TOP method. Efficiency evaluation cannot be "
+                           "completed.\nReason: The net folds.\n" + kTopError.substr(kTopError.find("TIP")));
 }
 
 // `text` with the whole line that starts with `start` replaced by `line`.

@@ -219,17 +219,23 @@ TEST(UnitProcess, ThroatArcWallPoint)
 
 TEST(UnitProcess, ParabolaAndSegmentWallPointsLieOnTheWallAndFollowIt)
 {
-    // Parabola from (100, 300) at 30 degrees to the exit at x = 1000 with 8 degrees.
-    const double tmax = 30.0, texit = 8.0, xe = 1000.0, xa = 100.0, ya = 300.0;
+    // Parabola as the Bezier curve N, Q, E: from N = (100, 300) at 30 degrees to E = (1000, 600)
+    // at 8 degrees; Q is where the two tangents cross.
+    const Point2 N{100.0, 300.0}, E{1000.0, 600.0};
+    const double m1 = std::tan(30.0 * kDeg), m2 = std::tan(8.0 * kDeg);
+    const double qx = (E.y - N.y + m1 * N.x - m2 * E.x) / (m1 - m2);
+    const Point2 Q{qx, N.y + m1 * (qx - N.x)};
     const KnownPoint p2{150.0, 250.0, 2.0, 20.0};
-    const NetPoint w = F::get_fixed_parabola_wallpoint(p2, tmax, texit, xe, xa, ya, ctx());
-    const double C = (std::tan(texit * kDeg) - std::tan(tmax * kDeg)) / (2 * (xe - xa));
-    const double slope_at = [&](double x) { return std::tan(tmax * kDeg) + 2 * C * (x - xa); }(w.x);
-    const double y_on_wall = ya + std::tan(tmax * kDeg) * (w.x - xa) + C * (w.x - xa) * (w.x - xa);
+    const NetPoint w = F::get_fixed_parabola_wallpoint(p2, N, Q, E, ctx());
+    // Parameter of the wall point from x (x(s) is quadratic), then the curve's point and slope.
+    const double ax = N.x - 2 * Q.x + E.x, bx = 2 * (Q.x - N.x);
+    const double s_w = (-bx + std::sqrt(bx * bx - 4 * ax * (N.x - w.x))) / (2 * ax);
+    const double y_on_wall = (1 - s_w) * (1 - s_w) * N.y + 2 * s_w * (1 - s_w) * Q.y + s_w * s_w * E.y;
+    const double slope_at = ((1 - s_w) * (Q.y - N.y) + s_w * (E.y - Q.y)) / ((1 - s_w) * (Q.x - N.x) + s_w * (E.x - Q.x));
     EXPECT_TRUE(close(w.y, y_on_wall, 1e-12));
     EXPECT_TRUE(close(std::tan(w.theta * kDeg), slope_at, 1e-10));
-    EXPECT_GT(w.x, xa);
-    EXPECT_LT(w.x, xe);
+    EXPECT_GT(w.x, N.x);
+    EXPECT_LT(w.x, E.x);
 
     const NetPoint s = F::get_fixed_segment_wallpoint(p2, 100.0, 300.0, 400.0, 350.0, ctx());
     EXPECT_TRUE(close(s.y, 300.0 + (s.x - 100.0) * 50.0 / 300.0, 1e-12));

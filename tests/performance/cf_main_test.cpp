@@ -5,7 +5,9 @@
 #include <numbers>
 #include <string>
 
+#include "contours/top.h"
 #include "core/console.h"
+#include "core/errors.h"
 #include "moc/ideal_contour.h"
 #include "performance/cf_functions.h"
 #include "performance/cf_main.h"
@@ -175,24 +177,55 @@ TEST_F(Performance, TopRecordFailureFormsAndReportedDesign)
                                                   "F_pressure_percent", "nozzle_length", "massflow", "method",
                                                   "Mach_exit", "P_Env", "Exit_P_Summerfield", "Max Angle",
                                                   "Exit Angle", "Error_TOP_main", "Error_no_exit_point",
-                                                  "Error_too_high_mach", "divergence_loss_percent"}));
+                                                  "Error_too_high_mach", "divergence_loss_percent",
+                                                  "massflow_mismatch_percent"}));
     EXPECT_TRUE(lines.empty());  // no summary block for TOP
     EXPECT_EQ(r.real("net_Thrust"), r.real("Thrust"));
     EXPECT_GT(r.real("Cf"), 1.0);
     EXPECT_LT(r.real("Cf"), 2.0);
+    EXPECT_LT(std::abs(r.real("massflow_mismatch_percent")), 0.5);
 
-    // A search point reports the store's design, not the grid point.
-    const Record opt = top(3.0, 40.0, 5.0, true);
+    // A search point reports the store's exit Mach number and the angles it was built with.
+    const Record opt = top(4.0, 35.0, 2.0, true);
     EXPECT_EQ(opt.real("Mach_exit"), 4.75);
-    EXPECT_EQ(opt.real("Max Angle"), 33.0);
-    EXPECT_EQ(opt.real("Exit Angle"), 0.0);
+    EXPECT_EQ(opt.real("Max Angle"), 35.0);
+    EXPECT_EQ(opt.real("Exit Angle"), 2.0);
     EXPECT_NE(opt.real("Thrust"), r.real("Thrust"));
 
-    // A broken-down flow field: exactly two flags and the console line.
+    // Angles from the table: the record holds the table's angles, not "no value".
+    parameters().set("theta_max_deg", nullptr);
+    parameters().set("theta_exit_deg", nullptr);
+    const auto [tmax, texit] =
+        TOP_Data::get_theta_from_graph(TOP_Data::data, TOP_functions::get_epsilon(4.75, 1.2));
+    const Record table = top();
+    EXPECT_EQ(table.real("Max Angle"), tmax);
+    EXPECT_EQ(table.real("Exit Angle"), texit);
+
+    // Designs without a valid flow: the two flags and why, and the console line where the
+    // flow field broke down. A 45/8 degree wall at Mach 4.75: its exit plane carries half the
+    // throat's mass flow (a shock the net cannot carry).
+    auto failure = [](const Record& f) {
+        return names(f) == std::vector<std::string>{"Error_no_exit_point", "Error_too_high_mach", "failure_reason"} &&
+               f.boolean("Error_no_exit_point") && f.boolean("Error_too_high_mach");
+    };
+    const Record shocked = top(4.75, 45.0, 8.0, true);
+    EXPECT_TRUE(failure(shocked));
+    EXPECT_NE(shocked.text("failure_reason").find("differs from the flow through the throat"), std::string::npos);
     parameters().set("n_lines", 3);
     lines.clear();
-    EXPECT_EQ(top(), (Record{{"Error_no_exit_point", true}, {"Error_too_high_mach", true}}));
+    EXPECT_TRUE(failure(top()));
     EXPECT_EQ(lines, std::vector<std::string>{"errrrrrror"});
+    // In a search a wall that folds back is one more design without a flow; on its own it is
+    // bad input.
+    parameters().set("n_lines", 20);
+    EXPECT_NE(top(4.75, 10.0, 9.99, true).text("failure_reason").find("folds back"), std::string::npos);
+    EXPECT_TRUE(test::throws_with<CalculationError>(
+        [this] {
+            parameters().set("theta_max_deg", 10.0);
+            parameters().set("theta_exit_deg", 9.99);
+            top();
+        },
+        "theta_exit_deg"));
 }
 
 // 1-D isentropic nozzle theory of a calorically perfect gas, written out independently.
@@ -260,16 +293,50 @@ TEST_F(Performance, PhysicsAgainstOneDimensionalTheory)
             EXPECT_LT(full.real("Exit_P_Summerfield"), 20000.0);  // overexpanded: about 15 kPa
         }
 
-        // The parabola lies between a 15 degree cone and the ideal nozzle of its area ratio
-        // (measured at sea level 1.486 < 1.498 < 1.518; in vacuum 1.891 < 1.903 < 1.923).
-        const Record t = top();
-        const double eps = t.real("ExpansionRatio");
-        EXPECT_GT(t.real("Cf"), theory.cf(eps, pa, t.real("massflow"), cone)) << pa;
-        EXPECT_LT(t.real("Cf"), theory.cf(eps, pa, t.real("massflow"))) << pa;
-        if (pa == 0.0) {
-            EXPECT_LT(t.real("Cf"), full.real("Cf"));
+    }
+}
+
+TEST_F(Performance, ParabolaBetweenTheConeAndTheIdealNozzle)
+{
+    // Parabolas with the table's wall angles at expansion ratios 10, 25 and 50 lie between the
+    // 15 degree cone and the ideal nozzle of the same expansion ratio, at sea level and in
+    // vacuum (measured at n 40 in the closing note of the change), and never above 1-D theory.
+    const OneD theory;
+    const double cone = (1 + std::cos(15 * std::numbers::pi / 180)) / 2;
+    parameters().set("n_lines", 40);
+    parameters().set("theta_max_deg", nullptr);
+    parameters().set("theta_exit_deg", nullptr);
+    for (double eps : {10.0, 25.0, 50.0}) {
+        parameters().set("epsilon", eps);
+        for (double pa : {101325.0, 0.0}) {
+            parameters().set("Env_P", pa);
+            const Record t = top();
+            ASSERT_TRUE(t.has("Cf")) << eps << " " << pa << ": " << t.text("failure_reason");
+            EXPECT_TRUE(close(t.real("ExpansionRatio"), eps, 1e-12));
+            EXPECT_GT(t.real("Cf"), theory.cf(eps, pa, t.real("massflow"), cone)) << eps << ", " << pa << " Pa";
+            EXPECT_LT(t.real("Cf"), theory.cf(eps, pa, t.real("massflow"))) << eps << ", " << pa << " Pa";
         }
     }
+}
+
+TEST_F(Performance, AThrustAbove1DTheoryIsAnErrorNotAResult)
+{
+    // Exit Mach 3.837 with wall angles 21 / 0.5 degrees once gave Cf 1.80, 5.5 % above the 1-D
+    // limit of its expansion ratio. Now it is either a valid evaluation below that limit or a
+    // failure saying why.
+    parameters().set("n_lines", 40);
+    const Record r = top(3.837, 21.0, 0.5, true);
+    const OneD theory;
+    if (r.has("Cf")) {
+        EXPECT_LT(r.real("Cf"), theory.cf(r.real("ExpansionRatio"), 101325.0, r.real("massflow")) * 1.001);
+    } else {
+        EXPECT_FALSE(r.text("failure_reason").empty());
+    }
+    // The guard itself: a flow whose exit plane carries more than the nozzle can.
+    EXPECT_GT(Cf_TIC_functions::get_ideal_thrust_coefficient(1.2, 25.0, 20600000.0, 101325.0),
+              Cf_TIC_functions::get_ideal_thrust_coefficient(1.2, 25.0, 20600000.0, 101325.0 * 2));
+    EXPECT_TRUE(close(Cf_TIC_functions::get_ideal_thrust_coefficient(1.2, 25.0, 20600000.0, 0.0),
+                      theory.cf(25.0, 0.0, theory.choked_massflow()), 1e-9));
 }
 
 TEST_F(Performance, FrictionIsSmallAndPositive)

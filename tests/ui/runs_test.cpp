@@ -109,9 +109,12 @@ TEST_F(RunTest, TopFlowWithoutExitPointShowsTheErrorBox)
     EXPECT_EQ(closer.seen[0].icon, QMessageBox::Critical);
     EXPECT_EQ(closer.seen[0].title, "Contour Generation Error");
     EXPECT_EQ(closer.seen[0].text, "No valid exit point found for TOP method.");
-    EXPECT_EQ(closer.seen[0].informative,
-              "Contour generation cannot be completed.\n\nTIP:\n• Reduce the exit Mach number\n"
-              "• Increase the max. wall angle\n• Increase the Resolution");
+    // First why the net has no valid flow, then the fixed advice.
+    EXPECT_TRUE(closer.seen[0].informative.startsWith("Characteristics of one family cross"))
+        << closer.seen[0].informative.toStdString();
+    EXPECT_TRUE(closer.seen[0].informative.endsWith(
+        "Contour generation cannot be completed.\n\nTIP:\n• Reduce the exit Mach number\n"
+        "• Increase the max. wall angle\n• Increase the Resolution"));
     EXPECT_FALSE(w->export_contour_button->isEnabled());
 }
 
@@ -131,20 +134,34 @@ TEST_F(RunTest, CalculationErrorIsShownAndTheWindowStaysUsable)
     EXPECT_TRUE(w->export_contour_button->isEnabled());
 }
 
-// A design the calculation cannot carry through (here the displaced parabola at exit Mach 2
-// gets an undefined wall point) is an error box, not a result the user could export.
-TEST_F(RunTest, AResultThatIsNotPhysicalIsAnErrorAndNothingToExport)
+// A parabola that would fold back on itself is bad input: an error box naming the angles, and
+// nothing to export.
+TEST_F(RunTest, AWallThatFoldsBackIsAnErrorAndNothingToExport)
+{
+    choose_method("TOP");
+    parameters().set("theta_max_deg", 10.0);
+    parameters().set("theta_exit_deg", 9.99);
+    BoxCloser closer;
+    w->on_start();
+    ASSERT_EQ(closer.seen.size(), 1u);
+    EXPECT_EQ(closer.seen[0].title, "Calculation Error");
+    EXPECT_TRUE(closer.seen[0].text.contains("folds back")) << closer.seen[0].text.toStdString();
+    EXPECT_TRUE(closer.seen[0].text.contains("theta_exit_deg")) << closer.seen[0].text.toStdString();
+    EXPECT_FALSE(w->export_contour_button->isEnabled());
+    EXPECT_FALSE(w->last_result.has_value());
+}
+
+// The displaced parabola at exit Mach 2 once had an undefined wall point (its wall Mach numbers
+// were matched to the wall by position); it is a wall like any other now.
+TEST_F(RunTest, TheDisplacedParabolaAtMachTwoIsAWholeWall)
 {
     choose_method("TOP");
     w->bl_checkbox->click();
     parameters().set("Mach_exit", 2.0);
     BoxCloser closer;
     w->on_start();
-    ASSERT_EQ(closer.seen.size(), 1u);
-    EXPECT_EQ(closer.seen[0].title, "Calculation Error");
-    EXPECT_TRUE(closer.seen[0].text.contains("not finite")) << closer.seen[0].text.toStdString();
-    EXPECT_FALSE(w->export_contour_button->isEnabled());
-    EXPECT_FALSE(w->last_result.has_value());
+    EXPECT_TRUE(closer.seen.empty());
+    EXPECT_TRUE(w->export_contour_button->isEnabled());
 }
 
 // A failed run leaves the last good design as it was: its plot, its report, its exports.
