@@ -86,6 +86,10 @@ const std::vector<ParameterDefault>& defaults_table()
         {"theta_initial_to", 45.0},
         {"theta_exit_from", 2.0},
         {"theta_exit_to", 8.0},
+        // A variable whose best design lies on its grid's edge: the next level's grid is centred
+        // on it without narrowing (up to the physical limits), so the search can walk out of a
+        // first-pass range that misses the optimum.
+        {"opt_recentre_on_edge", false},
         // Plot switches
         {"plot_contour", true},
         {"show_points", true},

@@ -23,7 +23,7 @@ struct ParameterDefault {
     Value value;  // its kind is the key's kind: the window picks a widget by it
 };
 
-// The defaults record: 68 keys, in the order of their groups.
+// The defaults record: 69 keys, in the order of their groups.
 std::span<const ParameterDefault> parameter_defaults();
 
 class Parameters {

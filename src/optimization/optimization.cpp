@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdlib>
 #include <exception>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -164,6 +165,56 @@ struct Limits {
     bool separates(const Record& r) const { return summerfield && r.real("Exit_P_Summerfield") <= 0.4 * Env_P; }
 };
 
+// One searched variable: the name it is printed under, the first-pass range the user gave,
+// and the grid of the current level.
+struct SearchVariable {
+    const char* name;
+    double first_lo, first_hi;
+    std::vector<double> grid;
+    double lower_limit, upper_limit;  // physical clamps of the narrowing
+
+    bool on_edge(double best) const { return grid.size() > 1 && (best == grid.front() || best == grid.back()); }
+
+    // With re-centring on and the best design on the grid's edge: the next grid keeps its
+    // span, centred on the best value and clamped to the limits. Returns whether it did.
+    bool recentre(double best, int n, bool enabled)
+    {
+        if (!enabled || !on_edge(best)) return false;
+        const double half = 0.5 * (grid.back() - grid.front());
+        const double lo = std::max(best - half, lower_limit), hi = std::min(best + half, upper_limit);
+        if (lo == grid.front() && hi == grid.back()) return false;  // already against a limit
+        grid = linspace(lo, hi, n);
+        console_print("optimum of " + std::string(name) + " on the edge of its grid: next grid centred on",
+                      best, "without narrowing");
+        return true;
+    }
+
+    // What the user should know about the optimum: outside the first-pass range, or on the
+    // edge of the last level's grid where that edge is not a physical limit.
+    void note(double best, std::vector<std::string>& notes) const
+    {
+        if (best < first_lo || best > first_hi)
+            notes.push_back("The optimum of " + std::string(name) + " (" + format_real(best) +
+                            ") lies outside its first-pass range " + format_real(first_lo) + " to " +
+                            format_real(first_hi) + ".");
+        const bool at_limit = best <= lower_limit || best >= upper_limit;
+        if (on_edge(best) && !at_limit)
+            notes.push_back("The optimum of " + std::string(name) + " (" + format_real(best) +
+                            ") lies on the edge of the last level's grid: a better design may lie beyond it.");
+    }
+};
+
+// Prints the notes and joins them for the record.
+std::string report_notes(const std::vector<std::string>& notes)
+{
+    std::string joined;
+    for (const std::string& note : notes) {
+        console_write_line(note);
+        joined += (joined.empty() ? "" : "\n") + note;
+    }
+    return joined;
+}
+
 bool proceed(const ProgressCallback& callback)
 {
     if (!callback) return true;
@@ -206,9 +257,15 @@ std::optional<Record> run_optimize_TIC(Axes* ax, Axes* ax_cf, const ProgressCall
     const int depth = store.get_int("optimization_depth");
     const Limits limits = Limits::from_store();
 
+    const bool recentre = store.get_bool("opt_recentre_on_edge");
     double M_lo = store.get_real("Mach_distribution_from"), M_hi = store.get_real("Mach_distribution_to");
     double t_lo = store.get_real("truncation_distribution_from"), t_hi = store.get_real("truncation_distribution_to");
-    std::vector<double> Mach_grid = linspace(M_lo, M_hi, n), truncation_grid = linspace(t_lo, t_hi, n);
+    constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+    SearchVariable mach{"Mach", M_lo, M_hi, linspace(M_lo, M_hi, n), 1.2, kNoLimit};
+    SearchVariable trunc{"truncation", t_lo, t_hi, linspace(t_lo, t_hi, n), 8.0, 100.0};
+    std::vector<double>& Mach_grid = mach.grid;
+    std::vector<double>& truncation_grid = trunc.grid;
+    std::vector<SearchVariable> searched;
     // Half-widths of the next level's spans: formed with n, so each level keeps 2/n of the span.
     double m = (t_hi - t_lo) / n, l = (M_hi - M_lo) / n;
 
@@ -261,26 +318,37 @@ std::optional<Record> run_optimize_TIC(Axes* ax, Axes* ax_cf, const ProgressCall
             return Record{{"Cf_max", nullptr}, {"truncation_max", nullptr}, {"Ma_max", nullptr}};
         }
 
-        t_lo = *truncation_max - m;
-        t_hi = *truncation_max + m;
-        console_print("making truncation span smaller");
-        t_lo = std::max(t_lo, 8.0);
-        t_hi = std::min(t_hi, 100.0);
-        truncation_grid = linspace(t_lo, t_hi, n);
-        m = (t_hi - t_lo) / n;
+        searched = {mach, trunc};  // this level's grids, for the notes after the last
+        if (!trunc.recentre(*truncation_max, n, recentre)) {
+            t_lo = *truncation_max - m;
+            t_hi = *truncation_max + m;
+            console_print("making truncation span smaller");
+            t_lo = std::max(t_lo, 8.0);
+            t_hi = std::min(t_hi, 100.0);
+            truncation_grid = linspace(t_lo, t_hi, n);
+            m = (t_hi - t_lo) / n;
+        }
 
-        M_lo = std::max(*Ma_max - l, 1.2);
-        M_hi = *Ma_max + l;
-        console_print("making Mach span smaller");
-        Mach_grid = linspace(M_lo, M_hi, n);
-        l = (M_hi - M_lo) / n;
+        if (!mach.recentre(*Ma_max, n, recentre)) {
+            M_lo = std::max(*Ma_max - l, 1.2);
+            M_hi = *Ma_max + l;
+            console_print("making Mach span smaller");
+            Mach_grid = linspace(M_lo, M_hi, n);
+            l = (M_hi - M_lo) / n;
+        }
     }
 
     console_write_line(kRule);
     console_print("Cf_max", Cf_max);
     console_print("truncation_max", *truncation_max);
     console_print("Ma_max", *Ma_max);
-    return Record{{"Cf_max", Cf_max}, {"truncation_max", *truncation_max}, {"Ma_max", *Ma_max}};
+    std::vector<std::string> notes;
+    searched[0].note(*Ma_max, notes);
+    searched[1].note(*truncation_max, notes);
+    return Record{{"Cf_max", Cf_max},
+                  {"truncation_max", *truncation_max},
+                  {"Ma_max", *Ma_max},
+                  {"search_notes", report_notes(notes)}};
 }
 
 std::optional<Record> run_optimize_TOP(Axes* ax, Axes* ax_cf, const ProgressCallback& callback)
@@ -291,11 +359,18 @@ std::optional<Record> run_optimize_TOP(Axes* ax, Axes* ax_cf, const ProgressCall
     const int depth = store.get_int("optimization_depth");
     const Limits limits = Limits::from_store();
 
+    const bool recentre = store.get_bool("opt_recentre_on_edge");
     double M_lo = store.get_real("Mach_distribution_from"), M_hi = store.get_real("Mach_distribution_to");
     double ti_lo = store.get_real("theta_initial_from"), ti_hi = store.get_real("theta_initial_to");
     double te_lo = store.get_real("theta_exit_from"), te_hi = store.get_real("theta_exit_to");
-    std::vector<double> Mach_grid = linspace(M_lo, M_hi, n), ti_grid = linspace(ti_lo, ti_hi, n),
-                        te_grid = linspace(te_lo, te_hi, n);
+    constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+    SearchVariable mach{"Mach", M_lo, M_hi, linspace(M_lo, M_hi, n), 1.2, kNoLimit};
+    SearchVariable initial{"theta_initial", ti_lo, ti_hi, linspace(ti_lo, ti_hi, n), -kNoLimit, 80.0};
+    SearchVariable exit{"theta_exit", te_lo, te_hi, linspace(te_lo, te_hi, n), 0.0, kNoLimit};
+    std::vector<double>& Mach_grid = mach.grid;
+    std::vector<double>& ti_grid = initial.grid;
+    std::vector<double>& te_grid = exit.grid;
+    std::vector<SearchVariable> searched;
     double l = (M_hi - M_lo) / n, m = (ti_hi - ti_lo) / n, o = (te_hi - te_lo) / n;
 
     Recorded rec;
@@ -363,25 +438,32 @@ std::optional<Record> run_optimize_TOP(Axes* ax, Axes* ax_cf, const ProgressCall
                           {"theta_exit_max", nullptr}};
         }
 
-        te_lo = *te_max - o;
-        te_hi = *te_max + o;
-        if (te_lo <= 0.0) te_lo = 0.0;
-        console_print("making theta_exit span smaller");
-        te_grid = linspace(te_lo, te_hi, n);
-        o = (te_hi - te_lo) / n;
+        searched = {mach, initial, exit};  // this level's grids, for the notes after the last
+        if (!exit.recentre(*te_max, n, recentre)) {
+            te_lo = *te_max - o;
+            te_hi = *te_max + o;
+            if (te_lo <= 0.0) te_lo = 0.0;
+            console_print("making theta_exit span smaller");
+            te_grid = linspace(te_lo, te_hi, n);
+            o = (te_hi - te_lo) / n;
+        }
 
-        ti_lo = *ti_max - m;
-        ti_hi = std::min(*ti_max + m, 80.0);
-        console_print("making theta_initial span smaller");
-        ti_grid = linspace(ti_lo, ti_hi, n);
-        m = (ti_hi - ti_lo) / n;
+        if (!initial.recentre(*ti_max, n, recentre)) {
+            ti_lo = *ti_max - m;
+            ti_hi = std::min(*ti_max + m, 80.0);
+            console_print("making theta_initial span smaller");
+            ti_grid = linspace(ti_lo, ti_hi, n);
+            m = (ti_hi - ti_lo) / n;
+        }
 
-        M_lo = *Ma_max - l;
-        if (M_lo <= 1.2) M_lo = 1.2;
-        M_hi = *Ma_max + l;
-        console_print("making Mach span smaller");
-        Mach_grid = linspace(M_lo, M_hi, n);
-        l = (M_hi - M_lo) / n;
+        if (!mach.recentre(*Ma_max, n, recentre)) {
+            M_lo = *Ma_max - l;
+            if (M_lo <= 1.2) M_lo = 1.2;
+            M_hi = *Ma_max + l;
+            console_print("making Mach span smaller");
+            Mach_grid = linspace(M_lo, M_hi, n);
+            l = (M_hi - M_lo) / n;
+        }
     }
 
     console_write_line(kRule);
@@ -389,8 +471,13 @@ std::optional<Record> run_optimize_TOP(Axes* ax, Axes* ax_cf, const ProgressCall
     console_print("Ma_max", *Ma_max);
     console_print("theta_initial_max", *ti_max);
     console_print("theta_exit_max", *te_max);
+    std::vector<std::string> notes;
+    searched[0].note(*Ma_max, notes);
+    searched[1].note(*ti_max, notes);
+    searched[2].note(*te_max, notes);
     Record r{{"Cf_max", Cf_max}, {"Ma_max", *Ma_max}, {"theta_initial_max", *ti_max}, {"theta_exit_max", *te_max}};
     r.set("Error_TOP_main", Sequence(error_top));
+    r.set("search_notes", report_notes(notes));
     return r;
 }
 

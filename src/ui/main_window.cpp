@@ -282,6 +282,7 @@ QWidget* MainWindow::build_optimization_tab()
     };
     flag_row("Include Boundary Layer", "include_blasius_boundary_layer", opt_blasius_checkbox);
     flag_row("Summerfield Criterion", "include_summerfield_criterion", opt_summerfield_checkbox);
+    flag_row("Re-centre on Grid Edge", "opt_recentre_on_edge", opt_recentre_checkbox);
 
     opt_param_tabs = new QTabWidget;
     opt_general_tab = new QWidget;
@@ -400,13 +401,16 @@ void MainWindow::build_optimization_method_params(const QString& method)
         opt_method_form->addRow(key_label(hint_key, label),
                                 make_compact_range(from, store.get(from), to, store.get(to)));
     };
-    range("Mach_distribution", QStringLiteral("Mach Distribution"), "Mach_distribution_from", "Mach_distribution_to");
+    // The ranges of the first level; later levels narrow (or re-centre) around the best design.
+    range("Mach_distribution", QStringLiteral("Mach Distribution, first pass"), "Mach_distribution_from",
+          "Mach_distribution_to");
     if (method == QLatin1String("TIC Optimization")) {
-        range("truncation_distribution", QStringLiteral("Truncation [%]"), "truncation_distribution_from",
+        range("truncation_distribution", QStringLiteral("Truncation [%], first pass"), "truncation_distribution_from",
               "truncation_distribution_to");
     } else {
-        range("theta_initial", QStringLiteral("Max. wall angle [°]"), "theta_initial_from", "theta_initial_to");
-        range("theta_exit", QStringLiteral("Exit Angle [°]"), "theta_exit_from", "theta_exit_to");
+        range("theta_initial", QStringLiteral("Max. wall angle [°], first pass"), "theta_initial_from",
+              "theta_initial_to");
+        range("theta_exit", QStringLiteral("Exit Angle [°], first pass"), "theta_exit_from", "theta_exit_to");
     }
 }
 
@@ -532,6 +536,10 @@ QString MainWindow::optimization_summary(const Record& record)
         lines << QStringLiteral("Optimum Max. Wall Angle: ") + fixed("theta_initial_max", 3) + QStringLiteral(" °");
         lines << QStringLiteral("Optimum Exit Wall Angle: ") + fixed("theta_exit_max", 3) + QStringLiteral(" °");
     }
+    // Where the optimum lies relative to the ranges and grids the search was given.
+    if (record.has("search_notes") && record.kind("search_notes") == RecordValue::Kind::Text &&
+        !record.text("search_notes").empty())
+        lines << QString() << QString::fromStdString(record.text("search_notes")).split('\n');
     lines << QString()
           << QStringLiteral("Use these values as input parameters in the contour calculation section to obtain the "
                             "optimal nozzle contour.");

@@ -169,6 +169,7 @@ public:
     QComboBox* opt_method_combo = nullptr;
     QCheckBox* opt_blasius_checkbox = nullptr;
     QCheckBox* opt_summerfield_checkbox = nullptr;
+    QCheckBox* opt_recentre_checkbox = nullptr;
     QTabWidget* opt_param_tabs = nullptr;
     QWidget* opt_general_tab = nullptr;
     QWidget* opt_method_tab = nullptr;

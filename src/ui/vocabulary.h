@@ -114,6 +114,10 @@ inline constexpr std::array PARAM_TOOLTIPS = {
                              "method. \nTypical values: (30) -> (45)\nValues must be given."},
     KeyText{"theta_exit", "Defines the range of Exit wall angle used in the first optimization loop. \nTypical values: "
                           "(0) -> (8)\nValues must be given."},
+    KeyText{"opt_recentre_on_edge",
+            "When the best design of a level lies on the edge of a variable's grid, the next level centres that "
+            "variable's grid on it without narrowing (within the physical limits). \nLets the search leave a "
+            "first-pass range that misses the optimum. Off: every level narrows around the best design."},
     KeyText{"include_summerfield_criterion",
             "Summerfield criterion can be applied to rule out nozzle geometries where flow separation at the Nozzle "
             "exit is likely. \nThe Criterion (Exit-Pressure / Ambient-Pressure = 0.4) is chosen."},

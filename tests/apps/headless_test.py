@@ -105,7 +105,7 @@ class Headless(unittest.TestCase):
         self.assertEqual(lines[0], "starting optimization calculation TIC")
         self.assertEqual(lines[-1], "end of program")
         with open(self.path("opt.json")) as f:
-            self.assertEqual(list(json.load(f)), ["Cf_max", "truncation_max", "Ma_max"])
+            self.assertEqual(list(json.load(f)), ["Cf_max", "truncation_max", "Ma_max", "search_notes"])
         bad = subprocess.run([OPTIMIZE, "--csv", "x.csv"], cwd=self.dir, capture_output=True, text=True)
         self.assertEqual(bad.returncode, 2)
 

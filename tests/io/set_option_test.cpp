@@ -152,7 +152,7 @@ TEST(SetOption, TheSwitchesAreTheMethodAndStageSwitchesAndTheFlags)
     const std::set<std::string_view> switches = {
         "ideal", "TIC", "TOP", "TOPflow", "General_flow", "Get_Cf_TIC", "Get_Cf_TOP", "Boundary_Layer_displacement",
         "optimize_TIC", "optimize_TOP", "abort", "include_blasius_boundary_layer", "include_summerfield_criterion",
-        "opt_geometric_envelope_active", "plot_contour", "show_points", "show_point_index", "show_velocity",
+        "opt_geometric_envelope_active", "opt_recentre_on_edge", "plot_contour", "show_points", "show_point_index", "show_velocity",
         "show_point_velocity", "show_temp", "show_point_temp", "show_pressure", "show_point_pressure",
         "show_density", "show_point_density",
     };

@@ -121,6 +121,62 @@ TEST_F(Search, TopOnTwoThreadsIsTheOneThreadSearch)
     EXPECT_GT(count(one.lines, "no exit point found for current design, skipping to next design"), 0u);
 }
 
+class DefaultTopSearch : public test::FreshStore {
+protected:
+    void SetUp() override
+    {
+        test::FreshStore::SetUp();
+        parameters().set("optimize_TIC", 0);
+        parameters().set("optimize_TOP", 1);
+    }
+};
+
+TEST_F(DefaultTopSearch, NotesWhereTheOptimumLiesAndReCentringReachesIt)
+{
+    // The default first-pass ranges (35-45 / 2-8 degrees) lie above the best wall angles: the
+    // narrowing search creeps toward them one step per level and ends outside the ranges, and
+    // says so, naming the variables.
+    const SearchRun narrowing = search(2);
+    ASSERT_TRUE(narrowing.record);
+    const std::string notes = narrowing.record->text("search_notes");
+    EXPECT_NE(notes.find("The optimum of theta_initial"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("lies outside its first-pass range 35.0 to 45.0"), std::string::npos) << notes;
+    EXPECT_NE(notes.find("lies on the edge of the last level's grid"), std::string::npos) << notes;
+    EXPECT_NE(std::find(narrowing.lines.begin(), narrowing.lines.end(), notes.substr(0, notes.find('\n'))),
+              narrowing.lines.end());  // the console says it too
+
+    // Re-centring on the grid's edge reaches, within 0.1 %, the best thrust coefficient of a
+    // dense scan over wall angles 20-40 / 2-12 degrees at the exit Mach number it reports
+    // (measured 1.69890 against 1.69896).
+    parameters().set("opt_recentre_on_edge", true);
+    const SearchRun recentred = search(2);
+    ASSERT_TRUE(recentred.record);
+    const double Cf = recentred.record->real("Cf_max"), M = recentred.record->real("Ma_max");
+    EXPECT_GT(Cf, narrowing.record->real("Cf_max"));
+    double dense = 0.0;
+    {
+        ThreadConsoleRedirect quiet([](std::string_view) {});
+        for (double ti = 20.0; ti <= 40.0 + 1e-9; ti += 0.5)
+            for (double te = 2.0; te <= 12.0 + 1e-9; te += 0.5) {
+                const Record r = Cf::evaluate_TOP(true, M, ti, te, false, true).record;
+                if (r.has("Cf")) dense = std::max(dense, r.real("Cf"));
+            }
+    }
+    EXPECT_GT(Cf, dense * (1 - 1e-3)) << Cf << " vs " << dense;
+}
+
+TEST_F(Search, ReCentringGivesTheSameSearchOnAnyNumberOfThreads)
+{
+    parameters().set("optimize_TOP", 1);
+    parameters().set("opt_recentre_on_edge", true);
+    parameters().set("n_lines", 20);
+    const SearchRun one = search(1), two = search(2);
+    expect_identical(one, two);
+    EXPECT_GT(std::count_if(one.lines.begin(), one.lines.end(),
+                            [](const std::string& l) { return l.starts_with("optimum of "); }),
+              0);
+}
+
 TEST_F(Search, CancelStopsAtTheSameDesignOnAnyNumberOfThreads)
 {
     parameters().set("optimize_TIC", 1);

@@ -254,7 +254,6 @@ TEST_F(Performance, PhysicsAgainstOneDimensionalTheory)
 {
     parameters().set("n_lines", 40);
     const OneD theory;
-    const double cone = (1 + std::cos(15 * std::numbers::pi / 180)) / 2;
     for (double pa : {101325.0, 0.0}) {
         parameters().set("Env_P", pa);
         // The uncut ideal contour: axial uniform exit, Cf of 1-D theory at its area ratio

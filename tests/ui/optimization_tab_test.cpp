@@ -87,7 +87,8 @@ TEST_F(OptimizationTab, SearchRunsToDoneWithItsSummary)
     EXPECT_EQ(w->opt_progress->value(), 100);
     EXPECT_FALSE(w->opt_cancel_button->isEnabled());
     const QStringList lines = w->opt_results_box->toPlainText().split('\n');
-    ASSERT_EQ(lines.size(), 11);
+    // A notes paragraph (where the optimum lies against the ranges) may come before the last.
+    ASSERT_GE(lines.size(), 11);
     EXPECT_EQ(lines[0], "OPTIMIZATION RESULTS");
     EXPECT_EQ(lines[1], QString(20, '='));
     EXPECT_EQ(lines[3], "Method: TIC");
@@ -95,7 +96,7 @@ TEST_F(OptimizationTab, SearchRunsToDoneWithItsSummary)
     EXPECT_TRUE(lines[6].startsWith("Optimum Thrust Coefficient: "));
     EXPECT_EQ(lines[6].section(": ", 1).section('.', 1).size(), 4);  // 4 decimals
     EXPECT_TRUE(lines[8].startsWith("Optimum Truncation: ") && lines[8].endsWith(" %"));
-    EXPECT_EQ(lines[10], "Use these values as input parameters in the contour calculation section to obtain the "
+    EXPECT_EQ(lines.back(), "Use these values as input parameters in the contour calculation section to obtain the "
                          "optimal nozzle contour.");
     // The search drew its last design and the history into the two plots.
     EXPECT_FALSE(w->opt_plot_geom->ax()->snapshot().lines.empty());
