@@ -167,7 +167,10 @@ Record run_BL_displace_TOP(Axes* ax, const std::optional<ContourInput>& input, b
     } else {
         Record flow = run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
         if (!flow.has("contour_x"))
-            return Record{{"Error_TOP_main", true}, {"Error_no_exit_point", true}, {"Error_too_high_mach", true}};
+            return Record{{"Error_TOP_main", true},
+                          {"Error_no_exit_point", true},
+                          {"Error_too_high_mach", true},
+                          {"failure_reason", flow.at("failure_reason")}};
         xw = flow.sequence("contour_x"), yw = flow.sequence("contour_y");
         Mw = flow.sequence("Mach_wall"), tw = flow.sequence("theta_wall");
         error_top = flow.at("Error_TOP_main");

@@ -40,7 +40,8 @@ FrictionResult loss_calculation::Blasius_Force_TOP(Axes* ax, Span x, Span y, Spa
 {
     Record bl = run_BL_displace_TOP(ax, ContourInput{x, y, Ma, x_wall, y_wall, Mach_wall, theta_wall}, true, optimize);
     if (!bl.has("contour_x"))
-        throw CalculationError("The flow field inside the TOP wall broke down while the boundary layer was computed");
+        throw CalculationError("The flow field inside the TOP wall broke down while the boundary layer was computed: " +
+                               bl.text("failure_reason"));
     // The correction's own wall values replace the inputs (they were rebuilt from the store
     // unless the contour was passed in).
     FrictionResult r{0.0, std::move(bl.sequence("contour_x")), std::move(bl.sequence("contour_y"))};

@@ -91,6 +91,16 @@ class Headless(unittest.TestCase):
         self.assertIn("Design Mach: 4.750\n", text)
         with open(self.path("perf.json")) as f:
             self.assertIn("Thrust coefficient: %.5f" % json.load(f)["Cf"], text)
+        # A parabola with both wall angles from the angle table: the report names the angles
+        # the wall was built with (at expansion ratio 82.3: 32.993 and 7.147 degrees).
+        p = run(["--set", "n_lines=20", "--set", "ideal=0", "--set", "TOP=1", "--set", "Get_Cf_TOP=1",
+                 "--set", "theta_max_deg=null", "--set", "theta_exit_deg=null", "--report", "top.txt",
+                 "--no-figures"], self.dir)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        with open(self.path("top.txt"), encoding="utf-8") as f:
+            text = f.read()
+        self.assertIn("Maximum Contour Angle: 32.993 °\n", text)
+        self.assertIn("Contour Exit Angle: 7.147 °\n", text)
         # Without an efficiency run there is no report: an error, and no file.
         p = run(["--set", "n_lines=20", "--report", "none.txt", "--no-figures"], self.dir)
         self.assertEqual(p.returncode, 1)

@@ -72,9 +72,12 @@ TEST_F(FreshStore, CorrectionsBuildTheirContourFromTheStore)
     EXPECT_EQ(top.integer("Error_TOP_main"), 0);
     EXPECT_GT(top.sequence("contour_y").back(), flow.sequence("contour_y").back());
 
-    parameters().set("n_lines", 3);  // the flow field breaks down: only the three flags
-    EXPECT_EQ(run_BL_displace_TOP(nullptr, std::nullopt, true, false),
-              (Record{{"Error_TOP_main", true}, {"Error_no_exit_point", true}, {"Error_too_high_mach", true}}));
+    parameters().set("n_lines", 3);  // the flow field breaks down: the three flags and why
+    const Record broken = run_BL_displace_TOP(nullptr, std::nullopt, true, false);
+    EXPECT_EQ(broken.size(), 4u);
+    EXPECT_TRUE(broken.boolean("Error_TOP_main") && broken.boolean("Error_no_exit_point") &&
+                broken.boolean("Error_too_high_mach"));
+    EXPECT_FALSE(broken.text("failure_reason").empty());
 }
 
 TEST_F(FreshStore, BlasiusFrictionForce)
