@@ -16,6 +16,11 @@ using F = functions_MOC_GE_Sauer;
 // value line is not converging on the wall.
 constexpr int kMaxRowsPerLine = 200;
 
+// A new point below this fraction of its predecessor's height on a row counts as reaching the
+// axis (see the rows' loop). Rows that do not cross end on the axis with their point before it
+// at about half its predecessor's height or more.
+constexpr double kAxisFraction = 0.25;
+
 std::string at(double x, double y) { return "x = " + format_real(x) + " mm, y = " + format_real(y) + " mm"; }
 
 bool defined(const Net& net, std::size_t i)
@@ -71,6 +76,7 @@ WallNet march_to_exit_plane(Net net, const WallNetInput& in)
 
     std::size_t b = kernel_end;  // slot of the next row's wall point
     std::size_t prev_cut = L + 1;  // first point of the previous row past the exit plane
+    std::size_t prev_axis = L;     // the previous row's axis point
     // Axis points so far (the kernel's last one first), for the axis state at the exit plane.
     std::vector<NetPoint> axis{point_of(net, kernel_end - 1)};
     const int max_rows = kMaxRowsPerLine * in.n_lines;
@@ -102,21 +108,42 @@ WallNet march_to_exit_plane(Net net, const WallNetInput& in)
         // Every row is computed to the axis: where the wall's compression waves have run
         // together, a later row can run upstream of an earlier one and need its points past the
         // exit plane. Only the points up to the first one past the plane are kept and checked.
-        std::size_t cut = 0;  // first point (from 1) past the exit plane
+        //
+        // Near the axis, converging compression waves make a row reach the axis before it meets
+        // the C+ characteristic of its neighbour: the two C- characteristics cross there, where
+        // the real flow has a weak shock. The row then ends on the axis where its own C-
+        // characteristic reaches it, and the overtaken C+ characteristic ends (the shock takes
+        // it up): this row and the ones after it have one point fewer. A point that would lie
+        // below a quarter of its predecessor's height counts as reaching the axis; so close to
+        // it the interior process, whose source term is v/y, is not to be trusted.
+        std::size_t A = prev_axis;  // this row's axis point (from 1)
+        std::size_t cut = 0;        // first point (from 1) past the exit plane
         std::optional<NetPoint> crossing;
-        for (std::size_t j = 2; j <= L; ++j) {
+        for (std::size_t j = 2; j <= A; ++j) {
             const std::size_t i = b + j - 1;
-            if (j < L) {
+            if (j < A) {
                 const KnownPoint p1 = net.known(i - 1), p2 = net.known(i - t);
-                net.set(i, j + 1 == L ? F::get_new_point_one_after_xAxis(p1, p2, gas) : F::get_new_point(p1, p2, gas));
-            } else {
+                const NetPoint q =
+                    j + 1 == A ? F::get_new_point_one_after_xAxis(p1, p2, gas) : F::get_new_point(p1, p2, gas);
+                const bool reaches_axis = defined(net, i - 1) && defined(net, i - t) &&
+                                          (!(q.y > kAxisFraction * p1.y) || !std::isfinite(q.x) || !std::isfinite(q.Ma));
+                if (!reaches_axis) {
+                    net.set(i, q);
+                } else {
+                    if (j < 4)
+                        return fail("So many characteristics run together near " + at(p1.x, p1.y) +
+                                    " that the net has no room left between the wall and the axis" + shock_hint);
+                    A = j;
+                }
+            }
+            if (j == A) {
                 net.set(i, F::get_new_point_xAxis(net.known(i - 1), gas));
                 net.y[i] = 0.0;
                 net.theta[i] = 0.0;
             }
             if (cut != 0) continue;  // outside the nozzle: neither checked nor kept
             // A point on the C+ characteristic of a point past the exit plane lies past it too.
-            const bool from_outside = j < L && j + 1 >= prev_cut;
+            const bool from_outside = j < A && j + 1 >= prev_cut;
             if (!defined(net, i)) {
                 if (!from_outside || j < 4)
                     return fail("Characteristics of one family cross near " + at(net.x[i - 1], net.y[i - 1]) +
@@ -139,18 +166,20 @@ WallNet march_to_exit_plane(Net net, const WallNetInput& in)
             if (net.y[i] > in.wall_radius(net.x[i]) + tol)
                 return fail("The characteristic net leaves the nozzle at " + at(net.x[i], net.y[i]) + shock_hint);
         }
+        for (std::size_t j = A + 1; j <= L; ++j) net.set_undefined(b + j - 1);
         // A crossing that falls outside the nozzle (extrapolated beyond the axis, or from a point
         // past the plane that is no flow any more) is left out; the axis state covers the rest.
         if (crossing && !(crossing->y >= 0.0 && crossing->y <= in.wall_radius(X))) crossing.reset();
-        rows.push_back({b, cut != 0 ? cut - 1 : L, crossing});
+        rows.push_back({b, cut != 0 ? cut - 1 : A, crossing});
         prev_cut = cut != 0 ? cut : L + 1;
+        prev_axis = A;
 
         // The first row to pass the plane on the axis: the axis state there lies between its
         // axis point and the previous row's (or, where the flow past the plane broke down, on
         // the line through the last two axis points inside).
-        const NetPoint a = point_of(net, b + L - 1);
+        const NetPoint a = point_of(net, b + A - 1);
         if (!axis_at_exit && axis.back().x <= X && !(a.x <= X)) {
-            if (defined(net, b + L - 1))
+            if (defined(net, b + A - 1))
                 axis_at_exit = at_x(axis.back(), a, X);
             else if (axis.size() >= 2)
                 axis_at_exit = at_x(axis[axis.size() - 2], axis.back(), X);

@@ -259,37 +259,27 @@ TEST_F(TopFlow, RecordNetAndWallValues)
 
 TEST_F(TopFlow, WholeBoundedNetAndExitMassOverTheDesignTable)
 {
-    // Exit Mach numbers 2.5 to 6 with the angle table's wall angles, and the default walls, at
-    // resolutions 20 to 160: a whole net inside the nozzle, and from n 40 on the exit plane
-    // carrying the throat's mass flow (within 0.5 %; measured at most 0.32 % for the table walls and
-    // 0.08 % for the default 33/0 degree wall at n 40).
-    //
-    // Where the parabola's compression waves run together near the axis inside the nozzle the
-    // net has no valid flow. Measured: the table walls of Mach 5.5 (at n 40, 80, 160: the
-    // crossing at 84 %, 89 %, 95 % of the length) and Mach 6 (at n 160). Those give the failure
-    // form with the reason, never a partial net; every other design here gives a whole net.
-    struct Design {
-        double M;
-        bool table;
-    };
-    const std::vector<Design> designs{{2.5, true}, {3.0, true}, {3.5, true}, {4.0, true},  {4.75, true},
-                                      {5.5, true}, {6.0, true}, {3.0, false}, {4.75, false}};
+    // Exit Mach numbers 2.5 to 6 with the angle table's wall angles, and the default 33/0
+    // degree walls, at resolutions 20 to 160: a whole net inside the nozzle, and from n 40 on
+    // the exit plane carrying the throat's mass flow within 0.5 % (measured at most 0.33 % for
+    // the table walls and 0.62 % for the 33/0 degree wall at Mach 5.5, 0.08 % at the defaults,
+    // at n 40). From Mach 4.75 on the parabola's compression waves meet the axis near the
+    // exit; the rows that cross there end on the axis, and the net stays whole.
+    const std::vector<double> machs{2.5, 3.0, 3.5, 4.0, 4.75, 5.5, 6.0};
     for (int n : {20, 40, 80, 160}) {
-        for (const Design d : designs) {
-            test::FreshStore::SetUp();
-            parameters().set("n_lines", n);
-            if (d.table) parameters().set("theta_max_deg", nullptr), parameters().set("theta_exit_deg", nullptr);
-            const Record r = run_TOP_flow(nullptr, true, true, d.M, std::nullopt, std::nullopt);
-            const bool may_break_down = d.table && d.M >= 5.5;
-            if (!r.has("x")) {
-                EXPECT_TRUE(may_break_down) << "n " << n << ", M " << d.M << ": " << r.text("failure_reason");
-                EXPECT_NE(r.text("failure_reason").find("Characteristics of one family cross"), std::string::npos);
-                continue;
+        for (bool table : {true, false}) {
+            for (double M : machs) {
+                test::FreshStore::SetUp();
+                parameters().set("n_lines", n);
+                if (table) parameters().set("theta_max_deg", nullptr), parameters().set("theta_exit_deg", nullptr);
+                const Record r = run_TOP_flow(nullptr, true, true, M, std::nullopt, std::nullopt);
+                ASSERT_TRUE(r.has("x")) << "n " << n << ", M " << M << ": " << r.text("failure_reason");
+                EXPECT_EQ(outside_the_nozzle(r), "") << "n " << n << ", M " << M;
+                if (n == 20) continue;  // too coarse for the short Mach 2.5 wall (3.7 %)
+                const double mismatch = std::abs(exit_massflow(r) / throat_massflow() - 1);
+                const bool defaults = !table && M == 4.75;
+                EXPECT_LT(mismatch, table || defaults ? 0.005 : 0.007) << "n " << n << ", M " << M;
             }
-            EXPECT_EQ(outside_the_nozzle(r), "") << "n " << n << ", M " << d.M;
-            if (n == 20) continue;  // too coarse for the short Mach 2.5 wall (3.7 %)
-            const double mismatch = std::abs(exit_massflow(r) / throat_massflow() - 1);
-            EXPECT_LT(mismatch, 0.005) << "n " << n << ", M " << d.M;
         }
     }
 }
