@@ -1,5 +1,7 @@
 #include "performance/cf_functions.h"
 
+#include "core/format.h"
+
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -101,6 +103,15 @@ double Cf_TIC_functions::get_ideal_thrust_coefficient(double gamma, double epsil
     const double momentum = std::sqrt(2.0 * g * g / (g - 1.0) * std::pow(2.0 / (g + 1.0), (g + 1.0) / (g - 1.0)) *
                                       (1.0 - std::pow(p_e / CC_P, (g - 1.0) / g)));
     return momentum + (p_e - Env_P) / CC_P * epsilon;
+}
+
+std::string Cf_TIC_functions::beyond_ideal_thrust(double Cf, double gamma, double epsilon, double CC_P, double Env_P)
+{
+    const double ideal = get_ideal_thrust_coefficient(gamma, epsilon, CC_P, Env_P);
+    if (Cf - ideal <= 1e-3 * std::abs(ideal)) return {};
+    return "The thrust coefficient " + format_real(Cf) + " lies " + format_real((Cf - ideal) / std::abs(ideal) * 100.0) +
+           " % above that of the 1-D ideal nozzle of the same expansion ratio " + format_real(epsilon) + " (" +
+           format_real(ideal) + "), which no nozzle can exceed: the evaluation does not describe this design";
 }
 
 DivergenceLoss Cf_TIC_functions::get_divergence_loss(std::span<const double> massflow,

@@ -8,6 +8,7 @@
 // in kg/s, forces in N, specific impulse in s.
 
 #include <span>
+#include <string>
 #include <vector>
 
 namespace vantorel {
@@ -59,6 +60,9 @@ public:
     //   C_F = sqrt(2 g^2/(g-1) (2/(g+1))^((g+1)/(g-1)) (1 - (p_e/p0)^((g-1)/g))) + (p_e - p_amb)/p0 eps.
     // No nozzle of that expansion ratio exceeds it.
     static double get_ideal_thrust_coefficient(double gamma, double epsilon, double CC_P, double Env_P);
+    // Why a thrust coefficient cannot be a result: more than 0.1 % above the 1-D ideal one of
+    // its expansion ratio (a fault of the evaluation). Empty when it can.
+    static std::string beyond_ideal_thrust(double Cf, double gamma, double epsilon, double CC_P, double Env_P);
     // Divergence loss of the rings of an exit plane, each given by its mass flow (kg/s), its
     // total speed (m/s, not its axial component) and its flow angle (degrees); the three
     // sequences have one entry per ring.

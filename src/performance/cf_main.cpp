@@ -164,12 +164,7 @@ std::string beyond_ideal(const ExitPlane& e, double Y, const Gas& gas)
 {
     const double momentum = (e.thrust - e.F_pressure) * gas.throat_massflow() / gas.design_massflow();
     const double Cf = C::get_Thrust_coefficient(momentum + e.F_pressure, gas.throat_area(), gas.p0);
-    const double eps = C::get_expansion_ratio(Y, gas.rad_throat);
-    const double ideal = C::get_ideal_thrust_coefficient(gas.gamma, eps, gas.p0, gas.p_amb);
-    if (Cf - ideal <= 1e-3 * std::abs(ideal)) return {};
-    return "The thrust coefficient " + format_real(Cf) + " lies " + format_real((Cf - ideal) / std::abs(ideal) * 100.0) +
-           " % above that of the 1-D ideal nozzle of the same expansion ratio " + format_real(eps) + " (" +
-           format_real(ideal) + "), which no nozzle can exceed: the evaluation does not describe this design";
+    return C::beyond_ideal_thrust(Cf, gas.gamma, C::get_expansion_ratio(Y, gas.rad_throat), gas.p0, gas.p_amb);
 }
 
 struct Friction {

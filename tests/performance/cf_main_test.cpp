@@ -331,11 +331,18 @@ TEST_F(Performance, AThrustAbove1DTheoryIsAnErrorNotAResult)
     } else {
         EXPECT_FALSE(r.text("failure_reason").empty());
     }
-    // The guard itself: a flow whose exit plane carries more than the nozzle can.
-    EXPECT_GT(Cf_TIC_functions::get_ideal_thrust_coefficient(1.2, 25.0, 20600000.0, 101325.0),
-              Cf_TIC_functions::get_ideal_thrust_coefficient(1.2, 25.0, 20600000.0, 101325.0 * 2));
-    EXPECT_TRUE(close(Cf_TIC_functions::get_ideal_thrust_coefficient(1.2, 25.0, 20600000.0, 0.0),
-                      theory.cf(25.0, 0.0, theory.choked_massflow()), 1e-9));
+    // The limit is 1-D theory with the choked mass flow; the guard refuses more than 0.1 %
+    // above it, also for the negative coefficients of a strongly overexpanded nozzle.
+    using C = Cf_TIC_functions;
+    const double vacuum = theory.cf(25.0, 0.0, theory.choked_massflow());
+    EXPECT_TRUE(close(C::get_ideal_thrust_coefficient(1.2, 25.0, 20600000.0, 0.0), vacuum, 1e-9));
+    EXPECT_EQ(C::beyond_ideal_thrust(vacuum * 1.0009, 1.2, 25.0, 20600000.0, 0.0), "");
+    EXPECT_NE(C::beyond_ideal_thrust(vacuum * 1.0011, 1.2, 25.0, 20600000.0, 0.0).find("1-D ideal nozzle"),
+              std::string::npos);
+    const double overexpanded = C::get_ideal_thrust_coefficient(1.2, 5000.0, 20600000.0, 101325.0);
+    ASSERT_LT(overexpanded, 0.0);
+    EXPECT_EQ(C::beyond_ideal_thrust(overexpanded * 1.01, 1.2, 5000.0, 20600000.0, 101325.0), "");
+    EXPECT_NE(C::beyond_ideal_thrust(overexpanded * 0.99, 1.2, 5000.0, 20600000.0, 101325.0), "");
 }
 
 TEST_F(Performance, FrictionIsSmallAndPositive)
