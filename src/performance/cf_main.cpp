@@ -94,37 +94,6 @@ struct ExitPlane {
     DivergenceLoss divergence;  // of the mass flows the thrust uses
 };
 
-// Rings between consecutive points on the exit plane, each with the state of its outer
-// point; the ring mass flows are scaled to the design mass flow, and the divergence loss is
-// that of the scaled rings.
-ExitPlane integrate_rings(const Points& p, double design_massflow, const Gas& gas)
-{
-    const std::size_t n = p.size();
-    std::vector<double> V_total(n), V(n), dA(n), pressure(n), mdot(n), share(n);
-    ExitPlane e;
-    double mdot_sum = 0.0;
-    for (std::size_t i = 1; i < n; ++i) {
-        V_total[i] = gas.velocity(p.Ma[i]);
-        V[i] = V_total[i] * std::cos(p.theta[i] * kDeg);  // only the axial part crosses the plane
-        dA[i] = C::get_Area_circ_ring(p.y[i], p.y[i - 1]);
-        pressure[i] = gas.pressure(p.Ma[i]);
-        mdot[i] = gas.density(p.Ma[i]) * V[i] * dA[i];
-        mdot_sum += mdot[i];
-    }
-    for (std::size_t i = 1; i < n; ++i) {
-        share[i] = design_massflow * mdot[i] / mdot_sum;
-        e.massflow += share[i];
-        e.thrust += C::get_Thrust(V[i], pressure[i], dA[i], share[i], gas.p_amb);
-        e.F_pressure += (pressure[i] - gas.p_amb) * dA[i];
-    }
-    if (n > 1) {
-        const auto rings = [](const std::vector<double>& v) { return std::span<const double>(v).subspan(1); };
-        e.divergence = C::get_divergence_loss(rings(share), rings(V_total), rings(p.theta));
-    }
-    e.p_exit = n > 1 ? pressure[n - 1] : 0.0;
-    return e;
-}
-
 // The exit plane from the axis (y = 0) to the lip, given by the flow state at increasing radii:
 // mass flow, momentum and pressure thrust and divergence loss by the trapezoidal rule over the
 // radius (of integrands 2 pi y f(y), second order in the spacing). Nothing is rescaled.
@@ -155,6 +124,41 @@ ExitPlane integrate_exit_plane(std::span<const double> y, std::span<const double
 // Above this mismatch between the mass flow through the exit plane and through the throat, in
 // percent, an evaluation does not describe its design.
 constexpr double kMassMismatchPercent = 2.0;
+
+// The exit plane of an evaluation: integrated, checked against the throat, and scaled.
+struct ExitThrust {
+    ExitPlane plane;         // with a mass flow given by the user, its momentum part scaled by it
+    double mismatch = 0.0;   // exit-plane over throat mass flow, minus 1, percent
+    std::string failure;     // why the exit plane does not describe the design; empty when it does
+};
+
+// The net carries the flow through the throat (rho V pi r_t^2 on the initial value line); what
+// leaves through the exit plane must be the same, and a larger mismatch means the net does not
+// describe the flow. A mass flow given by the user scales the momentum thrust (the pressure term
+// and the throat area in C_F stay); nothing else is rescaled.
+ExitThrust exit_thrust(std::span<const double> y, std::span<const double> Ma, std::span<const double> theta,
+                       const Gas& gas, bool refer_to_throat = false)
+{
+    ExitThrust t;
+    const ExitPlane e = integrate_exit_plane(y, Ma, theta, gas);
+    const double throat = gas.throat_massflow();
+    t.mismatch = (e.massflow - throat) / throat * 100.0;
+    if (!(std::abs(t.mismatch) <= kMassMismatchPercent))
+        t.failure = "The mass flow through the exit plane (" + format_real(e.massflow) +
+                    " kg/s) differs from the flow through the throat (" + format_real(throat) + " kg/s) by " +
+                    format_real(t.mismatch) +
+                    " %: the characteristic net does not describe the flow in this wall (its compression waves run "
+                    "together into a shock, or the net is too coarse); a wall that turns back less, or a finer "
+                    "net (n_lines), can help";
+    const double scale = gas.design_massflow() / (refer_to_throat ? e.massflow : throat);
+    t.plane = e;
+    t.plane.momentum = scale * e.momentum;
+    t.plane.thrust = t.plane.momentum + e.F_pressure;
+    t.plane.massflow = scale * e.massflow;
+    t.plane.divergence.force *= scale;
+    t.plane.divergence.ideal_momentum *= scale;
+    return t;
+}
 
 // No nozzle of expansion ratio (Y / r_t)^2 gives more thrust than the 1-D ideal one: a thrust
 // coefficient more than 0.1 % above it is a fault of the evaluation, not a result. The test
@@ -310,6 +314,7 @@ PerformanceEvaluation Cf::evaluate_TIC(std::optional<double> Mach, std::optional
     Points marked, on_plane;
     marked.push(0, 0, 0, 0);
     ExitPlane e;
+    double mismatch = 0.0;  // the uncut exit is sized by the throat's mass flow
     if (contour.is_null("v_y_wall")) {
         // 5. Uncut contour: the exit is one uniform axial disc at the wall-end Mach number.
         const double M_e = Mw.back();
@@ -368,7 +373,16 @@ PerformanceEvaluation Cf::evaluate_TIC(std::optional<double> Mach, std::optional
         } else {
             on_plane.push(X, Y, Mw.back(), tw.back());
         }
-        e = integrate_rings(on_plane, mdot, gas);
+        // From the axis, where the flow is axial in the state of the innermost point, to the wall,
+        // by radius.
+        std::vector<double> ys{0.0}, Ms{on_plane.Ma[1]}, ts{0.0};
+        for (std::size_t k = 1; k < on_plane.size(); ++k) {
+            if (on_plane.y[k] <= ys.back()) continue;
+            ys.push_back(on_plane.y[k]), Ms.push_back(on_plane.Ma[k]), ts.push_back(on_plane.theta[k]);
+        }
+        const ExitThrust exit = exit_thrust(ys, Ms, ts, gas, true);
+        e = exit.plane;
+        mismatch = exit.mismatch;
     }
 
     // 7. Figures of merit.
@@ -413,6 +427,7 @@ PerformanceEvaluation Cf::evaluate_TIC(std::optional<double> Mach, std::optional
     ev.record = performance_record(xw, yw, e, m, f.F_b, mdot, "TIC", mach, gas);
     ev.record.set("truncation", *truncation_value.number());
     ev.record.set("divergence_loss_percent", e.divergence.percent());
+    ev.record.set("massflow_mismatch_percent", mismatch);
     keep_figure_data(ev, false, contour, xw, yw, f, on_plane, marked);
     return ev;
 }
@@ -465,29 +480,10 @@ PerformanceEvaluation Cf::evaluate_TOP(bool no_print, std::optional<double> Mach
     const Sequence& ey = flow.sequence("exit_y");
     const Sequence& eM = flow.sequence("exit_Ma");
     const Sequence& et = flow.sequence("exit_theta");
-    const ExitPlane e = integrate_exit_plane(ey, eM, et, gas);
-
-    // The net carries the flow through the throat (rho V pi r_t^2 on the initial value line);
-    // what leaves through the exit plane must be the same. A larger mismatch means the net does
-    // not describe this flow.
-    const double throat_massflow = gas.throat_massflow();
-    const double mismatch = (e.massflow - throat_massflow) / throat_massflow * 100.0;
-    if (!(std::abs(mismatch) <= kMassMismatchPercent))
-        return top_failure("The mass flow through the exit plane (" + format_real(e.massflow) +
-                           " kg/s) differs from the flow through the throat (" + format_real(throat_massflow) +
-                           " kg/s) by " + format_real(mismatch) + " %: the characteristic net does not describe the "
-                           "flow in this wall (its compression waves run together into a shock); a wall that turns "
-                           "back less, or a finer net (n_lines), can help");
-
-    // A mass flow given by the user scales the momentum thrust (the pressure term and the
-    // throat area in C_F stay).
+    const ExitThrust exit = exit_thrust(ey, eM, et, gas);
+    if (!exit.failure.empty()) return top_failure(exit.failure);
+    const ExitPlane& scaled = exit.plane;
     const double mdot = gas.design_massflow();
-    const double scale = mdot / throat_massflow;
-    ExitPlane scaled = e;
-    scaled.thrust = scale * e.momentum + e.F_pressure;
-    scaled.massflow = scale * e.massflow;
-    scaled.divergence.force *= scale;
-    scaled.divergence.ideal_momentum *= scale;
 
     // 5.-6. Figures of merit and the reported design (always the store's).
     const Merit m = figures_of_merit(scaled, Y, f, scaled.massflow, gas);
@@ -509,8 +505,8 @@ PerformanceEvaluation Cf::evaluate_TOP(bool no_print, std::optional<double> Mach
     r.set("Error_TOP_main", flow.at("Error_TOP_main"));
     r.set("Error_no_exit_point", false);
     r.set("Error_too_high_mach", false);
-    r.set("divergence_loss_percent", e.divergence.percent());
-    r.set("massflow_mismatch_percent", mismatch);
+    r.set("divergence_loss_percent", scaled.divergence.percent());
+    r.set("massflow_mismatch_percent", exit.mismatch);
     keep_figure_data(ev, true, flow, xw, yw, f, on_plane, marked);
     return ev;
 }

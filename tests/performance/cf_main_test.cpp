@@ -52,7 +52,10 @@ TEST_F(Performance, TicRecordAndConsoleBlock)
                                                   "net_Thrust", "net_Cf", "net_Isp", "F_div", "F_b", "F_pressure",
                                                   "F_pressure_percent", "nozzle_length", "massflow", "method",
                                                   "Mach_exit", "P_Env", "Exit_P_Summerfield", "truncation",
-                                                  "divergence_loss_percent"}));
+                                                  "divergence_loss_percent", "massflow_mismatch_percent"}));
+    // The exit plane of the truncated contour carries the throat's mass flow to a fraction of
+    // a percent (measured 0.30 % here at n 20; -0.07 % at n 40, 30 %).
+    EXPECT_LT(std::abs(r.real("massflow_mismatch_percent")), 0.5);
     ASSERT_EQ(lines.size(), 29u);  // the contour's stage line, then the block
     EXPECT_EQ(lines[0], "calculating MOC Points...");
     const char* starts[] = {"-------------------", "TIC Nozzle", "Design Mach: 4.75", "Relative truncation: 20",
