@@ -113,6 +113,18 @@ TEST_F(OptimizationTab, SummaryShowsMissingValuesAsDashes)
                                                                 {"theta_initial_max", 35.0}, {"theta_exit_max", nullptr}});
     EXPECT_TRUE(top.contains("Optimum Max. Wall Angle: 35.000 °"));
     EXPECT_TRUE(top.contains("Optimum Exit Wall Angle: — °"));
+
+    // The search's notes on where the optimum lies come before the closing sentence.
+    const QString noted = MainWindow::optimization_summary(
+        Record{{"method", "TOP"}, {"Cf_max", 1.5}, {"Ma_max", 3.0}, {"theta_initial_max", 33.3},
+               {"theta_exit_max", 1.96},
+               {"search_notes", "The optimum of theta_initial (33.3) lies outside its first-pass range 35.0 to 45.0.\n"
+                                "The optimum of theta_exit (1.96) lies on the edge of the last level's grid."}});
+    const QStringList lines = noted.split('\n');
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines[lines.size() - 4], "The optimum of theta_initial (33.3) lies outside its first-pass range 35.0 to 45.0.");
+    EXPECT_EQ(lines[lines.size() - 3], "The optimum of theta_exit (1.96) lies on the edge of the last level's grid.");
+    EXPECT_TRUE(lines.back().startsWith("Use these values"));
 }
 
 TEST_F(OptimizationTab, CancelFailureAndNoValidDesign)
