@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <random>
 #include <string>
 
 #include "contours/top.h"
@@ -282,6 +283,47 @@ TEST_F(TopFlow, WholeBoundedNetAndExitMassOverTheDesignTable)
             }
         }
     }
+}
+
+TEST_F(TopFlow, AnyDesignGivesAWholeNetOrSaysWhy)
+{
+    // Random walls, arcs and resolutions (fixed seed): each gives a whole net inside its
+    // nozzle, or the failure form with a reason, or bad input (a wall folding back) as an
+    // error. (A wide scan of 3000 such designs found kernel points up to 1 mm below the axis for
+    // tight throat arcs; they are placed on it, or the design is refused.)
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    int whole = 0, failed = 0;
+    for (int k = 0; k < 600; ++k) {
+        test::FreshStore::SetUp();
+        const int n = 10 + static_cast<int>(u(rng) * 50);
+        const double M = 1.5 + u(rng) * 6.5, tmax = 5 + u(rng) * 55, texit = u(rng) * std::min(30.0, tmax - 0.1);
+        parameters().set("n_lines", n);
+        parameters().set("rad_arc", (0.3 + u(rng) * 3) * 261.0);
+        Record r;
+        try {
+            r = run_TOP_flow(nullptr, true, true, M, tmax, texit);
+        } catch (const CalculationError& e) {
+            EXPECT_NE(std::string(e.what()).find("folds back"), std::string::npos) << e.what();
+            continue;
+        }
+        if (!r.has("x")) {
+            EXPECT_FALSE(r.text("failure_reason").empty());
+            ++failed;
+            continue;
+        }
+        ++whole;
+        const Sequence& x = r.sequence("x");
+        const Sequence& y = r.sequence("y");
+        const double X = r.sequence("contour_x").back();
+        for (std::size_t i = 1; i < x.size(); ++i) {
+            ASSERT_TRUE(std::isfinite(x[i]) && std::isfinite(y[i])) << "n " << n << ", M " << M << " " << tmax << "/" << texit;
+            ASSERT_GE(y[i], 0.0) << "n " << n << ", M " << M << " " << tmax << "/" << texit;
+            ASSERT_LE(x[i], X * (1 + 1e-12)) << "n " << n << ", M " << M << " " << tmax << "/" << texit;
+        }
+    }
+    EXPECT_GT(whole, 10);
+    EXPECT_GT(failed, 10);
 }
 
 TEST_F(TopFlow, StoredAnglesOrTheTable)
