@@ -114,8 +114,9 @@ TEST_F(Search, TopOnTwoThreadsIsTheOneThreadSearch)
     expect_identical(one, two);
     ASSERT_TRUE(one.record);
     EXPECT_EQ(one.record->sequence("Error_TOP_main").front(), 0.0);
-    // Two callback calls after each evaluated design; the 45 degree walls at Mach 3 and the
-    // 35/8 degree wall (its exit mass flow misses the throat's by 9 %) have no valid flow and
+    // Two callback calls after each evaluated design. At n 20 the Mach 3 walls of 35/2 and 35/8
+    // degrees miss the throat's mass flow at the exit by 4.8 % and 8.0 %, the 45 degree walls
+    // leave the nozzle, and the Mach 4 35/8 wall misses by 2.3 %: those have no valid flow and
     // are skipped with the rest of their exit-angle loop.
     EXPECT_EQ(static_cast<std::size_t>(one.callback_calls), 2 * count_starting(one.lines, "current theta_exit:"));
     EXPECT_GT(count(one.lines, "no exit point found for current design, skipping to next design"), 0u);
@@ -147,7 +148,7 @@ TEST_F(DefaultTopSearch, NotesWhereTheOptimumLiesAndReCentringReachesIt)
 
     // Re-centring on the grid's edge reaches, within 0.1 %, the best thrust coefficient of a
     // dense scan over wall angles 20-40 / 2-12 degrees at the exit Mach number it reports
-    // (measured 1.69890 against 1.69896).
+    // (measured 1.69889 against 1.69895).
     parameters().set("opt_recentre_on_edge", true);
     const SearchRun recentred = search(2);
     ASSERT_TRUE(recentred.record);

@@ -266,8 +266,8 @@ TEST_F(Performance, PhysicsAgainstOneDimensionalTheory)
         EXPECT_TRUE(close(full.real("Cf"), ideal, 5e-4)) << pa;
 
         // A truncated contour never beats 1-D theory at its own area ratio, and loses about
-        // its divergence loss to it (measured at n 40, 30 %: 1.24 % at sea level, 1.10 % in
-        // vacuum, for a divergence loss of 0.97 %; the rest is the non-uniform exit).
+        // its divergence loss to it (measured at n 40, 30 %: 1.21 % at sea level, 1.07 % in
+        // vacuum, for a divergence loss of 0.94 %; the rest is the non-uniform exit).
         for (double pct : {30.0, 40.0, 60.0, 80.0, 95.0}) {
             const Record r = tic(std::nullopt, pct, true);
             const double one_d = theory.cf(r.real("ExpansionRatio"), pa, r.real("massflow"));
@@ -302,7 +302,10 @@ TEST_F(Performance, ParabolaBetweenTheConeAndTheIdealNozzle)
 {
     // Parabolas with the table's wall angles at expansion ratios 10, 25 and 50 lie between the
     // 15 degree cone and the ideal nozzle of the same expansion ratio, at sea level and in
-    // vacuum (measured at n 40 in the closing note of the change), and never above 1-D theory.
+    // vacuum, and never above 1-D theory. Measured at n 40, cone < parabola < ideal:
+    //   eps 10: 1.6518 < 1.6567 < 1.6791 at sea level, 1.7010 < 1.7059 < 1.7283 in vacuum;
+    //   eps 25: 1.6748 < 1.6857 < 1.7043,              1.7977 < 1.8086 < 1.8272;
+    //   eps 50: 1.6098 < 1.6220 < 1.6406,              1.8558 < 1.8680 < 1.8866.
     const OneD theory;
     const double cone = (1 + std::cos(15 * std::numbers::pi / 180)) / 2;
     parameters().set("n_lines", 40);
@@ -352,7 +355,7 @@ TEST_F(Performance, FrictionIsSmallAndPositive)
 {
     parameters().set("n_lines", 40);
     for (const Record& r : {tic(std::nullopt, std::nullopt, false, true), top(std::nullopt, std::nullopt, std::nullopt, false, true)}) {
-        // Laminar friction on a metre-sized nozzle: measured 0.06 % (TIC) and 0.21 % (TOP).
+        // Laminar friction on a metre-sized nozzle: measured 0.06 % (TIC) and 0.11 % (TOP).
         EXPECT_GT(r.real("F_b"), 0.0);
         EXPECT_LT(r.real("F_b") / r.real("Thrust"), 0.01);
     }
