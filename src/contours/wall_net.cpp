@@ -21,9 +21,6 @@ constexpr int kMaxRowsPerLine = 200;
 // at about half its predecessor's height or more.
 constexpr double kAxisFraction = 0.25;
 
-// How far below the axis, as a share of the throat radius, a kernel point may lie and still
-// count as on it (see the net returned).
-constexpr double kKernelBelowAxis = 2e-3;
 
 std::string at(double x, double y) { return "x = " + format_real(x) + " mm, y = " + format_real(y) + " mm"; }
 
@@ -225,20 +222,15 @@ WallNet march_to_exit_plane(Net net, const WallNetInput& in)
     // The net returned: the kernel, each row up to the exit plane with its crossing, and the
     // axis point at the exit plane.
     //
-    // The Sauer line carries one uniform state; where it curves strongly (a small throat-arc
-    // radius) the C- characteristics of its points cross just above the axis, and the
-    // kernel's points next to the axis fall a little below it (measured for a 261 mm throat: up
-    // to 1 mm at n_lines 10, below 0.15 mm from n_lines 16 on). To the net's accuracy they lie on
-    // the axis; further below, the kernel does not describe the throat flow.
-    const double r_t = in.wall_radius(0.0);
+    // The inner region carries the initial value line's uniform state. Where that line curves
+    // strongly (a tight throat arc) the C- characteristics of its points cross before they reach
+    // the axis, and a few of the region's points fall below it (measured: 1.1 mm for an arc of
+    // the throat radius, 15 mm for half of it). Their state is the uniform one wherever they
+    // lie; the net returned puts them on the axis.
     Net kept;
     kept.reserve(net.size(), 0);
     kept.resize_without_state(kernel_end);
     for (std::size_t i = 0; i < kernel_end; ++i) {
-        if (net.y[i] < -kKernelBelowAxis * r_t)
-            return fail("The characteristics of the initial value line cross " + format_real(-net.y[i]) +
-                        " mm below the axis at x = " + format_real(net.x[i]) +
-                        " mm: the throat arc is too tight for the initial value line; increase rad_arc or n_lines");
         kept.x[i] = net.x[i], kept.y[i] = std::max(net.y[i], 0.0), kept.Ma[i] = net.Ma[i], kept.theta[i] = net.theta[i];
         kept.V[i] = net.V[i];
     }

@@ -289,8 +289,8 @@ TEST_F(TopFlow, AnyDesignGivesAWholeNetOrSaysWhy)
 {
     // Random walls, arcs and resolutions (fixed seed): each gives a whole net inside its
     // nozzle, or the failure form with a reason, or bad input (a wall folding back) as an
-    // error. (A wide scan of 3000 such designs found kernel points up to 1 mm below the axis for
-    // tight throat arcs; they are placed on it, or the design is refused.)
+    // error. (A wide scan of 3000 such designs found points of the uniform inner region below
+    // the axis for tight throat arcs; the net returned puts them on it.)
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(0.0, 1.0);
     int whole = 0, failed = 0;
