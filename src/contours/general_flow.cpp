@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -54,8 +55,9 @@ GeneralFlowResult run_Gen_Con_flow(Axes* ax, bool no_plot, bool /*no_print*/, st
         return F::get_fixed_segment_wallpoint(d, wx[p], wy[p], wx[p + 1], wy[p + 1], ctx);
     };
     in.wall_radius = [&](double x) {
-        std::size_t k = 1;
-        while (k + 1 < wx.size() && wx[k] < x) ++k;
+        // The segment that holds x (the first or last one beyond the wall's ends).
+        const auto it = std::lower_bound(wx.begin() + 1, wx.end() - 1, x);
+        const std::size_t k = static_cast<std::size_t>(it - wx.begin());
         return F::interpolate(wx[k - 1], wy[k - 1], x, wx[k], wy[k]);
     };
     const std::size_t e = wx.size() - 1;

@@ -107,12 +107,6 @@ Point2 TopWall::parabola_at(double s) const
     return {a * N.x + b * Q.x + c * E.x, a * N.y + b * Q.y + c * E.y};
 }
 
-double TopWall::parabola_slope(double s) const
-{
-    // B'(s) = 2 (1 - s) (Q - N) + 2 s (E - Q)
-    return ((1 - s) * (Q.y - N.y) + s * (E.y - Q.y)) / ((1 - s) * (Q.x - N.x) + s * (E.x - Q.x));
-}
-
 double TopWall::radius_at(double x) const
 {
     if (x <= N.x) return r_t + R - std::sqrt(std::max(R * R - x * x, 0.0));

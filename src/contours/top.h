@@ -72,7 +72,6 @@ struct TopWall {
     bool exit_below_arc = false;           // exit radius not above the arc end
 
     Point2 parabola_at(double s) const;
-    double parabola_slope(double s) const;  // dy/dx at parameter s
     // Wall radius at abscissa x, for 0 <= x <= E.x.
     double radius_at(double x) const;
 };

@@ -60,7 +60,6 @@ WallNet march_to_exit_plane(Net net, const WallNetInput& in)
         out.exit.clear();
         return std::move(out);
     };
-    auto inside_tolerance = [&](double x) { return 1e-6 * std::max(in.wall_radius(x), 1.0); };
     const std::string shock_hint =
         ": the wall turns the flow back so fast that its compression waves form a shock, which the method of "
         "characteristics cannot carry; a wall that turns back less (a smaller theta_max_deg or a larger "
@@ -160,11 +159,12 @@ WallNet march_to_exit_plane(Net net, const WallNetInput& in)
                 crossing = at_x(point_of(net, i - 1), point_of(net, i), X);
                 continue;
             }
-            const double tol = inside_tolerance(net.x[i]);
+            const double wall = in.wall_radius(net.x[i]);
+            const double tol = 1e-6 * std::max(wall, 1.0);  // rounding, relative to the radius
             if (net.y[i] < -tol)
                 return fail("Characteristics of one family cross near the axis at " + at(net.x[i], net.y[i]) +
                             ", inside the nozzle" + shock_hint);
-            if (net.y[i] > in.wall_radius(net.x[i]) + tol)
+            if (net.y[i] > wall + tol)
                 return fail("The characteristic net leaves the nozzle at " + at(net.x[i], net.y[i]) + shock_hint);
         }
         for (std::size_t j = A + 1; j <= L; ++j) net.set_undefined(b + j - 1);

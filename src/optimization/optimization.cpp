@@ -165,28 +165,50 @@ struct Limits {
     bool separates(const Record& r) const { return summerfield && r.real("Exit_P_Summerfield") <= 0.4 * Env_P; }
 };
 
-// One searched variable: the name it is printed under, the first-pass range the user gave,
-// and the grid of the current level.
+// One searched variable: the name it is printed under, the first-pass range the user gave, the
+// physical limits of its grids, the grid of the current level and the half-width of the next
+// narrowed span (formed with n, so each level keeps 2/n of the span).
 struct SearchVariable {
     const char* name;
     double first_lo, first_hi;
+    double lower_limit, upper_limit;
     std::vector<double> grid;
-    double lower_limit, upper_limit;  // physical clamps of the narrowing
+    double half;
+    std::vector<double> searched;  // the grid of the level before the last move, for the notes
 
-    bool on_edge(double best) const { return grid.size() > 1 && (best == grid.front() || best == grid.back()); }
-
-    // With re-centring on and the best design on the grid's edge: the next grid keeps its
-    // span, centred on the best value and clamped to the limits. Returns whether it did.
-    bool recentre(double best, int n, bool enabled)
+    SearchVariable(const char* name_, double lo, double hi, double lower, double upper, int n)
+        : name(name_), first_lo(lo), first_hi(hi), lower_limit(lower), upper_limit(upper), grid(linspace(lo, hi, n)),
+          half((hi - lo) / n)
     {
-        if (!enabled || !on_edge(best)) return false;
-        const double half = 0.5 * (grid.back() - grid.front());
-        const double lo = std::max(best - half, lower_limit), hi = std::min(best + half, upper_limit);
-        if (lo == grid.front() && hi == grid.back()) return false;  // already against a limit
+    }
+
+    bool on_edge(const std::vector<double>& g, double best) const
+    {
+        return g.size() > 1 && (best == g.front() || best == g.back());
+    }
+
+    // The next level's grid around the level's best value. With re-centring on and the best
+    // value on the grid's edge, the grid keeps its span, centred on it and clamped to the limits;
+    // otherwise it narrows to best +- half, clamped to the limits.
+    void next_level(double best, int n, bool recentre)
+    {
+        searched = grid;
+        if (recentre && on_edge(grid, best)) {
+            const double centre_half = 0.5 * (grid.back() - grid.front());
+            const double lo = std::max(best - centre_half, lower_limit), hi = std::min(best + centre_half, upper_limit);
+            if (lo != grid.front() || hi != grid.back()) {  // not already against a limit
+                grid = linspace(lo, hi, n);
+                console_print("optimum of " + std::string(name) + " on the edge of its grid: next grid centred on",
+                              best, "without narrowing");
+                return;
+            }
+        }
+        double lo = best - half, hi = best + half;
+        if (lo <= lower_limit) lo = lower_limit;
+        if (hi >= upper_limit) hi = upper_limit;
+        console_print("making " + std::string(name) + " span smaller");
         grid = linspace(lo, hi, n);
-        console_print("optimum of " + std::string(name) + " on the edge of its grid: next grid centred on",
-                      best, "without narrowing");
-        return true;
+        half = (hi - lo) / n;
     }
 
     // What the user should know about the optimum: outside the first-pass range, or on the
@@ -198,7 +220,7 @@ struct SearchVariable {
                             ") lies outside its first-pass range " + format_real(first_lo) + " to " +
                             format_real(first_hi) + ".");
         const bool at_limit = best <= lower_limit || best >= upper_limit;
-        if (on_edge(best) && !at_limit)
+        if (on_edge(searched, best) && !at_limit)
             notes.push_back("The optimum of " + std::string(name) + " (" + format_real(best) +
                             ") lies on the edge of the last level's grid: a better design may lie beyond it.");
     }
@@ -258,16 +280,13 @@ std::optional<Record> run_optimize_TIC(Axes* ax, Axes* ax_cf, const ProgressCall
     const Limits limits = Limits::from_store();
 
     const bool recentre = store.get_bool("opt_recentre_on_edge");
-    double M_lo = store.get_real("Mach_distribution_from"), M_hi = store.get_real("Mach_distribution_to");
-    double t_lo = store.get_real("truncation_distribution_from"), t_hi = store.get_real("truncation_distribution_to");
     constexpr double kNoLimit = std::numeric_limits<double>::infinity();
-    SearchVariable mach{"Mach", M_lo, M_hi, linspace(M_lo, M_hi, n), 1.2, kNoLimit};
-    SearchVariable trunc{"truncation", t_lo, t_hi, linspace(t_lo, t_hi, n), 8.0, 100.0};
-    std::vector<double>& Mach_grid = mach.grid;
-    std::vector<double>& truncation_grid = trunc.grid;
-    std::vector<SearchVariable> searched;
-    // Half-widths of the next level's spans: formed with n, so each level keeps 2/n of the span.
-    double m = (t_hi - t_lo) / n, l = (M_hi - M_lo) / n;
+    SearchVariable mach("Mach", store.get_real("Mach_distribution_from"), store.get_real("Mach_distribution_to"), 1.2,
+                        kNoLimit, n);
+    SearchVariable trunc("truncation", store.get_real("truncation_distribution_from"),
+                         store.get_real("truncation_distribution_to"), 8.0, 100.0, n);
+    const std::vector<double>& Mach_grid = mach.grid;
+    const std::vector<double>& truncation_grid = trunc.grid;
 
     Recorded rec;
     double Cf_max = 0.0;
@@ -318,24 +337,8 @@ std::optional<Record> run_optimize_TIC(Axes* ax, Axes* ax_cf, const ProgressCall
             return Record{{"Cf_max", nullptr}, {"truncation_max", nullptr}, {"Ma_max", nullptr}};
         }
 
-        searched = {mach, trunc};  // this level's grids, for the notes after the last
-        if (!trunc.recentre(*truncation_max, n, recentre)) {
-            t_lo = *truncation_max - m;
-            t_hi = *truncation_max + m;
-            console_print("making truncation span smaller");
-            t_lo = std::max(t_lo, 8.0);
-            t_hi = std::min(t_hi, 100.0);
-            truncation_grid = linspace(t_lo, t_hi, n);
-            m = (t_hi - t_lo) / n;
-        }
-
-        if (!mach.recentre(*Ma_max, n, recentre)) {
-            M_lo = std::max(*Ma_max - l, 1.2);
-            M_hi = *Ma_max + l;
-            console_print("making Mach span smaller");
-            Mach_grid = linspace(M_lo, M_hi, n);
-            l = (M_hi - M_lo) / n;
-        }
+        trunc.next_level(*truncation_max, n, recentre);
+        mach.next_level(*Ma_max, n, recentre);
     }
 
     console_write_line(kRule);
@@ -343,8 +346,8 @@ std::optional<Record> run_optimize_TIC(Axes* ax, Axes* ax_cf, const ProgressCall
     console_print("truncation_max", *truncation_max);
     console_print("Ma_max", *Ma_max);
     std::vector<std::string> notes;
-    searched[0].note(*Ma_max, notes);
-    searched[1].note(*truncation_max, notes);
+    mach.note(*Ma_max, notes);
+    trunc.note(*truncation_max, notes);
     return Record{{"Cf_max", Cf_max},
                   {"truncation_max", *truncation_max},
                   {"Ma_max", *Ma_max},
@@ -360,18 +363,16 @@ std::optional<Record> run_optimize_TOP(Axes* ax, Axes* ax_cf, const ProgressCall
     const Limits limits = Limits::from_store();
 
     const bool recentre = store.get_bool("opt_recentre_on_edge");
-    double M_lo = store.get_real("Mach_distribution_from"), M_hi = store.get_real("Mach_distribution_to");
-    double ti_lo = store.get_real("theta_initial_from"), ti_hi = store.get_real("theta_initial_to");
-    double te_lo = store.get_real("theta_exit_from"), te_hi = store.get_real("theta_exit_to");
     constexpr double kNoLimit = std::numeric_limits<double>::infinity();
-    SearchVariable mach{"Mach", M_lo, M_hi, linspace(M_lo, M_hi, n), 1.2, kNoLimit};
-    SearchVariable initial{"theta_initial", ti_lo, ti_hi, linspace(ti_lo, ti_hi, n), -kNoLimit, 80.0};
-    SearchVariable exit{"theta_exit", te_lo, te_hi, linspace(te_lo, te_hi, n), 0.0, kNoLimit};
-    std::vector<double>& Mach_grid = mach.grid;
-    std::vector<double>& ti_grid = initial.grid;
-    std::vector<double>& te_grid = exit.grid;
-    std::vector<SearchVariable> searched;
-    double l = (M_hi - M_lo) / n, m = (ti_hi - ti_lo) / n, o = (te_hi - te_lo) / n;
+    SearchVariable mach("Mach", store.get_real("Mach_distribution_from"), store.get_real("Mach_distribution_to"), 1.2,
+                        kNoLimit, n);
+    SearchVariable initial("theta_initial", store.get_real("theta_initial_from"), store.get_real("theta_initial_to"),
+                           -kNoLimit, 80.0, n);
+    SearchVariable exit("theta_exit", store.get_real("theta_exit_from"), store.get_real("theta_exit_to"), 0.0, kNoLimit,
+                        n);
+    const std::vector<double>& Mach_grid = mach.grid;
+    const std::vector<double>& ti_grid = initial.grid;
+    const std::vector<double>& te_grid = exit.grid;
 
     Recorded rec;
     std::vector<double> error_top{0};
@@ -438,32 +439,9 @@ std::optional<Record> run_optimize_TOP(Axes* ax, Axes* ax_cf, const ProgressCall
                           {"theta_exit_max", nullptr}};
         }
 
-        searched = {mach, initial, exit};  // this level's grids, for the notes after the last
-        if (!exit.recentre(*te_max, n, recentre)) {
-            te_lo = *te_max - o;
-            te_hi = *te_max + o;
-            if (te_lo <= 0.0) te_lo = 0.0;
-            console_print("making theta_exit span smaller");
-            te_grid = linspace(te_lo, te_hi, n);
-            o = (te_hi - te_lo) / n;
-        }
-
-        if (!initial.recentre(*ti_max, n, recentre)) {
-            ti_lo = *ti_max - m;
-            ti_hi = std::min(*ti_max + m, 80.0);
-            console_print("making theta_initial span smaller");
-            ti_grid = linspace(ti_lo, ti_hi, n);
-            m = (ti_hi - ti_lo) / n;
-        }
-
-        if (!mach.recentre(*Ma_max, n, recentre)) {
-            M_lo = *Ma_max - l;
-            if (M_lo <= 1.2) M_lo = 1.2;
-            M_hi = *Ma_max + l;
-            console_print("making Mach span smaller");
-            Mach_grid = linspace(M_lo, M_hi, n);
-            l = (M_hi - M_lo) / n;
-        }
+        exit.next_level(*te_max, n, recentre);
+        initial.next_level(*ti_max, n, recentre);
+        mach.next_level(*Ma_max, n, recentre);
     }
 
     console_write_line(kRule);
@@ -472,9 +450,9 @@ std::optional<Record> run_optimize_TOP(Axes* ax, Axes* ax_cf, const ProgressCall
     console_print("theta_initial_max", *ti_max);
     console_print("theta_exit_max", *te_max);
     std::vector<std::string> notes;
-    searched[0].note(*Ma_max, notes);
-    searched[1].note(*ti_max, notes);
-    searched[2].note(*te_max, notes);
+    mach.note(*Ma_max, notes);
+    initial.note(*ti_max, notes);
+    exit.note(*te_max, notes);
     Record r{{"Cf_max", Cf_max}, {"Ma_max", *Ma_max}, {"theta_initial_max", *ti_max}, {"theta_exit_max", *te_max}};
     r.set("Error_TOP_main", Sequence(error_top));
     r.set("search_notes", report_notes(notes));

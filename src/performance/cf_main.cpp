@@ -135,7 +135,8 @@ struct ExitThrust {
 // The net carries the flow through the throat (rho V pi r_t^2 on the initial value line); what
 // leaves through the exit plane must be the same, and a larger mismatch means the net does not
 // describe the flow. A mass flow given by the user scales the momentum thrust (the pressure term
-// and the throat area in C_F stay); nothing else is rescaled.
+// and the throat area in C_F stay). With `refer_to_throat` the momentum is first referred to the
+// throat's mass flow (the mismatch is then only recorded); otherwise nothing else is rescaled.
 ExitThrust exit_thrust(std::span<const double> y, std::span<const double> Ma, std::span<const double> theta,
                        const Gas& gas, bool refer_to_throat = false)
 {
@@ -380,7 +381,9 @@ PerformanceEvaluation Cf::evaluate_TIC(std::optional<double> Mach, std::optional
             if (on_plane.y[k] <= ys.back()) continue;
             ys.push_back(on_plane.y[k]), Ms.push_back(on_plane.Ma[k]), ts.push_back(on_plane.theta[k]);
         }
-        const ExitThrust exit = exit_thrust(ys, Ms, ts, gas, true);
+        // The truncated contour's net is sized by the throat's mass flow: its momentum is referred
+        // to that flow, and the mismatch is only recorded.
+        const ExitThrust exit = exit_thrust(ys, Ms, ts, gas, /*refer_to_throat=*/true);
         e = exit.plane;
         mismatch = exit.mismatch;
     }
