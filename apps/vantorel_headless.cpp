@@ -21,10 +21,10 @@
 #include <system_error>
 #include <vector>
 
-#include "core/dispatcher.h"
+#include "app/dispatcher.h"
 #include "core/errors.h"
-#include "core/parameters.h"
-#include "core/validation.h"
+#include "io/parameters.h"
+#include "io/validation.h"
 #include "figures/figure.h"
 #include "io/atomic_file.h"
 #include "io/efficiency_report.h"

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "core/parameters.h"
-#include "core/validation.h"
+#include "io/parameters.h"
+#include "io/validation.h"
 #include "io/atomic_file.h"
 #include "io/headless_options.h"
 #include "io/project_file.h"
 #include "io/record_json.h"
 #include "io/set_option.h"
-#include "optimization/optimization.h"
+#include "app/entries.h"
 
 using namespace vantorel;
 

@@ -1,7 +1,8 @@
 // Whole contour constructions, drawing off.
 #include <benchmark/benchmark.h>
 
-#include "core/parameters.h"
+#include "app/entries.h"
+#include "io/parameters.h"
 #include "contours/tic.h"
 #include "contours/top_flow.h"
 #include "performance/cf_main.h"
@@ -31,7 +32,7 @@ void BM_run_TOP_flow(benchmark::State& state)
 {
     ScopedFreshParameters store;
     for (auto _ : state)
-        benchmark::DoNotOptimize(run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt));
+        benchmark::DoNotOptimize(run_TOP_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt));
 }
 BENCHMARK(BM_run_TOP_flow)->Unit(benchmark::kMillisecond);
 
@@ -41,8 +42,7 @@ void BM_run_Cf_TIC(benchmark::State& state)
     ScopedFreshParameters store;
     ThreadConsoleRedirect quiet([](std::string_view) {});
     for (auto _ : state)
-        benchmark::DoNotOptimize(
-            Cf::run_Cf_TIC(nullptr, nullptr, {}, {}, std::nullopt, std::nullopt, true, true, state.range(0) != 0, false));
+        benchmark::DoNotOptimize(Cf::run_Cf_TIC(nullptr, state.range(0) != 0));
 }
 BENCHMARK(BM_run_Cf_TIC)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -51,8 +51,7 @@ void BM_run_Cf_TOP(benchmark::State& state)
     ScopedFreshParameters store;
     ThreadConsoleRedirect quiet([](std::string_view) {});
     for (auto _ : state)
-        benchmark::DoNotOptimize(Cf::run_Cf_TOP(nullptr, nullptr, {}, {}, true, true, std::nullopt, std::nullopt,
-                                                std::nullopt, state.range(0) != 0, false));
+        benchmark::DoNotOptimize(Cf::run_Cf_TOP(nullptr, state.range(0) != 0));
 }
 BENCHMARK(BM_run_Cf_TOP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -3,8 +3,9 @@
 // Argument: number of evaluating threads (0 = all cores).
 #include <benchmark/benchmark.h>
 
+#include "app/entries.h"
 #include "core/console.h"
-#include "core/parameters.h"
+#include "io/parameters.h"
 #include "optimization/optimization.h"
 
 using namespace vantorel;

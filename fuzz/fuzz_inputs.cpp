@@ -21,7 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/parameters.h"
+#include "io/parameters.h"
 #include "io/json_text.h"
 #include "io/project_file.h"
 #include "io/set_option.h"

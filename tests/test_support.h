@@ -7,7 +7,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/parameters.h"
+#include "io/design_from_store.h"
+#include "io/parameters.h"
 
 namespace vantorel::test {
 
@@ -37,5 +38,10 @@ testing::AssertionResult throws_with(F&& f, const std::string& fragment)
     }
     return testing::AssertionFailure() << "nothing was thrown";
 }
+
+// The figures' options as the store holds them now.
+inline PlotOptions stored_plot_options() { return plot_options_from_store(parameters()); }
+// The design as the store holds it now.
+inline NozzleDesign stored_design() { return design_from_store(parameters()); }
 
 }  // namespace vantorel::test

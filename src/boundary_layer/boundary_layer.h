@@ -10,11 +10,10 @@
 #include <span>
 #include <vector>
 
+#include "core/design.h"
 #include "core/record.h"
 
 namespace vantorel {
-
-class Axes;
 
 class Boundary_Layer_displacement_functions {
 public:
@@ -28,8 +27,8 @@ public:
     static double get_delta_star(double x, double Re);
 };
 
-// The boundary-layer state at a wall point of Mach number M, from the store's chamber state
-// and Sutherland constants.
+// The boundary-layer state at a wall point of Mach number M, from the chamber state and
+// Sutherland's law.
 struct WallFlowState {
     double rho;  // kg/m^3
     double T;    // K
@@ -39,38 +38,25 @@ struct WallFlowState {
 
 class WallFlow {
 public:
-    WallFlow();  // reads CC_P, CC_T, R_spec, gamma, mu_0, T_ref, S
+    WallFlow(const IdealGas& gas, const Sutherland& viscosity);
     WallFlowState at(double Mach) const;
 
 private:
-    double T0_, R_, gamma_, rho0_, mu_0_, T_ref_, S_;
+    IdealGas gas_;
+    Sutherland viscosity_;
 };
 
 // Running length along a polyline, mm: s_0 = 0, s_{i+1} = s_i + |P_{i+1} - P_i|.
 std::vector<double> running_length(std::span<const double> x, std::span<const double> y);
 
-// The wall and net a correction works on when its caller passes them (inside a search).
-struct ContourInput {
-    std::span<const double> x, y, Ma;                     // characteristic net
-    std::span<const double> x_wall, y_wall;               // mm
-    std::span<const double> Mach_wall, theta_wall;        // -, degrees
+// A wall displaced outward by the laminar displacement thickness, mm.
+struct DisplacedWall {
+    Sequence x, y;
 };
 
-// Displaced TIC wall: record with contour_x, contour_y. With `optimize` false the contour is
-// built from the store (the input is ignored and may be absent); with `optimize` true the
-// input is used.
-Record run_BL_displace_TIC(Axes* ax, const std::optional<ContourInput>& input, bool no_plot, bool optimize);
-
-// Displaced TOP wall: record with contour_x, contour_y, theta_contour, Ma_contour,
-// x_wall_ideal, y_wall_ideal and the three error flags of the flow field; only the three
-// flags, all true, when the flow field the correction ran itself broke down.
-Record run_BL_displace_TOP(Axes* ax, const std::optional<ContourInput>& input, bool no_plot, bool optimize);
-
-// Flow-field figures of the corrected walls: the displaced wall drawn over the net.
+// The wall (x, y, with the Mach number and flow angle at each point) displaced by the design's
+// boundary layer: every point but the throat point moves outward along the wall normal.
 using Span = std::span<const double>;
-void BL_Plot_TIC(Axes* ax, Span x_displaced, Span y_displaced, Span x_wall, Span y_wall, Span x, Span y,
-                 Span velocity, Span temperature, Span pressure, Span density);
-void BL_Plot_TOP(Axes* ax, Span x_displaced, Span y_displaced, Span x_wall, Span y_wall, Span x, Span y,
-                 Span velocity, Span temperature, Span pressure, Span density);
+DisplacedWall displace_wall(const NozzleDesign& d, Span x, Span y, Span Mach, Span theta);
 
 }  // namespace vantorel

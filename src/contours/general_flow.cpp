@@ -6,7 +6,6 @@
 #include "contours/top_flow.h"
 #include "contours/wall_net.h"
 #include "core/errors.h"
-#include "core/parameters.h"
 #include "moc/kernel.h"
 
 namespace vantorel {
@@ -15,27 +14,26 @@ namespace {
 using F = functions_MOC_GE_Sauer;
 }  // namespace
 
-GeneralFlowResult run_Gen_Con_flow(Axes* ax, bool no_plot, bool /*no_print*/, std::optional<double> Mach_exit,
-                                   std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg)
+GeneralFlowResult compute_general_flow(const NozzleDesign& d, std::optional<double> Mach_exit,
+                                       std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg)
 {
-    const Parameters& store = parameters();
-    const int n = store.get_int("n_lines");
-    const double gamma = store.get_real("gamma");
+    const int n = d.grid.n_lines;
 
     // The TOP wall, taken as a polyline of straight segments (the throat arc too).
-    const double M = Mach_exit ? *Mach_exit : store.get_real("Mach_exit");
-    const double theta_exit = theta_exit_deg ? *theta_exit_deg : store.get_real("theta_exit_deg");
-    Record top = run_TOP(nullptr, M, theta_max_deg, theta_exit, true);
+    const double M = Mach_exit ? *Mach_exit : d.Mach_exit;
+    const double theta_exit =
+        required_angle(theta_exit_deg ? theta_exit_deg : d.parabola.theta_exit_deg, "theta_exit_deg");
+    const double theta_max = required_angle(theta_max_deg ? theta_max_deg : d.parabola.theta_max_deg, "theta_max_deg");
+    TopContour top = compute_top_contour(d, M, theta_max, theta_exit);
     GeneralFlowResult g;
-    g.wall_x = std::move(top.sequence("contour_x"));
-    g.wall_y = std::move(top.sequence("contour_y"));
+    g.wall_x = std::move(top.x);
+    g.wall_y = std::move(top.y);
     const Sequence& wx = g.wall_x;
     const Sequence& wy = g.wall_y;
 
     // The net to the exit plane; each wall point on the segment that the donor's C+
     // characteristic meets, past the exit on the last segment's continuation.
-    const UnitProcessContext ctx =
-        UnitProcessContext::from_store(store.get_real("CC_T"), store.get_real("R_spec"), gamma);
+    const UnitProcessContext ctx = UnitProcessContext::of(d);
     WallNetInput in;
     in.n_lines = n;
     in.x_exit = wx.back();
@@ -63,10 +61,10 @@ GeneralFlowResult run_Gen_Con_flow(Axes* ax, bool no_plot, bool /*no_print*/, st
     const std::size_t e = wx.size() - 1;
     in.exit_wall_angle = std::atan2(wy[e] - wy[e - 1], wx[e] - wx[e - 1]) * 180.0 / std::numbers::pi;
     const std::size_t line = 2 * static_cast<std::size_t>(n);
-    WallNet net = march_to_exit_plane(inner_kernel_net(ctx, 2 * line * line), in);
+    WallNet net = march_to_exit_plane(inner_kernel_net(d, 2 * line * line), in);
     if (!net.failure.empty()) throw CalculationError(net.failure);
 
-    WallValues values = wall_values_at(net.wall, wx, store.get_real("Mach_IVL"));
+    WallValues values = wall_values_at(net.wall, wx, d.grid.Mach_IVL);
     g.wall_Mach = std::move(values.Mach);
     g.wall_theta = std::move(values.theta);
     g.x = std::move(net.net.x);
@@ -74,9 +72,6 @@ GeneralFlowResult run_Gen_Con_flow(Axes* ax, bool no_plot, bool /*no_print*/, st
     g.theta = std::move(net.net.theta);
     g.Ma = std::move(net.net.Ma);
     g.V = std::move(net.net.V);
-
-    // Contour figure with every net point.
-    if (!no_plot) TOP_functions::plot_Gen_con(ax, g.wall_x, g.wall_y, g.x, g.y);
     return g;
 }
 

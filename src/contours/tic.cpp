@@ -9,11 +9,7 @@
 #include "core/console.h"
 #include "core/errors.h"
 #include "core/format.h"
-#include "core/parameters.h"
-#include "figures/figure.h"
-#include "figures/flow_field.h"
 #include "moc/ideal_contour.h"
-#include "performance/cf_functions.h"
 
 namespace vantorel {
 
@@ -61,15 +57,14 @@ double fraction_meeting(const Criterion& c, const Sequence& x, std::size_t i)
 
 std::string described(const char* key, double value) { return std::string(key) + " = " + format_real(value); }
 
-Criterion choose_criterion(std::optional<double> opt_truncation, const Sequence& x, const Sequence& y,
-                           const Sequence& theta)
+Criterion choose_criterion(const Truncation& t, std::optional<double> opt_truncation, const Sequence& x,
+                           const Sequence& y, const Sequence& theta, double rad_arc)
 {
-    const Parameters& store = parameters();
-    const double max_length = store.get_real("max_length");
-    const double percent = store.get_real("max_length_percent");
-    const double ER = store.get_real("ER");
-    const double max_width = store.get_real("max_width");
-    const double exit_angle = store.get_real("exit_angle");
+    const double max_length = t.max_length;
+    const double percent = t.max_length_percent;
+    const double ER = t.ER;
+    const double max_width = t.max_width;
+    const double exit_angle = t.exit_angle;
     // A criterion is set when it is non-zero (false counts as zero, a negative value as set).
     const bool l = max_length != 0.0, p = percent != 0.0, e = ER != 0.0, w = max_width != 0.0,
                a = exit_angle != 0.0;
@@ -89,7 +84,7 @@ Criterion choose_criterion(std::optional<double> opt_truncation, const Sequence&
     if (count == 1 && w) return {described("max_width", max_width), {{&y, max_width}}};
     if (count == 1 && a) {
         // Points on the throat arc (x < rad_arc) are never tested: their angles rise from 0.
-        return {described("exit_angle", exit_angle), {{&theta, exit_angle, false, store.get_real("rad_arc")}}};
+        return {described("exit_angle", exit_angle), {{&theta, exit_angle, false, rad_arc}}};
     }
     if (count == 2 && l && w)
         return {described("max_length", max_length) + " or " + described("max_width", max_width),
@@ -97,26 +92,16 @@ Criterion choose_criterion(std::optional<double> opt_truncation, const Sequence&
     throw CalculationError("given TIC parameters are not compatible with each other");
 }
 
-struct WallSequences {
-    Sequence x, y, theta, Ma;
-    void push(const Sequence& sx, const Sequence& sy, const Sequence& st, const Sequence& sM, std::size_t i)
-    {
-        x.push_back(sx[i]), y.push_back(sy[i]), theta.push_back(st[i]), Ma.push_back(sM[i]);
-    }
-};
-
 }  // namespace
 
-Record run_TIC(Axes* ax, std::optional<double> opt_Mach, std::optional<double> opt_truncation, bool no_plot)
+TicContour compute_tic(const NozzleDesign& d, double Mach_exit, std::optional<double> opt_truncation)
 {
     console_print("calculating MOC Points...");
-    Record ideal = run_MoC(nullptr, opt_Mach, true);
+    IdealContour ideal = compute_ideal_contour(d, Mach_exit);
 
-    const Sequence& x = ideal.sequence("contour_x");
-    const Sequence& y = ideal.sequence("contour_y");
-    const Sequence& theta = ideal.sequence("theta_contour");
-    const Sequence& Ma = ideal.sequence("Ma_contour");
-    const Criterion criterion = choose_criterion(opt_truncation, x, y, theta);
+    const WallPoints& w = ideal.wall;
+    const Sequence& x = w.x;
+    const Criterion criterion = choose_criterion(d.truncation, opt_truncation, x, w.y, w.theta, d.throat.arc_radius);
 
     // The first wall point that meets the criterion ends the kept wall: the lip lies on the
     // segment before it, where the criterion is met exactly. A criterion met only at the
@@ -138,54 +123,30 @@ Record run_TIC(Axes* ax, std::optional<double> opt_Mach, std::optional<double> o
     const double s = cut ? fraction_meeting(criterion, x, *cut) : 1.0;
     if (cut && *cut + 1 == x.size() && s == 1.0) cut.reset();
 
-    Record record;
+    TicContour tic;
     if (cut) {
         const std::size_t i = *cut;
+        auto push = [&w](WallPoints& to, std::size_t k) {
+            to.x.push_back(w.x[k]), to.y.push_back(w.y[k]), to.theta.push_back(w.theta[k]), to.Ma.push_back(w.Ma[k]);
+        };
         auto lip = [&](const Sequence& v) { return s == 1.0 ? v[i] : v[i - 1] + s * (v[i] - v[i - 1]); };
-        WallSequences kept, rest;
-        for (std::size_t k = 0; k < i; ++k) kept.push(x, y, theta, Ma, k);
-        kept.x.push_back(lip(x)), kept.y.push_back(lip(y)), kept.theta.push_back(lip(theta)), kept.Ma.push_back(lip(Ma));
+        WallPoints& kept = tic.wall;
+        WallPoints rest;
+        for (std::size_t k = 0; k < i; ++k) push(kept, k);
+        kept.x.push_back(lip(w.x)), kept.y.push_back(lip(w.y)), kept.theta.push_back(lip(w.theta));
+        kept.Ma.push_back(lip(w.Ma));
         rest.x.push_back(kept.x.back()), rest.y.push_back(kept.y.back());
         rest.theta.push_back(kept.theta.back()), rest.Ma.push_back(kept.Ma.back());
-        for (std::size_t k = s == 1.0 ? i + 1 : i; k < x.size(); ++k) rest.push(x, y, theta, Ma, k);
-        record.set("contour_x", std::move(kept.x));
-        record.set("contour_y", std::move(kept.y));
-        record.set("theta_contour", std::move(kept.theta));
-        record.set("Ma_contour", std::move(kept.Ma));
-        record.set("v_x_wall", std::move(rest.x));
-        record.set("v_y_wall", std::move(rest.y));
-        record.set("v_theta_wall", std::move(rest.theta));
-        record.set("v_Mach_wall", std::move(rest.Ma));
+        for (std::size_t k = s == 1.0 ? i + 1 : i; k < x.size(); ++k) push(rest, k);
+        tic.cut_off = std::move(rest);
     } else {
-        for (const char* name : {"contour_x", "contour_y", "theta_contour", "Ma_contour"})
-            record.set(name, ideal.at(name));
-        for (const char* name : {"v_x_wall", "v_y_wall", "v_theta_wall", "v_Mach_wall"}) record.set(name, nullptr);
+        tic.wall = std::move(ideal.wall);
     }
-    for (const char* name : {"x", "y", "theta", "Ma", "x_IVL", "y_IVL", "theta_IVL", "Mach_IVL", "theta_max",
-                             "last_kernel_x", "V_sum"})
-        record.set(name, ideal.take(name));
-
-    if (!no_plot) {
-        const Parameters& store = parameters();
-        const NetStateQuantities q = isentropic_net_state(record.sequence("Ma"), store.get_real("CC_T"),
-                                                          store.get_real("CC_P"), store.get_real("gamma"),
-                                                          store.get_real("R_spec"));
-        DrawTarget target(ax, 12.0, 5.0);
-        plot_TIC::plot_TIC_GE_Sauer(target.ax, record.sequence("contour_x"), record.sequence("contour_y"),
-                                    record.sequence("x"), record.sequence("y"), record.sequence("V_sum"),
-                                    q.temperature, q.pressure, q.density);
-        target.show();
-    }
-    return record;
-}
-
-void plot_TIC::plot_TIC_GE_Sauer(Axes* ax, Span wall_x, Span wall_y, Span x, Span y, Span velocity,
-                                 Span temperature, Span pressure, Span density)
-{
-    FlowFieldData d;
-    d.wall_x = wall_x, d.wall_y = wall_y, d.x = x, d.y = y;
-    d.velocity = velocity, d.temperature = temperature, d.pressure = pressure, d.density = density;
-    plot_flow_field(ax, d, FlowFieldMember::TIC);
+    tic.net = std::move(ideal.net);
+    tic.ivl = std::move(ideal.ivl);
+    tic.theta_max = ideal.theta_max;
+    tic.last_kernel_x = ideal.last_kernel_x;
+    return tic;
 }
 
 }  // namespace vantorel

@@ -2,28 +2,26 @@
 // The truncated ideal contour (TIC): the ideal wall cut by one truncation criterion.
 
 #include <optional>
-#include <span>
 
-#include "core/record.h"
+#include "core/design.h"
+#include "moc/ideal_contour.h"
 
 namespace vantorel {
 
-class Axes;
-
-// Computes the ideal contour for `opt_Mach` (or the store's exit Mach number), cuts its
-// wall where the active criterion is met exactly (the lip, interpolated on the wall segment
-// that reaches it, ends the kept wall and starts the cut-off rest) and returns the TIC
-// contour record; the net is never cut. The expansion ratio refers to the throat radius. `opt_truncation` (percent
-// of the ideal length) overrides the five criterion keys of the store.
-Record run_TIC(Axes* ax, std::optional<double> opt_Mach, std::optional<double> opt_truncation, bool no_plot);
-
-class plot_TIC {
-public:
-    // The flow-field figure "TIC Nozzle Contour": the kept wall over the net; points beyond
-    // the end of the kept wall are not shown.
-    using Span = std::span<const double>;
-    static void plot_TIC_GE_Sauer(Axes* ax, Span wall_x, Span wall_y, Span x, Span y, Span velocity,
-                                  Span temperature, Span pressure, Span density);
+struct TicContour {
+    WallPoints wall;                    // the kept wall, from the throat to the lip
+    std::optional<WallPoints> cut_off;  // the rest of the ideal wall, from the lip on; none when uncut
+    NetPoints net;                      // the ideal contour's whole net (the net is never cut)
+    InitialValueLine ivl;
+    double theta_max = 0;
+    double last_kernel_x = 0;
 };
+
+// Computes the ideal contour for Mach_exit, cuts its wall where the active criterion of the
+// design's truncation is met exactly (the lip, interpolated on the wall segment that reaches
+// it, ends the kept wall and starts the cut-off rest). `opt_truncation` (percent of the ideal
+// length) overrides the design's criteria. Throws CalculationError when no criterion or more
+// than one that cannot be combined is set, or when the criterion cannot be met.
+TicContour compute_tic(const NozzleDesign& d, double Mach_exit, std::optional<double> opt_truncation);
 
 }  // namespace vantorel

@@ -7,8 +7,6 @@
 #include "core/errors.h"
 #include "core/format.h"
 #include "core/numeric.h"
-#include "core/parameters.h"
-#include "figures/flow_field.h"
 
 namespace vantorel {
 
@@ -18,20 +16,28 @@ constexpr double kDeg = kPi / 180.0;
 using F = functions_MOC_GE_Sauer;
 }  // namespace
 
-double TOP_functions::get_epsilon(double Mach_exit, double gamma)
+double TOP_functions::get_epsilon(double M, double gamma)
 {
-    const Parameters& store = parameters();
-    const double stored = store.get_real("epsilon");
-    if (stored != 0.0) return stored;
-    const double M = Mach_exit != 0.0 ? Mach_exit
-                                      : F::Mach_exit(store.get_real("CC_P"), store.get_real("Env_P"), gamma);
     return 1.0 / M * std::pow(2.0 / (gamma + 1.0) * (1.0 + (gamma - 1.0) / 2.0 * M * M),
                               (gamma + 1.0) / (2.0 * (gamma - 1.0)));
 }
 
-double TOP_functions::get_nozzle_length(double epsilon)
+double required_angle(std::optional<double> angle_deg, const char* key)
 {
-    return 0.8 * (std::sqrt(epsilon) - 1.0) * parameters().get_real("rad_throat") / std::tan(15.0 * kDeg);
+    if (!angle_deg)
+        throw CalculationError("Parameter '" + std::string(key) + "' needs a number, but holds no value");
+    return *angle_deg;
+}
+
+double top_expansion_ratio(const NozzleDesign& d, double M)
+{
+    if (d.parabola.epsilon != 0.0) return d.parabola.epsilon;
+    return TOP_functions::get_epsilon(M != 0.0 ? M : d.exit_Mach(), d.gas.gamma);
+}
+
+double TOP_functions::get_nozzle_length(double epsilon, double rad_throat)
+{
+    return 0.8 * (std::sqrt(epsilon) - 1.0) * rad_throat / std::tan(15.0 * kDeg);
 }
 
 std::pair<double, double> TOP_functions::get_line_from_point_angle(double x, double y, double theta_deg)
@@ -117,22 +123,21 @@ double TopWall::radius_at(double x) const
     return parabola_at(s).y;
 }
 
-TopWall make_top_wall(double M, double theta_max, double theta_exit)
+TopWall make_top_wall(const NozzleDesign& d, double M, double theta_max, double theta_exit)
 {
     using T = TOP_functions;
-    const Parameters& store = parameters();
     if (theta_max == theta_exit)
         throw CalculationError("The wall angles theta_max_deg and theta_exit_deg are both " + format_real(theta_max) +
                                " degrees: the tangent lines of the parabola are parallel and never cross. "
                                "Choose an exit angle below the initial angle");
     TopWall w;
-    w.r_t = store.get_real("rad_throat");
-    w.R = store.get_real("rad_arc");
+    w.r_t = d.throat.radius;
+    w.R = d.throat.arc_radius;
     w.theta_max = theta_max;
     w.theta_exit = theta_exit;
-    w.epsilon = T::get_epsilon(M, store.get_real("gamma"));
+    w.epsilon = top_expansion_ratio(d, M);
     w.N = {w.R * std::sin(theta_max * kDeg), w.r_t + w.R - w.R * std::cos(theta_max * kDeg)};
-    w.E = {T::get_nozzle_length(w.epsilon), std::sqrt(w.epsilon) * w.r_t};
+    w.E = {T::get_nozzle_length(w.epsilon, w.r_t), std::sqrt(w.epsilon) * w.r_t};
     w.exit_below_arc = w.E.y <= w.N.y;
 
     // The tangents at N and E cross at Q. The parabola runs downstream only when Q lies
@@ -152,20 +157,17 @@ TopWall make_top_wall(double M, double theta_max, double theta_exit)
     return w;
 }
 
-Record run_TOP(Axes* ax, std::optional<double> Ma_exit, std::optional<double> theta_max_deg,
-               std::optional<double> theta_exit_deg, bool no_plot)
+TopContour compute_top_contour(const NozzleDesign& d, double M, double theta_max, double theta_exit)
 {
     using T = TOP_functions;
-    const Parameters& store = parameters();
-    const int n = store.get_int("n_lines");
-    const double M = Ma_exit ? *Ma_exit : store.get_real("Mach_exit");
-    const double theta_max = theta_max_deg ? *theta_max_deg : store.get_real("theta_max_deg");
-    const double theta_exit = theta_exit_deg ? *theta_exit_deg : store.get_real("theta_exit_deg");
-    const TopWall wall = make_top_wall(M, theta_max, theta_exit);
+    const int n = d.grid.n_lines;
+    TopContour top;
+    top.shape = make_top_wall(d, M, theta_max, theta_exit);
+    const TopWall& wall = top.shape;
 
     // Throat arc from the throat point to N, where the wall angle reaches theta_max.
-    const ArcPoints arc = F::points_on_circle(wall.R, n, -kPi / 2, (theta_max - 90.0) * kDeg, theta_max);
-    const int error = wall.exit_below_arc ? 1 : 0;
+    const ArcPoints arc = F::points_on_circle(d.throat, n, -kPi / 2, (theta_max - 90.0) * kDeg, theta_max);
+    top.error = wall.exit_below_arc ? 1 : 0;
     const Point2 N{arc.x.back(), arc.y.back()};
     const Point2 E = wall.E;
     const Point2 Q = wall.Q;
@@ -179,45 +181,19 @@ Record run_TOP(Axes* ax, std::optional<double> Ma_exit, std::optional<double> th
         Z.push_back(T::get_line_intersection(P.x[i], P.y[i], Rl.x[i], Rl.y[i], P.x[i + 1], P.y[i + 1], Rl.x[i + 1],
                                              Rl.y[i + 1]));
 
-    Sequence cx(arc.x.begin(), arc.x.end()), cy(arc.y.begin(), arc.y.end());
+    top.x.assign(arc.x.begin(), arc.x.end());
+    top.y.assign(arc.y.begin(), arc.y.end());
     for (std::size_t i = 0; i + 1 < Z.size(); ++i) {
-        cx.push_back(0.5 * (Z[i].x + Z[i + 1].x));
-        cy.push_back(0.5 * (Z[i].y + Z[i + 1].y));
+        top.x.push_back(0.5 * (Z[i].x + Z[i + 1].x));
+        top.y.push_back(0.5 * (Z[i].y + Z[i + 1].y));
     }
-    cx.push_back(E.x);
-    cy.push_back(E.y);
+    top.x.push_back(E.x);
+    top.y.push_back(E.y);
 
-    if (store.get_bool("plot_contour") && !no_plot) {
-        std::vector<double> legs_x(P.x), legs_y(P.y);
-        legs_x.insert(legs_x.end(), Rl.x.begin(), Rl.x.end());
-        legs_y.insert(legs_y.end(), Rl.y.begin(), Rl.y.end());
-        T::plot_TOP(ax, cx, cy, legs_x, legs_y);
-    }
-
-    return Record{{"contour_x", std::move(cx)},
-                  {"contour_y", std::move(cy)},
-                  {"Error", error},
-                  {"Error_no_exit_point", false},
-                  {"Error_too_high_mach", false}};
-}
-
-void TOP_functions::plot_TOP(Axes* ax, Span wall_x, Span wall_y, Span legs_x, Span legs_y)
-{
-    plot_contour_figure(ax, wall_x, wall_y, legs_x, legs_y, "Thrust Optimized Parabola");
-}
-
-void TOP_functions::plot_TOP_flow(Axes* ax, Span wall_x, Span wall_y, Span x, Span y, Span velocity,
-                                  Span temperature, Span pressure, Span density)
-{
-    FlowFieldData d;
-    d.wall_x = wall_x, d.wall_y = wall_y, d.x = x, d.y = y;
-    d.velocity = velocity, d.temperature = temperature, d.pressure = pressure, d.density = density;
-    plot_flow_field(ax, d, FlowFieldMember::TOPFlow);
-}
-
-void TOP_functions::plot_Gen_con(Axes* ax, Span wall_x, Span wall_y, Span x, Span y)
-{
-    plot_contour_figure(ax, wall_x, wall_y, x, y, "General Contour");
+    top.legs_x = P.x, top.legs_y = P.y;
+    top.legs_x.insert(top.legs_x.end(), Rl.x.begin(), Rl.x.end());
+    top.legs_y.insert(top.legs_y.end(), Rl.y.begin(), Rl.y.end());
+    return top;
 }
 
 }  // namespace vantorel

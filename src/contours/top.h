@@ -14,17 +14,14 @@
 
 namespace vantorel {
 
-class Axes;
-
 class TOP_functions {
 public:
     using Span = std::span<const double>;
 
-    // Expansion ratio: the store's epsilon when set (non-zero), else the 1-D isentropic area
-    // ratio of the exit Mach number (derived from the pressures when Mach_exit is 0).
-    static double get_epsilon(double Mach_exit, double gamma);
-    // Exit abscissa (mm): 0.8 (sqrt(eps) - 1) r_t / tan 15 deg, r_t from the store.
-    static double get_nozzle_length(double epsilon);
+    // The 1-D isentropic area ratio A/A* of the Mach number M.
+    static double get_epsilon(double M, double gamma);
+    // Exit abscissa (mm): 0.8 (sqrt(eps) - 1) r_t / tan 15 deg.
+    static double get_nozzle_length(double epsilon, double rad_throat);
     // Slope m = tan(theta) and intercept b of the line through (x, y) at theta (degrees).
     static std::pair<double, double> get_line_from_point_angle(double x, double y, double theta_deg);
     // Crossing of y = m1 x + b1 and y = m2 x + b2, with x = |b2 - b1| / |m1 - m2| (never negative).
@@ -37,14 +34,6 @@ public:
     // The sequence resampled to `target_length` values, old and new values at equally spaced
     // positions on [0, 1]; unchanged when it has that length already.
     static std::vector<double> interpolate_to_length(Span data, std::size_t target_length);
-
-    // Contour figure "Thrust Optimized Parabola": the wall with the two control legs as points.
-    static void plot_TOP(Axes* ax, Span wall_x, Span wall_y, Span legs_x, Span legs_y);
-    // Flow-field figure "TOP Nozzle Contour".
-    static void plot_TOP_flow(Axes* ax, Span wall_x, Span wall_y, Span x, Span y, Span velocity,
-                              Span temperature, Span pressure, Span density);
-    // Contour figure "General Contour": the wall with every net point.
-    static void plot_Gen_con(Axes* ax, Span wall_x, Span wall_y, Span x, Span y);
 };
 
 class TOP_Data {
@@ -76,16 +65,29 @@ struct TopWall {
     double radius_at(double x) const;
 };
 
-// The wall of the exit Mach number M (through the expansion ratio) and the two angles; the
-// radii come from the store. Throws CalculationError naming theta_max_deg, theta_exit_deg and
+// A wall angle a construction cannot do without: throws CalculationError naming `key` when
+// there is none.
+double required_angle(std::optional<double> angle_deg, const char* key);
+
+// The expansion ratio of a TOP: the design's epsilon when set (non-zero), else the 1-D area
+// ratio of the exit Mach number M (the design's exit Mach number when M is 0).
+double top_expansion_ratio(const NozzleDesign& d, double M);
+
+// The wall of the exit Mach number M (through the expansion ratio) and the two angles, on the
+// design's throat. Throws CalculationError naming theta_max_deg, theta_exit_deg and
 // Mach_exit when the wall would fold back on itself (Q not strictly between N and E in x, so
 // x would not grow along the parabola), and for equal angles.
-TopWall make_top_wall(double M, double theta_max, double theta_exit);
+TopWall make_top_wall(const NozzleDesign& d, double M, double theta_max, double theta_exit);
 
 // The TOP wall as a polyline of 2n - 1 points (n arc points, n - 2 parabola points, the exit
-// point) and its `Error` flag. Absent arguments are taken from the store. Throws
-// CalculationError as make_top_wall does.
-Record run_TOP(Axes* ax, std::optional<double> Ma_exit, std::optional<double> theta_max_deg,
-               std::optional<double> theta_exit_deg, bool no_plot);
+// point), with the control legs of its construction and its `Error` flag (the exit radius
+// not above the arc end). Throws CalculationError as make_top_wall does.
+struct TopContour {
+    Sequence x, y;             // mm
+    Sequence legs_x, legs_y;   // the points on the control legs N..Q and Q..E
+    int error = 0;
+    TopWall shape;
+};
+TopContour compute_top_contour(const NozzleDesign& d, double M, double theta_max, double theta_exit);
 
 }  // namespace vantorel

@@ -6,10 +6,7 @@
 
 #include "contours/top.h"
 #include "contours/wall_net.h"
-#include "core/parameters.h"
-#include "figures/figure.h"
 #include "moc/kernel.h"
-#include "performance/cf_functions.h"
 
 namespace vantorel {
 
@@ -18,46 +15,34 @@ namespace {
 using F = functions_MOC_GE_Sauer;
 using T = TOP_functions;
 
-// The failure form, with the reason the design has no valid flow field.
-Record failure_form(const std::string& reason)
-{
-    return Record{{"Error_no_exit_point", true},
-                  {"Error_too_high_mach", true},
-                  {"Error_TOP_main", true},
-                  {"failure_reason", reason}};
-}
-
-// An angle override, else the store's value, else the angle table at epsilon.
-double wall_angle(std::optional<double> override_deg, const char* key, double epsilon, bool first)
+// An angle override, else the design's value, else the angle table at epsilon.
+double wall_angle(std::optional<double> override_deg, std::optional<double> design_deg, double epsilon, bool first)
 {
     if (override_deg) return *override_deg;
-    const Value v = parameters().get(key);
-    if (!v.is_null()) return parameters().get_real(key);
+    if (design_deg) return *design_deg;
     const auto [theta_max, theta_exit] = TOP_Data::get_theta_from_graph(TOP_Data::data, epsilon);
     return first ? theta_max : theta_exit;
 }
 
 }  // namespace
 
-Record run_TOP_flow(Axes* ax, bool no_plot, bool /*no_print*/, std::optional<double> Mach_exit,
-                    std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg)
+TopFlow compute_top_flow(const NozzleDesign& d, std::optional<double> Mach_exit, std::optional<double> theta_max_deg,
+                         std::optional<double> theta_exit_deg)
 {
-    const Parameters& store = parameters();
-    const int n = store.get_int("n_lines");
-    const double gamma = store.get_real("gamma");
+    const int n = d.grid.n_lines;
 
     // The wall: exit Mach number, expansion ratio and wall angles.
-    const double M = Mach_exit ? *Mach_exit : store.get_real("Mach_exit");
-    const double epsilon = T::get_epsilon(M, gamma);
-    const double theta_max = wall_angle(theta_max_deg, "theta_max_deg", epsilon, true);
-    const double theta_exit = wall_angle(theta_exit_deg, "theta_exit_deg", epsilon, false);
-    const TopWall wall = make_top_wall(M, theta_max, theta_exit);
-    Record top = run_TOP(nullptr, M, theta_max, theta_exit, true);
+    const double M = Mach_exit ? *Mach_exit : d.Mach_exit;
+    const double epsilon = top_expansion_ratio(d, M);
+    TopFlow flow;
+    flow.theta_max_deg = wall_angle(theta_max_deg, d.parabola.theta_max_deg, epsilon, true);
+    flow.theta_exit_deg = wall_angle(theta_exit_deg, d.parabola.theta_exit_deg, epsilon, false);
+    TopContour top = compute_top_contour(d, M, flow.theta_max_deg, flow.theta_exit_deg);
+    const TopWall& wall = top.shape;
 
     // The net, from the Sauer line and the inner kernel to the exit plane. Each wall point lies
     // where the donor's C+ characteristic meets the wall: on the throat arc up to its end N,
-    const UnitProcessContext ctx = UnitProcessContext::from_store(store.get_real("CC_T"), store.get_real("R_spec"),
-                                                                  gamma);
+    const UnitProcessContext ctx = UnitProcessContext::of(d);
     const std::size_t line = 2 * static_cast<std::size_t>(n);
     WallNetInput in;
     in.n_lines = n;
@@ -74,44 +59,24 @@ Record run_TOP_flow(Axes* ax, bool no_plot, bool /*no_print*/, std::optional<dou
         return F::get_fixed_segment_wallpoint(donor, wall.E.x, wall.E.y, wall.E.x + 1.0, wall.E.y + k, ctx);
     };
     in.wall_radius = [&wall](double x) { return wall.radius_at(x); };
-    in.exit_wall_angle = theta_exit;
-    WallNet net = march_to_exit_plane(inner_kernel_net(ctx, 2 * line * line), in);
-    if (!net.failure.empty()) return failure_form(net.failure);
-
-    const Sequence& wx = top.sequence("contour_x");
-    WallValues wall_values = wall_values_at(net.wall, wx, store.get_real("Mach_IVL"));
-
-    if (!no_plot) {
-        const NetStateQuantities q = isentropic_net_state(net.net.Ma, store.get_real("CC_T"), store.get_real("CC_P"),
-                                                          gamma, store.get_real("R_spec"));
-        DrawTarget target(ax, 12.0, 5.0);
-        T::plot_TOP_flow(target.ax, wx, top.sequence("contour_y"), net.net.x, net.net.y, net.net.V, q.temperature,
-                         q.pressure, q.density);
-        target.show();
+    in.exit_wall_angle = flow.theta_exit_deg;
+    WallNet net = march_to_exit_plane(inner_kernel_net(d, 2 * line * line), in);
+    if (!net.failure.empty()) {
+        flow.failure = std::move(net.failure);
+        return flow;
     }
 
-    Sequence exit_y, exit_Ma, exit_theta;
-    for (const ExitSample& e : net.exit) exit_y.push_back(e.y), exit_Ma.push_back(e.Ma), exit_theta.push_back(e.theta);
-
-    Record record;
-    record.set("contour_x", top.take("contour_x"));
-    record.set("contour_y", top.take("contour_y"));
-    record.set("Mach_wall", std::move(wall_values.Mach));
-    record.set("theta_wall", std::move(wall_values.theta));
-    record.set("x", std::move(net.net.x));
-    record.set("y", std::move(net.net.y));
-    record.set("theta", std::move(net.net.theta));
-    record.set("Ma", std::move(net.net.Ma));
-    record.set("V", std::move(net.net.V));
-    record.set("theta_max_deg", theta_max);
-    record.set("theta_exit_deg", theta_exit);
-    record.set("exit_y", std::move(exit_y));
-    record.set("exit_Ma", std::move(exit_Ma));
-    record.set("exit_theta", std::move(exit_theta));
-    record.set("Error_TOP_main", top.integer("Error"));
-    record.set("Error_no_exit_point", false);
-    record.set("Error_too_high_mach", false);
-    return record;
+    WallValues wall_values = wall_values_at(net.wall, top.x, d.grid.Mach_IVL);
+    flow.wall_x = std::move(top.x);
+    flow.wall_y = std::move(top.y);
+    flow.wall_Mach = std::move(wall_values.Mach);
+    flow.wall_theta = std::move(wall_values.theta);
+    flow.net = {std::move(net.net.x), std::move(net.net.y), std::move(net.net.theta), std::move(net.net.Ma),
+                std::move(net.net.V)};
+    for (const ExitSample& e : net.exit)
+        flow.exit_y.push_back(e.y), flow.exit_Ma.push_back(e.Ma), flow.exit_theta.push_back(e.theta);
+    flow.error_top_main = top.error;
+    return flow;
 }
 
 }  // namespace vantorel

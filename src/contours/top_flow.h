@@ -3,29 +3,37 @@
 // parabola, and any wall given as a polyline of straight segments.
 
 #include <optional>
+#include <string>
 
+#include "core/design.h"
 #include "core/record.h"
+#include "moc/ideal_contour.h"
 
 namespace vantorel {
 
-class Axes;
+struct TopFlow {
+    Sequence wall_x, wall_y;          // the TOP wall, mm
+    Sequence wall_Mach, wall_theta;   // the flow at its points
+    NetPoints net;                    // every point defined and inside the nozzle, to the exit plane
+    double theta_max_deg = 0, theta_exit_deg = 0;  // the angles the wall was built with
+    Sequence exit_y, exit_Ma, exit_theta;          // the exit-plane crossings, from the axis to the lip
+    int error_top_main = 0;           // the wall's `Error` flag
+    std::string failure;              // why the design has no valid flow field; empty when it has one
+
+    bool failed() const { return !failure.empty(); }
+};
 
 // Net inside the TOP wall: Sauer line and kernel, then rows whose wall point lies where the
 // C+ characteristic meets the wall (the throat arc up to its end, then the parabola), to the
-// exit plane. Absent angles come from the store, and from the angle table when the store holds
-// no value. Returns the TOP flow record: the wall, the wall values at its points, the net (every
-// point defined and inside the nozzle), the angles used and the exit-plane crossings
-// (`exit_y`, `exit_Ma`, `exit_theta`, from the axis to the lip). When the design has no valid
-// flow it returns the failure form: the three flags, all true, and `failure_reason`. Throws
-// CalculationError when the wall folds back on itself (bad input).
-Record run_TOP_flow(Axes* ax, bool no_plot, bool no_print, std::optional<double> Mach_exit,
-                    std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg);
+// exit plane. Absent arguments come from the design, the angles from the angle table when the
+// design has none. Throws CalculationError when the wall folds back on itself (bad input).
+TopFlow compute_top_flow(const NozzleDesign& d, std::optional<double> Mach_exit, std::optional<double> theta_max_deg,
+                         std::optional<double> theta_exit_deg);
 
 // Net inside the TOP wall taken as a polyline, to the exit plane: every wall point on the
-// segment that the incoming characteristic meets. Returns the nine sequences of the general
-// flow (wall values at the polyline points); throws CalculationError saying why when the design
-// has no valid flow.
-GeneralFlowResult run_Gen_Con_flow(Axes* ax, bool no_plot, bool no_print, std::optional<double> Mach_exit,
-                                   std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg);
+// segment that the incoming characteristic meets. Throws CalculationError saying why when the
+// design has no valid flow, or when a wall angle is missing.
+GeneralFlowResult compute_general_flow(const NozzleDesign& d, std::optional<double> Mach_exit,
+                                       std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg);
 
 }  // namespace vantorel

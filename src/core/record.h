@@ -90,4 +90,7 @@ struct GeneralFlowResult {
     friend bool operator==(const GeneralFlowResult&, const GeneralFlowResult&) = default;
 };
 
+// What a calculation returns: a keyed record, or the nine sequences of the general-contour flow.
+using CalculationResult = std::variant<Record, GeneralFlowResult>;
+
 }  // namespace vantorel

@@ -6,7 +6,6 @@
 #include <stdexcept>
 #include <utility>
 
-#include "core/parameters.h"
 #include "figures/figure.h"
 #include "figures/net_filter.h"
 
@@ -23,8 +22,9 @@ std::vector<double> select(std::span<const double> values, const std::vector<boo
 }
 
 struct Quantity {
-    const char* flag;
-    const char* value_label_flag;
+    const char* flag;  // names the quantity in an error
+    bool shown;
+    bool value_labels;
     std::span<const double> values;
     const char* colorbar_label;
     int decimals;
@@ -109,7 +109,7 @@ std::vector<bool> flow_field_point_mask(const FlowFieldData& d, FlowFieldMember 
     return mask;
 }
 
-void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member)
+void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, const PlotOptions& options)
 {
     const std::size_t n = d.x.size();
     // Temperature, pressure and density may be empty when the figure does not show them.
@@ -136,17 +136,17 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member)
     const auto x = select(d.x, mask);
     const auto y = select(d.y, mask);
 
-    const Parameters& p = parameters();
-    const bool show_points = p.get_bool("show_points");
-    const bool show_index = p.get_bool("show_point_index");
+    const PlotOptions& p = options;
+    const bool show_points = p.show_points;
+    const bool show_index = p.show_point_index;
     const Quantity quantities[] = {
-        {"show_velocity", "show_point_velocity", d.velocity, "Velocity [m/s]", 1},
-        {"show_temp", "show_point_temp", d.temperature, "Temperature [K]", 1},
-        {"show_pressure", "show_point_pressure", d.pressure, "Pressure [Pa]", 3},
-        {"show_density", "show_point_density", d.density, "Density [kg/m^3]", 5},
+        {"show_velocity", p.show_velocity, p.show_point_velocity, d.velocity, "Velocity [m/s]", 1},
+        {"show_temp", p.show_temp, p.show_point_temp, d.temperature, "Temperature [K]", 1},
+        {"show_pressure", p.show_pressure, p.show_point_pressure, d.pressure, "Pressure [Pa]", 3},
+        {"show_density", p.show_density, p.show_point_density, d.density, "Density [kg/m^3]", 5},
     };
     const bool any_quantity = std::any_of(std::begin(quantities), std::end(quantities),
-                                          [&](const Quantity& q) { return p.get_bool(q.flag); });
+                                          [&](const Quantity& q) { return q.shown; });
 
     if (show_points && !any_quantity) {
         ax->scatter(Scatter{.x = x, .y = y, .color = kRed, .colors = {}, .marker_area = 3.0, .z = 1.0,
@@ -159,7 +159,7 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member)
     }
 
     for (const Quantity& q : quantities) {
-        if (!show_points || !p.get_bool(q.flag)) continue;
+        if (!show_points || !q.shown) continue;
         if (q.values.size() != n) throw std::invalid_argument(std::string("flow-field figure: no values for ") + q.flag);
         const auto values = select(q.values, mask);
 
@@ -191,7 +191,7 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member)
             ax->set_attached_cbar(bar);
         }
 
-        const bool show_value = p.get_bool(q.value_label_flag);
+        const bool show_value = q.value_labels;
         if (show_index || show_value) {
             std::vector<std::string> texts;
             for (std::size_t i = 0; i < values.size(); ++i) {
@@ -204,7 +204,7 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member)
         }
     }
 
-    if (p.get_bool("plot_contour")) {
+    if (p.plot_contour) {
         Line wall;
         wall.x.assign(d.wall_x.begin(), d.wall_x.end());
         wall.y.assign(d.wall_y.begin(), d.wall_y.end());
@@ -231,7 +231,7 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member)
 
 void plot_contour_figure(Axes* ax, std::span<const double> wall_x, std::span<const double> wall_y,
                          std::span<const double> points_x, std::span<const double> points_y,
-                         std::string_view title)
+                         std::string_view title, const PlotOptions& options)
 {
     if (wall_x.size() != wall_y.size() || points_x.size() != points_y.size())
         throw std::invalid_argument("contour figure: x and y differ in length");
@@ -240,8 +240,7 @@ void plot_contour_figure(Axes* ax, std::span<const double> wall_x, std::span<con
     if (ax == nullptr) ax = new_figure()->add_axes();
     ax->set_equal_aspect(true);
 
-    const Parameters& p = parameters();
-    if (p.get_bool("show_points")) {
+    if (options.show_points) {
         ax->scatter(Scatter{.x = {points_x.begin(), points_x.end()},
                             .y = {points_y.begin(), points_y.end()},
                             .color = kRed,
@@ -255,7 +254,7 @@ void plot_contour_figure(Axes* ax, std::span<const double> wall_x, std::span<con
     wall.y.assign(wall_y.begin(), wall_y.end());
     wall.color = kBlack;
     ax->plot(std::move(wall));
-    if (p.get_bool("show_point_index")) {
+    if (options.show_point_index) {
         for (std::size_t i = 0; i < wall_x.size(); ++i) {
             Text label;
             label.x = wall_x[i];

@@ -6,14 +6,15 @@
 //
 // And the contour figure: a wall polyline with its construction points, no flow quantities.
 //
-// What is drawn follows the plot flags of the parameter store (`plot_contour`,
-// `show_points`, `show_point_index`, `show_velocity`/`_temp`/`_pressure`/`_density` and
-// their `show_point_...` value-label flags).
+// What is drawn follows the plot options (the wall, the points, their indices, the colouring
+// quantity and its value labels).
 
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "figures/plot_options.h"
 
 namespace vantorel {
 
@@ -45,13 +46,13 @@ std::vector<bool> flow_field_point_mask(const FlowFieldData& d, FlowFieldMember 
 // is null, into a new registered figure of 12 x 5 inches (the default size for
 // BoundaryLayerTOP). Throws std::invalid_argument when the sequences differ in length or the
 // wall is unusable.
-void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member);
+void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, const PlotOptions& options);
 
 // The contour figure: draws into `ax` as it is (nothing cleared, no colour bar removed), or
 // into a new registered figure of the default size when `ax` is null. `points` are the
 // construction points drawn as red dots when `show_points` is on.
 void plot_contour_figure(Axes* ax, std::span<const double> wall_x, std::span<const double> wall_y,
                          std::span<const double> points_x, std::span<const double> points_y,
-                         std::string_view title);
+                         std::string_view title, const PlotOptions& options);
 
 }  // namespace vantorel

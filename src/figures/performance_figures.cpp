@@ -6,7 +6,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/parameters.h"
 #include "figures/figure.h"
 #include "figures/net_filter.h"
 
@@ -48,7 +47,8 @@ std::string_view performance_figure_title(PerformanceFigure kind)
     return "";
 }
 
-void plot_performance_contour(Axes* ax, const PerformanceContourData& d, PerformanceFigure kind)
+void plot_performance_contour(Axes* ax, const PerformanceContourData& d, PerformanceFigure kind,
+                              const PlotOptions& options)
 {
     if (ax == nullptr) return;
 
@@ -80,8 +80,7 @@ void plot_performance_contour(Axes* ax, const PerformanceContourData& d, Perform
 
     ax->set_equal_aspect(true);
 
-    const Parameters& p = parameters();
-    if (p.get_bool("show_points")) {
+    if (options.show_points) {
         add_points(*ax, net_x, net_y, kRed, "Calculated inner Points");
         add_points(*ax, d.marked_point_x, d.marked_point_y, kGreen, "Existing characteristic points near nozzle exit");
         add_points(*ax, d.truncation_point_x, d.truncation_point_y, kBlue, "Interpolated points on nozzle exit plane");
@@ -94,7 +93,7 @@ void plot_performance_contour(Axes* ax, const PerformanceContourData& d, Perform
     wall.style = LineStyle::Solid;
     ax->plot(std::move(wall));
 
-    if (p.get_bool("show_point_index")) {
+    if (options.show_point_index) {
         add_index_labels(*ax, d.x_wall, d.y_wall);
         add_index_labels(*ax, d.x, d.y);  // every net point, filtered or not
     }

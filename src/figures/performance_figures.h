@@ -4,11 +4,13 @@
 // of thrust coefficients.
 //
 // Both only draw into axes the caller owns; a null `ax` draws nothing and changes nothing
-// (not even the default marker size). What is drawn follows the plot flags `show_points` and
-// `show_point_index` of the parameter store.
+// (not even the default marker size). What is drawn follows the plot options `show_points` and
+// `show_point_index`.
 
 #include <span>
 #include <string_view>
+
+#include "figures/plot_options.h"
 
 namespace vantorel {
 
@@ -49,7 +51,8 @@ std::string_view performance_figure_title(PerformanceFigure kind);
 //
 // Throws std::invalid_argument when an x and its y sequence differ in length, the drawn wall
 // is empty, or the reference wall has fewer than two points of different x.
-void plot_performance_contour(Axes* ax, const PerformanceContourData& d, PerformanceFigure kind);
+void plot_performance_contour(Axes* ax, const PerformanceContourData& d, PerformanceFigure kind,
+                              const PlotOptions& options);
 
 // The thrust-coefficient history of an optimization: `count` (horizontal) against
 // `Cf_history` (vertical), both starting with a placeholder entry that is not drawn. With at

@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/parameters.h"
+#include "io/parameters.h"
 #include "core/value.h"
 
 namespace vantorel {

@@ -10,7 +10,7 @@
 #include <system_error>
 #include <vector>
 
-#include "core/parameters.h"
+#include "io/parameters.h"
 #include "io/json_text.h"
 
 namespace vantorel {

@@ -11,9 +11,9 @@
 #include <span>
 #include <vector>
 
-namespace vantorel {
+#include "core/design.h"
 
-class Axes;
+namespace vantorel {
 
 // The velocity state the unit processes work with: components u (axial) and v (radial),
 // speed of sound a and w = V cos(mu), all m/s.
@@ -62,8 +62,8 @@ struct ArcPoints {
     std::vector<double> tangent_angle;  // radians
 };
 
-// Gas and iteration control of the unit processes. The constructions read the store once
-// and hand the same context to every unit process of a net.
+// Gas and iteration control of the unit processes. A construction forms it once from its
+// design and hands the same context to every unit process of a net.
 struct UnitProcessContext {
     double T0;         // K, stagnation temperature
     double R;          // J/(kg K)
@@ -75,17 +75,19 @@ struct UnitProcessContext {
     double a0_sq() const { return gamma * R * T0; }
     double half_gm1() const { return 0.5 * (gamma - 1.0); }
 
-    // T0, R and gamma as given; loop_numb and Error_tolerance from the parameter store.
-    static UnitProcessContext from_store(double T0, double R, double gamma);
+    static UnitProcessContext of(const NozzleDesign& d)
+    {
+        return {d.gas.T0, d.gas.R, d.gas.gamma, d.grid.loop_numb, d.grid.tolerance};
+    }
 };
 
 class functions_MOC_GE_Sauer {
 public:
     // ---- Gas-dynamic relations -----------------------------------------------------------
 
-    // Design exit Mach number: the store's Mach_exit when it is non-zero; otherwise the
-    // isentropic expansion from p_chamber to p_ambient. Throws CalculationError when that
-    // expansion has no supersonic solution (p_chamber <= p_ambient, or not finite).
+    // Exit Mach number of the isentropic expansion from p_chamber to p_ambient. Throws
+    // CalculationError when that expansion has no supersonic solution (p_chamber <= p_ambient,
+    // or not finite). (A design's exit Mach number: NozzleDesign::exit_Mach.)
     static double Mach_exit(double p_chamber, double p_ambient, double gamma);
 
     static double get_density_ideal_gas(double p, double R, double T);
@@ -131,9 +133,9 @@ public:
     // (mm) rotated about the axis.
     static double get_Area_trunc_cone(double y_high, double y_low, double x_high, double x_low);
 
-    // Points on the throat arc, the circle of radius R (mm) about (0, rad_throat + R), with
-    // rad_throat from the store; angles on the circle in radians, end wall angle in degrees.
-    static ArcPoints points_on_circle(double R, int count, double start_angle, double end_angle,
+    // Points on the throat arc, the circle of radius R (mm) about (0, rad_throat + R); angles
+    // on the circle in radians, end wall angle in degrees.
+    static ArcPoints points_on_circle(const Throat& throat, int count, double start_angle, double end_angle,
                                       double end_wall_angle_deg);
 
     // ---- Unit processes ------------------------------------------------------------------
@@ -166,27 +168,6 @@ public:
     static NetPoint get_fixed_segment_wallpoint(const KnownPoint& p2, double x_w1, double y_w1, double x_w2,
                                                 double y_w2, const UnitProcessContext& c);
     // (All three wall points are predictor-corrector: second order like the interior point.)
-
-    // ---- Figure --------------------------------------------------------------------------
-
-    // The flow-field figure "Ideal Nozzle Contour": the wall over the net, coloured by the
-    // flow quantity the store's flags select. The initial value line and the last
-    // characteristic are accepted for the record of what was built but not drawn.
-    using Span = std::span<const double>;
-    static void plot_MoC_GE_Sauer(Axes* ax, Span wall_x, Span wall_y, Span x, Span y, Span x_IVL, Span y_IVL,
-                                  Span x_lc, Span y_lc, Span velocity, Span temperature, Span pressure,
-                                  Span density);
-
-    // The same with T0, R, gamma as trailing arguments; loop_numb and Error_tolerance are
-    // read from the store on each call.
-    static NetPoint get_new_point(const KnownPoint& p1, const KnownPoint& p2, double T0, double R, double gamma)
-    {
-        return get_new_point(p1, p2, UnitProcessContext::from_store(T0, R, gamma));
-    }
-    static NetPoint get_new_point_xAxis(const KnownPoint& p1, double T0, double R, double gamma)
-    {
-        return get_new_point_xAxis(p1, UnitProcessContext::from_store(T0, R, gamma));
-    }
 };
 
 }  // namespace vantorel

@@ -9,18 +9,14 @@
 
 #include "core/console.h"
 #include "core/errors.h"
-#include "core/parameters.h"
-#include "figures/figure.h"
 #include "moc/functions_moc.h"
 #include "moc/kernel.h"
-#include "performance/cf_functions.h"
 
 namespace vantorel {
 
 namespace {
 
 using F = functions_MOC_GE_Sauer;
-using Cf = Cf_TIC_functions;
 constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -122,21 +118,10 @@ std::vector<WallPoint> evenly_graded_wall(const WallPoint& arc_end, const WallPo
     return wall;
 }
 
-struct Gas {
-    double gamma, R, T0, p0, rho0;
-    double density(double M) const { return F::get_density_isentropic(M, rho0, gamma); }
-    // Density from the speed of sound of a velocity state: rho / rho0 = (a^2 / a0^2)^(1/(gamma - 1)).
-    double density_from_sound_speed(double a) const
-    {
-        return rho0 * std::pow(a * a / (gamma * R * T0), 1.0 / (gamma - 1.0));
-    }
-    double velocity(double M) const { return Cf::get_Velocity_isentropic(gamma, R, T0, std::asin(1.0 / M)); }
-};
-
 // Mass flow through the vertical plane at the end of the throat arc, from rings between
 // the points where the net crosses that plane. A check printed beside the kernel sum.
 double vertical_cut_mass_flow(const Net& net, std::size_t last_middle, double x_w, double y_w, double M_w,
-                              double theta_w, const Gas& gas)
+                              double theta_w, const IdealGas& gas)
 {
     struct Cut {
         double y, M, theta;
@@ -154,7 +139,7 @@ double vertical_cut_mass_flow(const Net& net, std::size_t last_middle, double x_
     double sum = 0.0, y_inner = 0.0;
     for (const Cut& c : cuts) {
         sum += gas.density(c.M) * gas.velocity(c.M) * std::cos(c.theta * kDeg) *
-               Cf::get_Area_circ_ring(c.y, y_inner);
+               area::ring(c.y, y_inner);
         y_inner = c.y;
     }
     return sum;
@@ -162,22 +147,17 @@ double vertical_cut_mass_flow(const Net& net, std::size_t last_middle, double x_
 
 }  // namespace
 
-Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
+IdealContour compute_ideal_contour(const NozzleDesign& d, double M_e)
 {
-    const Parameters& store = parameters();
-    const int n = store.get_int("n_lines");
-    const double rad_throat = store.get_real("rad_throat");
-    const double rad_arc = store.get_real("rad_arc");
-    Gas gas{store.get_real("gamma"), store.get_real("R_spec"), store.get_real("CC_T"), store.get_real("CC_P"), 0.0};
-    gas.rho0 = F::get_density_ideal_gas(gas.p0, gas.R, gas.T0);
-    const double mach_ivl = store.get_real("Mach_IVL");
+    const int n = d.grid.n_lines;
+    const double rad_throat = d.throat.radius;
+    const double rad_arc = d.throat.arc_radius;
+    const IdealGas& gas = d.gas;
+    const double mach_ivl = d.grid.Mach_IVL;
 
-    // 1. Design exit Mach number.
-    const double M_e = Mach ? *Mach : F::Mach_exit(gas.p0, store.get_real("Env_P"), gas.gamma);
-
-    // 2.-7. Initial value line and kernel.
-    const InitialValueLine ivl = make_initial_value_line();
-    const KernelInput kin{n, rad_throat, rad_arc, M_e, UnitProcessContext::from_store(gas.T0, gas.R, gas.gamma)};
+    // The initial value line and the kernel.
+    InitialValueLine ivl = make_initial_value_line(d);
+    const KernelInput kin{n, rad_throat, rad_arc, M_e, UnitProcessContext::of(d)};
     Kernel kernel = build_kernel(ivl, kin);
     Net& net = kernel.net;
     const std::size_t row = 2 * static_cast<std::size_t>(n);
@@ -192,7 +172,7 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
     const double M_lc = M_e;
     const double mu_lc = std::asin(1.0 / M_lc) / kDeg;
     const double rho_lc = gas.density(M_lc);
-    const double V_lc = Cf::get_Velocity_isentropic(gas.gamma, gas.R, gas.T0, mu_lc * kDeg);
+    const double V_lc = isentropic::velocity_from_mach_angle(gas.gamma, gas.R, gas.T0, mu_lc * kDeg);
     const double x_lc0 = net.x[mrc[0]];
 
     // y rho u and y rho v of a point from its velocity state.
@@ -215,18 +195,18 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
 
     // Mass flow through the throat: the initial value line is uniform and axial, so the flow
     // through it is rho V pi r_t^2. The flow is isentropic, so every characteristic carries it.
-    const double massflow_ivl = gas.density(mach_ivl) * gas.velocity(mach_ivl) * Cf::get_Area_circle(rad_throat);
+    const double massflow_ivl = gas.density(mach_ivl) * gas.velocity(mach_ivl) * area::circle(rad_throat);
 
-    // Step 1: kernel mass flow across the boundary characteristic (a check of the net).
+    // Kernel mass flow across the boundary characteristic (a check of the net).
     double massflow_kernel = 0.0;
     for (std::size_t j = 1; j < row; ++j) massflow_kernel += Segment(flux_point(mrc[j - 1]), flux_point(mrc[j])).mass_flow();
 
-    // Step 4: exit point and last characteristic, sized by the throat mass flow.
+    // The exit point and the last characteristic and last characteristic, sized by the throat mass flow.
     const double area_exit = massflow_ivl / (rho_lc * V_lc);
     const Point2 exit = F::get_last_wallpoint(x_lc0, 0.0, mu_lc, area_exit);
     const Polyline lc = F::distribute_points_on_lc({x_lc0, 0.0}, exit, static_cast<int>(row));
 
-    // Step 5: outer (turning) region. Row i (1..2n-1) holds 2n entries: the last-
+    // The outer (turning) region. Row i (1..2n-1) holds 2n entries: the last-
     // characteristic point i, then points traced back toward the wall along a right-running
     // characteristic; column j lies on the left-running characteristic from mrc[j].
     // It is appended to the kernel's sequences, so the record takes the whole net without a copy.
@@ -271,7 +251,7 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
         std::swap(state, previous_state);
 
         // The column where this row carries the largest flow the wall may bound it by.
-        const double most = rho_lc * V_lc * Cf::get_Area_circ_ring(exit.y, lc.y[i]) + std::max(0.0, -defect);
+        const double most = rho_lc * V_lc * area::ring(exit.y, lc.y[i]) + std::max(0.0, -defect);
         double carried = 0.0;
         for (std::size_t j = 1; j <= last_column; ++j) {
             carried += Segment(flux_point(at(i, j - 1)), flux_point(at(i, j))).mass_flow();
@@ -282,19 +262,19 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
         }
     }
 
-    if (!no_plot) {
-        const double massflow_throat =
-            store.get_real("massflow") != 0.0 ? store.get_real("massflow") : massflow_ivl;
+    // Checks of the net's mass balance, for the console.
+    MassFlowChecks mass;
+    {
         const std::size_t last_middle = kernel.middle(rows, static_cast<int>(row));
         const std::size_t arc_end = mrc[row - 1];
-        console_print("massflow_IVL", massflow_throat);
-        console_print("massflow_kernel_vertical", vertical_cut_mass_flow(net, last_middle, net.x[arc_end], net.y[arc_end],
-                                                                         net.Ma[arc_end], net.theta[arc_end], gas));
-        console_print("Massflow_Kernel_Sum", massflow_kernel);
-        console_print("Massflow_lc:", rho_lc * V_lc * Cf::get_Area_circle(exit.y));
+        mass.throat = massflow_ivl;
+        mass.kernel_vertical = vertical_cut_mass_flow(net, last_middle, net.x[arc_end], net.y[arc_end],
+                                                      net.Ma[arc_end], net.theta[arc_end], gas);
+        mass.kernel_sum = massflow_kernel;
+        mass.last_characteristic = rho_lc * V_lc * area::circle(exit.y);
     }
 
-    // Step 6: the wall, the streamline from the arc end to the exit lip. It is found on the
+    // The wall: the streamline from the arc end to the exit lip. It is found on the
     // characteristics of the turning region by mass balance: on a right-running row from the
     // last-characteristic point i, where the flow between that point and the wall equals the
     // flow through the last characteristic between point i and the lip; on a left-running
@@ -339,7 +319,7 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
 
     std::vector<WallPoint> from_rows, from_columns;
     for (std::size_t i = 1; i <= outer_rows; ++i) {
-        const double beyond = rho_lc * V_lc * Cf::get_Area_circ_ring(exit.y, lc.y[i]);
+        const double beyond = rho_lc * V_lc * area::ring(exit.y, lc.y[i]);
         const auto w = wall_crossing([&](std::size_t k) { return at(i, k); }, row,
                                      [&](double x) { return beyond - defect * (1.0 - share_of_defect(x)); });
         if (!w) {
@@ -366,9 +346,8 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
     const WallPoint arc_end{net.x[mrc[row - 1]], net.y[mrc[row - 1]], net.theta[mrc[row - 1]], net.Ma[mrc[row - 1]]};
     const WallPoint lip{exit.x, exit.y, 0.0, M_lc};
 
-    // Steps 8-9: arc points (throat point, then the arc wall point of every middle row, with
-    // the chord angle from the preceding arc point) followed by the wall.
-    Record record;
+    // The wall points: the throat point, the arc wall point of every middle row (with the chord
+    // angle from the preceding arc point), then the wall of the turning region.
     Sequence cx, cy, ctheta, cMa;
     for (auto* s : {&cx, &cy, &ctheta, &cMa}) s->reserve(static_cast<std::size_t>(rows) + 1 + 2 * row);
     cx.push_back(0.0), cy.push_back(rad_throat), cMa.push_back(mach_ivl), ctheta.push_back(0.0);
@@ -394,35 +373,14 @@ Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
     std::vector<Flux>().swap(turning_flux);
     std::vector<FlowState>().swap(net.state);
 
-    // Step 10: the whole net, kernel then turning region.
-    Sequence x = std::move(net.x), y = std::move(net.y), theta = std::move(net.theta), Ma = std::move(net.Ma),
-             V = std::move(net.V);
-
-    // Step 11: the flow-field figure, into a figure of our own when no axes were given.
-    if (!no_plot) {
-        DrawTarget target(ax, 12.0, 5.0);
-        const NetStateQuantities q = isentropic_net_state(Ma, gas.T0, gas.p0, gas.gamma, gas.R);
-        F::plot_MoC_GE_Sauer(target.ax, cx, cy, x, y, ivl.x, ivl.y, lc.x, lc.y, V, q.temperature, q.pressure,
-                             q.density);
-        target.show();
-    }
-
-    record.set("contour_x", std::move(cx));
-    record.set("contour_y", std::move(cy));
-    record.set("theta_contour", std::move(ctheta));
-    record.set("Ma_contour", std::move(cMa));
-    record.set("x", std::move(x));
-    record.set("y", std::move(y));
-    record.set("theta", std::move(theta));
-    record.set("Ma", std::move(Ma));
-    record.set("x_IVL", ivl.x);
-    record.set("y_IVL", ivl.y);
-    record.set("theta_IVL", ivl.theta);
-    record.set("Mach_IVL", ivl.Ma);
-    record.set("theta_max", kernel.theta_max);
-    record.set("last_kernel_x", x_lc0);
-    record.set("V_sum", std::move(V));
-    return record;
+    IdealContour result;
+    result.wall = {std::move(cx), std::move(cy), std::move(ctheta), std::move(cMa)};
+    result.net = {std::move(net.x), std::move(net.y), std::move(net.theta), std::move(net.Ma), std::move(net.V)};
+    result.ivl = std::move(ivl);
+    result.theta_max = kernel.theta_max;
+    result.last_kernel_x = x_lc0;
+    result.mass = mass;
+    return result;
 }
 
 }  // namespace vantorel

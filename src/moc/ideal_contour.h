@@ -2,19 +2,42 @@
 // The ideal contour: the full-length wall that turns the flow expanded at the throat into a
 // uniform axial jet at the design exit Mach number.
 
-#include <optional>
-
+#include "core/design.h"
 #include "core/record.h"
+#include "moc/kernel.h"
 
 namespace vantorel {
 
-class Axes;
+// Points along a wall: position (mm), flow angle (degrees) and Mach number at each.
+struct WallPoints {
+    Sequence x, y, theta, Ma;
+};
+
+// The points of a characteristic net: position (mm), flow angle (degrees), Mach number and
+// speed (m/s). Entries outside the nozzle may be undefined (NaN).
+struct NetPoints {
+    Sequence x, y, theta, Ma, V;
+};
+
+// The mass flow (kg/s) through the throat and, as checks of the net, through the vertical plane
+// at the end of the throat arc, across the kernel's last characteristic and across the last
+// characteristic to the lip.
+struct MassFlowChecks {
+    double throat = 0, kernel_vertical = 0, kernel_sum = 0, last_characteristic = 0;
+};
+
+struct IdealContour {
+    WallPoints wall;             // the throat point, the throat arc, then the wall by mass balance
+    NetPoints net;               // kernel, then turning region
+    InitialValueLine ivl;
+    double theta_max = 0;        // flow angle at the end of the throat arc, degrees
+    double last_kernel_x = 0;    // where the kernel's last characteristic meets the axis, mm
+    MassFlowChecks mass;
+};
 
 // Builds the kernel, the turning region up to the last characteristic and the wall by mass
-// balance, and returns the ideal-contour record. `Mach` overrides the design exit Mach
-// number (else the store's Mach_exit, or the pressure expansion when that is 0). With
-// `no_plot` false it prints the four mass-flow lines and draws the flow-field figure into
-// `ax` (or into a figure of its own when `ax` is null).
-Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot);
+// balance, for the exit Mach number M_e. Throws CalculationError saying why when the design
+// cannot be built.
+IdealContour compute_ideal_contour(const NozzleDesign& d, double M_e);
 
 }  // namespace vantorel

@@ -7,7 +7,6 @@
 
 #include "core/errors.h"
 #include "core/format.h"
-#include "core/parameters.h"
 
 namespace vantorel {
 
@@ -20,15 +19,14 @@ using F = functions_MOC_GE_Sauer;
 constexpr int kMaxMiddleRowsPerLine = 200;
 }  // namespace
 
-InitialValueLine make_initial_value_line()
+InitialValueLine make_initial_value_line(const NozzleDesign& d)
 {
-    const Parameters& p = parameters();
-    const int n = p.get_int("n_lines");
-    const double rad_throat = p.get_real("rad_throat");
-    const double rad_arc = p.get_real("rad_arc");
-    const double gamma = p.get_real("gamma");
-    const double delta = p.get_real("delta");
-    const double mach_ivl = p.get_real("Mach_IVL");
+    const int n = d.grid.n_lines;
+    const double rad_throat = d.throat.radius;
+    const double rad_arc = d.throat.arc_radius;
+    const double gamma = d.gas.gamma;
+    const double delta = d.grid.delta;
+    const double mach_ivl = d.grid.Mach_IVL;
 
     InitialValueLine ivl;
     ivl.y = F::distribute_y_on_IVL(n, rad_throat);
@@ -86,14 +84,13 @@ void continue_line(Net& net, std::size_t b, int n_lines, const UnitProcessContex
     net.theta[a] = 0.0;
 }
 
-Net inner_kernel_net(const UnitProcessContext& gas, std::size_t extra_points)
+Net inner_kernel_net(const NozzleDesign& d, std::size_t extra_points)
 {
-    const Parameters& store = parameters();
-    const int n = store.get_int("n_lines");
-    const KernelInput in{n, store.get_real("rad_throat"), store.get_real("rad_arc"), 0.0, gas};
+    const int n = d.grid.n_lines;
+    const KernelInput in{n, d.throat.radius, d.throat.arc_radius, 0.0, UnitProcessContext::of(d)};
     Net net;
     net.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n) + 1 + extra_points);
-    build_inner_region(make_initial_value_line(), in, net);
+    build_inner_region(make_initial_value_line(d), in, net);
     return net;
 }
 

@@ -19,8 +19,8 @@ struct InitialValueLine {
     std::vector<double> x, y, theta, Ma;  // n points from the wall (y = rad_throat) toward the axis
 };
 
-// The Sauer line from the store's n_lines, rad_throat, rad_arc, gamma, delta and Mach_IVL.
-InitialValueLine make_initial_value_line();
+// The Sauer line of the design's net and throat.
+InitialValueLine make_initial_value_line(const NozzleDesign& d);
 
 struct KernelInput {
     int n_lines;
@@ -50,9 +50,9 @@ struct Kernel {
 // angle exactly 0. The net must hold position b+2n-1.
 void continue_line(Net& net, std::size_t b, int n_lines, const UnitProcessContext& gas);
 
-// The Sauer line of the store and the inner region built from it: the common start of the
-// flow fields inside a given wall. Room is reserved for `extra_points` more.
-Net inner_kernel_net(const UnitProcessContext& gas, std::size_t extra_points);
+// The design's Sauer line and the inner region built from it: the common start of the flow
+// fields inside a given wall. Room is reserved for `extra_points` more.
+Net inner_kernel_net(const NozzleDesign& d, std::size_t extra_points);
 
 // Inner region only (positions 0..N), from the initial value line.
 void build_inner_region(const InitialValueLine& ivl, const KernelInput& in, Net& net);

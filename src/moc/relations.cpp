@@ -4,9 +4,7 @@
 #include "core/errors.h"
 #include "core/format.h"
 #include "core/numeric.h"
-#include "core/parameters.h"
 #include "moc/functions_moc.h"
-#include "performance/cf_functions.h"
 
 namespace vantorel {
 
@@ -15,38 +13,25 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
 }  // namespace
 
-UnitProcessContext UnitProcessContext::from_store(double T0, double R, double gamma)
-{
-    const Parameters& p = parameters();
-    return {T0, R, gamma, p.get_int("loop_numb"), p.get_real("Error_tolerance")};
-}
-
 double functions_MOC_GE_Sauer::Mach_exit(double p_chamber, double p_ambient, double gamma)
 {
-    const double stored = parameters().get_real("Mach_exit");
-    if (stored != 0.0) return stored;
-
-    // Isentropic expansion from the chamber to ambient pressure:
-    // M_e^2 = ((p0/pa)^((g-1)/g) - 1) / ((g-1)/2). Below p0/pa = 1 there is no expansion,
-    // and the root would be imaginary.
-    const double r = p_chamber / p_ambient;
-    if (!(std::isfinite(r) && r > 1.0))
-        throw CalculationError("Mach_exit is 0, so the exit Mach number is derived from the pressures, but "
-                               "the chamber pressure CC_P = " + format_real(p_chamber) +
-                               " Pa does not exceed the ambient pressure Env_P = " + format_real(p_ambient) +
-                               " Pa: set CC_P above Env_P or give Mach_exit directly");
-    return std::sqrt((std::pow(r, (gamma - 1.0) / gamma) - 1.0) / ((gamma - 1.0) / 2.0));
+    NozzleDesign expansion;
+    expansion.gas.p0 = p_chamber;
+    expansion.gas.gamma = gamma;
+    expansion.ambient_pressure = p_ambient;
+    expansion.Mach_exit = 0.0;  // from the pressures
+    return expansion.exit_Mach();
 }
 
 // The construction's density relations are the performance relations under their own names.
 double functions_MOC_GE_Sauer::get_density_ideal_gas(double p, double R, double T)
 {
-    return Cf_TIC_functions::get_ideal_gas_density(p, R, T);
+    return isentropic::ideal_gas_density(p, R, T);
 }
 
 double functions_MOC_GE_Sauer::get_density_isentropic(double Ma, double rho0, double gamma)
 {
-    return Cf_TIC_functions::get_Density_isentropic(Ma, rho0, gamma);
+    return isentropic::density(Ma, rho0, gamma);
 }
 
 std::vector<double> functions_MOC_GE_Sauer::distribute_y_on_IVL(int n_lines, double rad_throat)
@@ -146,10 +131,11 @@ double functions_MOC_GE_Sauer::get_Area_trunc_cone(double y_high, double y_low, 
     return kPi * (y_high + y_low) * slant / 1e6;
 }
 
-ArcPoints functions_MOC_GE_Sauer::points_on_circle(double R, int count, double start_angle, double end_angle,
-                                                   double end_wall_angle_deg)
+ArcPoints functions_MOC_GE_Sauer::points_on_circle(const Throat& throat, int count, double start_angle,
+                                                   double end_angle, double end_wall_angle_deg)
 {
-    const double rad_throat = parameters().get_real("rad_throat");
+    const double R = throat.arc_radius;
+    const double rad_throat = throat.radius;
     ArcPoints out;
     if (count <= 0) return out;
     const auto n = static_cast<std::size_t>(count);

@@ -17,9 +17,9 @@
 
 #include "core/console.h"
 #include "core/numeric.h"
-#include "core/parameters.h"
-#include "core/validation.h"
+#include "core/format.h"
 #include "performance/cf_main.h"
+#include "performance/summary.h"
 
 namespace vantorel {
 
@@ -114,19 +114,19 @@ struct Recorded {
 
     // History and recording of one design; returns false when its thrust coefficient is
     // implausible (at or above 3), which zeroes both entries and bars it from the optimum.
-    bool record(const Record& r, bool BL)
+    bool record(const Performance& r, bool BL)
     {
-        double plotted = BL ? r.real("net_Cf") : r.real("Cf");
+        double plotted = BL ? r.net_Cf : r.Cf;
         if (plotted < 0.0 || plotted >= 3.0) plotted = 0.0;
         Cf_history.push_back(plotted);
         count_history.push_back(count_history.back() + 1);
-        Cf.push_back(r.real("Cf"));
-        Isp.push_back(r.real("Isp"));
-        Thrust.push_back(r.real("Thrust"));
-        ER.push_back(r.real("ExpansionRatio"));
-        net_Cf.push_back(r.real("net_Cf"));
-        net_Isp.push_back(r.real("net_Isp"));
-        net_Thrust.push_back(r.real("net_Thrust"));
+        Cf.push_back(r.Cf);
+        Isp.push_back(r.Isp);
+        Thrust.push_back(r.Thrust);
+        ER.push_back(r.ExpansionRatio);
+        net_Cf.push_back(r.net_Cf);
+        net_Isp.push_back(r.net_Isp);
+        net_Thrust.push_back(r.net_Thrust);
         if (Cf.back() >= 3.0 || net_Cf.back() >= 3.0) {
             Cf.back() = 0.0;
             net_Cf.back() = 0.0;
@@ -142,27 +142,22 @@ struct Recorded {
 
 // The geometric envelope and the Summerfield criterion shared by both searches.
 struct Limits {
-    bool envelope;
-    double max_length, max_width;
-    bool summerfield;
+    const SearchSettings& search;
     double Env_P;
 
-    static Limits from_store()
+    bool outside_envelope(const Performance& r) const
     {
-        const Parameters& s = parameters();
-        return {s.get_bool("opt_geometric_envelope_active"), s.get_real("opt_geometric_envelope_max_length"),
-                s.get_real("opt_geometric_envelope_max_width"), s.get_bool("include_summerfield_criterion"),
-                s.get_real("Env_P")};
-    }
-    bool outside_envelope(const Record& r) const
-    {
-        if (!envelope) return false;
-        const Sequence& x = r.sequence("x_wall");
-        const Sequence& y = r.sequence("y_wall");
-        return *std::max_element(x.begin(), x.end()) > max_length || *std::max_element(y.begin(), y.end()) > max_width;
+        if (!search.envelope_active) return false;
+        const Sequence& x = r.x_wall;
+        const Sequence& y = r.y_wall;
+        return *std::max_element(x.begin(), x.end()) > search.envelope_max_length ||
+               *std::max_element(y.begin(), y.end()) > search.envelope_max_width;
     }
     // Flow separation is expected where the exit pressure falls to 40 % of ambient.
-    bool separates(const Record& r) const { return summerfield && r.real("Exit_P_Summerfield") <= 0.4 * Env_P; }
+    bool separates(const Performance& r) const
+    {
+        return search.summerfield && r.Exit_P_Summerfield <= 0.4 * Env_P;
+    }
 };
 
 // One searched variable: the name it is printed under, the first-pass range the user gave, the
@@ -271,20 +266,18 @@ int optimization_threads()
 
 void set_optimization_threads(int threads) { g_threads.store(std::max(0, threads)); }
 
-std::optional<Record> run_optimize_TIC(Axes* ax, Axes* ax_cf, const ProgressCallback& callback)
+std::optional<Record> run_optimize_TIC(const NozzleDesign& design, const SearchSettings& search,
+                                       const SearchObserver& observer)
 {
-    const Parameters& store = parameters();
-    const bool BL = store.get_bool("include_blasius_boundary_layer");
-    const int n = store.get_int("optimization_resolution");
-    const int depth = store.get_int("optimization_depth");
-    const Limits limits = Limits::from_store();
+    const bool BL = search.friction;
+    const int n = search.resolution;
+    const int depth = search.depth;
+    const Limits limits{search, design.ambient_pressure};
 
-    const bool recentre = store.get_bool("opt_recentre_on_edge");
+    const bool recentre = search.recentre_on_edge;
     constexpr double kNoLimit = std::numeric_limits<double>::infinity();
-    SearchVariable mach("Mach", store.get_real("Mach_distribution_from"), store.get_real("Mach_distribution_to"), 1.2,
-                        kNoLimit, n);
-    SearchVariable trunc("truncation", store.get_real("truncation_distribution_from"),
-                         store.get_real("truncation_distribution_to"), 8.0, 100.0, n);
+    SearchVariable mach("Mach", search.Mach.from, search.Mach.to, 1.2, kNoLimit, n);
+    SearchVariable trunc("truncation", search.truncation.from, search.truncation.to, 8.0, 100.0, n);
     const std::vector<double>& Mach_grid = mach.grid;
     const std::vector<double>& truncation_grid = trunc.grid;
 
@@ -300,14 +293,17 @@ std::optional<Record> run_optimize_TIC(Axes* ax, Axes* ax_cf, const ProgressCall
 
         const auto N = static_cast<std::size_t>(n);
         Lookahead ahead(N * N, [&, Mach_grid, truncation_grid](std::size_t d) {
-            return Cf::evaluate_TIC(Mach_grid[d / N], truncation_grid[d % N], true, BL, true);
+            const double truncation = truncation_grid[d % N];
+            PerformanceEvaluation ev = evaluate_TIC(design, TicPoint{Mach_grid[d / N], truncation}, BL);
+            print_tic_summary(ev.result, format_real(truncation));
+            return ev;
         });
         for (std::size_t k = 0; k < N; ++k) {
             for (std::size_t s = 0; s < N; ++s) {
-                if (!proceed(callback)) return std::nullopt;
+                if (!proceed(observer.progress)) return std::nullopt;
                 const PerformanceEvaluation ev = ahead.take(k * N + s);
-                Cf::draw_evaluation(ev, ax, ax_cf, rec.Cf_history, rec.count_history, true);
-                const Record& r = ev.record;
+                if (observer.evaluated) observer.evaluated(ev, rec.Cf_history, rec.count_history);
+                const Performance& r = ev.result;
                 if (limits.outside_envelope(r)) {
                     console_print("design exceeds geometric envelope");
                     break;
@@ -354,22 +350,19 @@ std::optional<Record> run_optimize_TIC(Axes* ax, Axes* ax_cf, const ProgressCall
                   {"search_notes", report_notes(notes)}};
 }
 
-std::optional<Record> run_optimize_TOP(Axes* ax, Axes* ax_cf, const ProgressCallback& callback)
+std::optional<Record> run_optimize_TOP(const NozzleDesign& design, const SearchSettings& search,
+                                       const SearchObserver& observer)
 {
-    const Parameters& store = parameters();
-    const bool BL = store.get_bool("include_blasius_boundary_layer");
-    const int n = store.get_int("optimization_resolution");
-    const int depth = store.get_int("optimization_depth");
-    const Limits limits = Limits::from_store();
+    const bool BL = search.friction;
+    const int n = search.resolution;
+    const int depth = search.depth;
+    const Limits limits{search, design.ambient_pressure};
 
-    const bool recentre = store.get_bool("opt_recentre_on_edge");
+    const bool recentre = search.recentre_on_edge;
     constexpr double kNoLimit = std::numeric_limits<double>::infinity();
-    SearchVariable mach("Mach", store.get_real("Mach_distribution_from"), store.get_real("Mach_distribution_to"), 1.2,
-                        kNoLimit, n);
-    SearchVariable initial("theta_initial", store.get_real("theta_initial_from"), store.get_real("theta_initial_to"),
-                           -kNoLimit, 80.0, n);
-    SearchVariable exit("theta_exit", store.get_real("theta_exit_from"), store.get_real("theta_exit_to"), 0.0, kNoLimit,
-                        n);
+    SearchVariable mach("Mach", search.Mach.from, search.Mach.to, 1.2, kNoLimit, n);
+    SearchVariable initial("theta_initial", search.theta_initial.from, search.theta_initial.to, -kNoLimit, 80.0, n);
+    SearchVariable exit("theta_exit", search.theta_exit.from, search.theta_exit.to, 0.0, kNoLimit, n);
     const std::vector<double>& Mach_grid = mach.grid;
     const std::vector<double>& ti_grid = initial.grid;
     const std::vector<double>& te_grid = exit.grid;
@@ -389,7 +382,7 @@ std::optional<Record> run_optimize_TOP(Axes* ax, Axes* ax_cf, const ProgressCall
 
         const auto N = static_cast<std::size_t>(n);
         Lookahead ahead(N * N * N, [&, Mach_grid, ti_grid, te_grid](std::size_t d) {
-            return Cf::evaluate_TOP(true, Mach_grid[d / (N * N)], ti_grid[(d / N) % N], te_grid[d % N], BL, true);
+            return evaluate_TOP(design, TopPoint{Mach_grid[d / (N * N)], ti_grid[(d / N) % N], te_grid[d % N]}, BL);
         });
         for (std::size_t h = 0; h < N; ++h) {
             console_print("current Mach:", Mach_grid[h]);
@@ -398,15 +391,15 @@ std::optional<Record> run_optimize_TOP(Axes* ax, Axes* ax_cf, const ProgressCall
                     console_print("current theta_initial:", ti_grid[k]);
                     console_print("current theta_exit:", te_grid[s]);
                     const PerformanceEvaluation ev = ahead.take((h * N + k) * N + s);
-                    Cf::draw_evaluation(ev, ax, ax_cf, rec.Cf_history, rec.count_history, true);
+                    if (observer.evaluated) observer.evaluated(ev, rec.Cf_history, rec.count_history);
                     // The design is complete before a cancel request is heard.
-                    if (!proceed(callback)) return std::nullopt;
-                    const Record& r = ev.record;
-                    if (r.boolean("Error_no_exit_point")) {
+                    if (!proceed(observer.progress)) return std::nullopt;
+                    const Performance& r = ev.result;
+                    if (ev.failed()) {
                         console_print("no exit point found for current design, skipping to next design");
                         break;
                     }
-                    if (r.integer("Error_TOP_main") != 0) {
+                    if (r.error_top_main != 0) {
                         console_print("TOP main calculation error for current design, skipping to next design");
                         break;
                     }
@@ -419,7 +412,7 @@ std::optional<Record> run_optimize_TOP(Axes* ax, Axes* ax_cf, const ProgressCall
                         break;
                     }
                     const bool plausible = rec.record(r, BL);
-                    error_top.push_back(static_cast<double>(r.integer("Error_TOP_main")));
+                    error_top.push_back(static_cast<double>(r.error_top_main));
                     if (!plausible) continue;
                     const double candidate = BL ? rec.net_Cf.back() : rec.Cf.back();
                     if (candidate >= Cf_max) {
@@ -457,23 +450,6 @@ std::optional<Record> run_optimize_TOP(Axes* ax, Axes* ax_cf, const ProgressCall
     r.set("Error_TOP_main", Sequence(error_top));
     r.set("search_notes", report_notes(notes));
     return r;
-}
-
-std::optional<Record> main_opt(Axes* ax_geom, Axes* ax_cf, const ProgressCallback& callback)
-{
-    const Parameters& store = parameters();
-    validate_search_inputs();
-    std::optional<Record> result;
-    if (store.equals("optimize_TIC", 1)) {
-        console_print("starting optimization calculation TIC");
-        result = run_optimize_TIC(ax_geom, ax_cf, callback);
-    }
-    if (store.equals("optimize_TOP", 1)) {
-        console_print("starting optimization calculation TOP");
-        result = run_optimize_TOP(ax_geom, ax_cf, callback);
-    }
-    console_print("end of program");
-    return result;
 }
 
 }  // namespace vantorel

@@ -9,23 +9,49 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 
+#include "core/design.h"
 #include "core/record.h"
+#include "performance/cf_main.h"
 
 namespace vantorel {
-
-class Axes;
 
 // Called twice per evaluated design; false asks the search to stop (no record is returned).
 using ProgressCallback = std::function<bool()>;
 
-// Runs the TIC search when the store's optimize_TIC is set, then the TOP search when
-// optimize_TOP is set; returns the record of the last one, or nothing (neither set, or the
-// last one cancelled).
-std::optional<Record> main_opt(Axes* ax_geom = nullptr, Axes* ax_cf = nullptr, const ProgressCallback& callback = {});
+// The search's own settings: grid resolution and depth, the constraints a design must meet,
+// and the first-pass ranges of the searched variables.
+struct SearchSettings {
+    struct Range {
+        double from = 0, to = 0;
+    };
+    int resolution = 0;            // grid points per variable and level
+    int depth = 0;                 // levels
+    bool friction = false;         // rank by the net thrust coefficient, with the friction loss
+    bool summerfield = false;      // refuse designs whose exit pressure falls below 40 % of ambient
+    bool envelope_active = false;  // refuse designs longer or wider than the envelope
+    double envelope_max_length = 0, envelope_max_width = 0;  // mm
+    bool recentre_on_edge = false;
+    Range Mach, truncation, theta_initial, theta_exit;
+};
 
-std::optional<Record> run_optimize_TIC(Axes* ax, Axes* ax_cf, const ProgressCallback& callback);
-std::optional<Record> run_optimize_TOP(Axes* ax, Axes* ax_cf, const ProgressCallback& callback);
+// What a search reports as it goes: every design in search order with the thrust-coefficient
+// history so far (for a live figure), and its progress (which may ask it to stop).
+struct SearchObserver {
+    std::function<void(const PerformanceEvaluation&, std::span<const double> Cf_history,
+                       std::span<const double> count_history)>
+        evaluated;
+    ProgressCallback progress;
+};
+
+// The searches over exit Mach number and truncation (TIC) or exit Mach number and the
+// parabola's two wall angles (TOP), on the design's gas, throat and net. They print the search's
+// console lines and return the search record, or nothing when the observer asked them to stop.
+std::optional<Record> run_optimize_TIC(const NozzleDesign& design, const SearchSettings& search,
+                                       const SearchObserver& observer);
+std::optional<Record> run_optimize_TOP(const NozzleDesign& design, const SearchSettings& search,
+                                       const SearchObserver& observer);
 
 // Threads that evaluate designs ahead: the environment's VANTOREL_THREADS, else all cores; at most
 // 4 per core and 256 (more only crowd the pool).

@@ -5,28 +5,31 @@
 
 #include <span>
 
+#include "core/design.h"
 #include "core/record.h"
 
 namespace vantorel {
 
-class Axes;
+// A wall as the friction loss reads it: positions (mm), and the Mach number and flow angle
+// (degrees) at each point; four sequences of one length.
+struct WallView {
+    std::span<const double> x, y, Mach, theta;
+};
 
 struct FrictionResult {
-    double F_b;                   // N
+    double F_b = 0;               // N
     Sequence x_wall, y_wall;      // the displaced wall, mm
 };
 
 class loss_calculation {
 public:
-    using Span = std::span<const double>;
-    static FrictionResult Blasius_Force_TIC(Axes* ax, Span x, Span y, Span Ma, Span x_wall, Span y_wall,
-                                            Span theta_wall, Span Mach_wall, bool optimize);
-    static FrictionResult Blasius_Force_TOP(Axes* ax, Span x, Span y, Span Ma, Span x_wall, Span y_wall,
-                                            Span Mach_wall, Span theta_wall, bool no_plot, bool optimize);
+    // The wall displaced by the design's boundary layer, and the friction force on it.
+    static FrictionResult friction_loss(const NozzleDesign& d, const WallView& wall);
 
     // The friction force over the bands 1 .. N-2 of the displaced wall, each with the flow
     // state and angle of its upstream point on the undisplaced wall.
-    static double friction_force(Span x_displaced, Span y_displaced, Span Mach_wall, Span theta_wall);
+    static double friction_force(const NozzleDesign& d, std::span<const double> x_displaced,
+                                 std::span<const double> y_displaced, const WallView& wall);
 };
 
 }  // namespace vantorel

@@ -6,53 +6,39 @@
 #include <numbers>
 #include <stdexcept>
 
-#include "core/parameters.h"
+#include "core/isentropic.h"
 
 namespace vantorel {
 
-namespace {
-// 1 + (g-1)/2 M^2: the ratio of stagnation to static temperature.
-inline double stagnation_ratio(double Ma, double gamma) { return 1.0 + (gamma - 1.0) / 2.0 * Ma * Ma; }
-}  // namespace
-
+// The isentropic relations and areas under the names the thrust formulas use.
 double Cf_TIC_functions::get_ideal_gas_density(double pressure, double gas_constant, double temperature)
 {
-    return pressure / (gas_constant * temperature);
+    return isentropic::ideal_gas_density(pressure, gas_constant, temperature);
 }
 
 double Cf_TIC_functions::get_Pressure_isentropic(double Ma, double gamma, double CC_P)
 {
-    return CC_P / std::pow(stagnation_ratio(Ma, gamma), gamma / (gamma - 1.0));
+    return isentropic::pressure(Ma, gamma, CC_P);
 }
 
 double Cf_TIC_functions::get_Temperature_isentropic(double Ma, double CC_T, double gamma)
 {
-    return CC_T / stagnation_ratio(Ma, gamma);
+    return isentropic::temperature(Ma, CC_T, gamma);
 }
 
 double Cf_TIC_functions::get_Density_isentropic(double Ma, double CC_Density, double gamma)
 {
-    return CC_Density / std::pow(stagnation_ratio(Ma, gamma), 1.0 / (gamma - 1.0));
+    return isentropic::density(Ma, CC_Density, gamma);
 }
 
 double Cf_TIC_functions::get_Velocity_isentropic(double gamma, double R_spec, double CC_T, double mu)
 {
-    const double s = std::sin(mu);
-    return std::sqrt(gamma * R_spec * CC_T / (s * s + (gamma - 1.0) / 2.0));
+    return isentropic::velocity_from_mach_angle(gamma, R_spec, CC_T, mu);
 }
 
-double Cf_TIC_functions::get_Area_circle(double rad)
-{
-    const double r = 0.001 * rad;
-    return std::numbers::pi * r * r;
-}
+double Cf_TIC_functions::get_Area_circle(double rad) { return area::circle(rad); }
 
-double Cf_TIC_functions::get_Area_circ_ring(double rad_big, double rad_small)
-{
-    const double big = 0.001 * rad_big;
-    const double small = 0.001 * rad_small;
-    return std::numbers::pi * (big * big - small * small);
-}
+double Cf_TIC_functions::get_Area_circ_ring(double rad_big, double rad_small) { return area::ring(rad_big, rad_small); }
 
 double Cf_TIC_functions::get_expansion_ratio(double last_y_wall, double rad_throat)
 {
@@ -70,10 +56,7 @@ double Cf_TIC_functions::get_Thrust_coefficient(double Thrust, double Area_throa
     return Thrust / (CC_P * Area_throat);
 }
 
-double Cf_TIC_functions::get_Isp(double Thrust, double massflow)
-{
-    return Thrust / (massflow * parameters().get_real("g_0"));
-}
+double Cf_TIC_functions::get_Isp(double Thrust, double massflow, double g_0) { return Thrust / (massflow * g_0); }
 
 double Cf_TIC_functions::get_massflow_density(double density, double velocity, double Area)
 {
@@ -129,25 +112,6 @@ DivergenceLoss Cf_TIC_functions::get_divergence_loss(std::span<const double> mas
         loss.ideal_momentum += momentum;
     }
     return loss;
-}
-
-NetStateQuantities isentropic_net_state(std::span<const double> Ma, double CC_T, double CC_P, double gamma,
-                                        double R_spec)
-{
-    const Parameters& store = parameters();
-    const double rho0 = Cf_TIC_functions::get_ideal_gas_density(CC_P, R_spec, CC_T);
-    NetStateQuantities q;
-    auto fill = [&Ma](std::vector<double>& out, auto of) {
-        out.reserve(Ma.size());
-        for (const double M : Ma) out.push_back(of(M));
-    };
-    if (store.get_bool("show_temp"))
-        fill(q.temperature, [&](double M) { return Cf_TIC_functions::get_Temperature_isentropic(M, CC_T, gamma); });
-    if (store.get_bool("show_pressure"))
-        fill(q.pressure, [&](double M) { return Cf_TIC_functions::get_Pressure_isentropic(M, gamma, CC_P); });
-    if (store.get_bool("show_density"))
-        fill(q.density, [&](double M) { return Cf_TIC_functions::get_Density_isentropic(M, rho0, gamma); });
-    return q;
 }
 
 }  // namespace vantorel

@@ -13,8 +13,6 @@
 
 namespace vantorel {
 
-class Axes;
-
 // The divergence loss of an exit flow: a ring whose flow leaves at the angle theta to the axis
 // gives the axial momentum thrust mdot V cos(theta) instead of mdot V, so the loss is the
 // axial-momentum deficit over the exit plane. It is a property of the flow alone and does
@@ -49,8 +47,8 @@ public:
     static double get_Thrust(double V_exit, double P_exit, double Area_exit, double massflow, double Env_P);
     // C_F = F / (p0 A_throat)
     static double get_Thrust_coefficient(double Thrust, double Area_throat, double CC_P);
-    // I_sp = F / (mdot g_0), g_0 from the parameter store
-    static double get_Isp(double Thrust, double massflow);
+    // I_sp = F / (mdot g_0)
+    static double get_Isp(double Thrust, double massflow, double g_0);
     // mdot = rho V A
     static double get_massflow_density(double density, double velocity, double Area);
     // The supersonic Mach number whose 1-D isentropic area ratio A/A* is `epsilon` (>= 1).
@@ -68,32 +66,6 @@ public:
     // sequences have one entry per ring.
     static DivergenceLoss get_divergence_loss(std::span<const double> massflow, std::span<const double> velocity,
                                               std::span<const double> theta_deg);
-
-    // Figures of an evaluated contour: the drawn wall over the net, the net points beside the
-    // exit plane and the points on it; the net is filtered against the reference wall `old`.
-    using Span = std::span<const double>;
-    static void update_plot(Axes* ax, Span x_wall, Span y_wall, Span x, Span y, Span truncation_point_x,
-                            Span truncation_point_y, Span marked_point_x, Span marked_point_y, Span x_wall_old,
-                            Span y_wall_old);
-    static void plot_TIC_Cf(Axes* ax, Span x_wall, Span y_wall, Span x, Span y, Span truncation_point_x,
-                            Span truncation_point_y, Span marked_point_x, Span marked_point_y, Span x_wall_old,
-                            Span y_wall_old);
-    static void plot_TOP_Cf(Axes* ax, Span x_wall, Span y_wall, Span x, Span y, Span truncation_point_x,
-                            Span truncation_point_y, Span marked_point_x, Span marked_point_y, Span x_wall_old,
-                            Span y_wall_old);
-    // The thrust coefficients of a search so far against their evaluation counters.
-    static void update_Cf(Axes* ax, Span Cf_history, Span count);
 };
-
-// Static temperature (K), pressure (Pa) and density (kg/m^3) at every point of a net from
-// its Mach number, for the flow-field figures.
-struct NetStateQuantities {
-    std::vector<double> temperature, pressure, density;
-};
-// Only the quantities the flow-field figure colours by (the store's show_temp,
-// show_pressure and show_density) are computed; the others stay empty. A fine net has
-// hundreds of thousands of points.
-NetStateQuantities isentropic_net_state(std::span<const double> Ma, double CC_T, double CC_P, double gamma,
-                                        double R_spec);
 
 }  // namespace vantorel

@@ -1,58 +1,67 @@
 #pragma once
 // Performance of a truncated ideal contour (TIC) or a thrust-optimised parabola (TOP): the
-// flow state on the exit plane rebuilt from the characteristic net, integrated over rings
+// flow state on the exit plane taken from the characteristic net, integrated over the radius
 // into thrust, pressure term and divergence force, with the laminar friction loss when asked.
 
 #include <optional>
-#include <span>
+#include <string>
 
+#include "core/design.h"
 #include "core/record.h"
 
 namespace vantorel {
 
-class Axes;
+// The figures of merit of one evaluated design.
+struct Performance {
+    Sequence x_wall, y_wall;                  // the evaluated wall, mm
+    double Cf = 0, Isp = 0, Thrust = 0;       // -, s, N
+    double ExpansionRatio = 0, net_ER = 0;    // exit over throat area, of the wall and of the displaced wall
+    double net_Thrust = 0, net_Cf = 0, net_Isp = 0;  // less the friction force
+    double F_div = 0, F_b = 0, F_pressure = 0, F_pressure_percent = 0;  // N, N, N, %
+    double nozzle_length = 0;                 // mm
+    double massflow = 0;                      // the design mass flow, kg/s
+    const char* method = "";                  // "TIC" or "TOP"
+    double Mach_exit = 0;                     // the design exit Mach number reported
+    double P_Env = 0, Exit_P_Summerfield = 0; // ambient and exit-wall pressure, Pa
+    double divergence_loss_percent = 0;
+    double massflow_mismatch_percent = 0;     // exit plane against throat
+    double truncation = 0;                    // TIC: percent of the ideal length reported
+    double theta_max_deg = 0, theta_exit_deg = 0;  // TOP: the angles the wall was built with
+    int error_top_main = 0;                   // TOP: the wall's `Error` flag
+};
 
 // What one evaluation computed, and what its figure shows.
 struct PerformanceEvaluation {
-    Record record;               // the performance record (normal or failure form)
-    bool drawable = false;       // false for the failure form: nothing to draw
+    Performance result;
+    std::string failure;         // TOP: why the design has no valid result (the failure form); empty when it has
     bool top = false;
-    Sequence wall_x, wall_y;     // the evaluated wall, mm
     Sequence drawn_x, drawn_y;   // the wall drawn: displaced by the boundary layer when included
     Sequence net_x, net_y;       // the characteristic net
     Sequence on_plane_x, on_plane_y, marked_x, marked_y;  // exit-plane points and their net pairs
+
+    bool failed() const { return !failure.empty(); }
+    bool drawable() const { return !failed(); }
 };
 
-class Cf {
-public:
-    using History = std::span<const double>;
-
-    // The evaluations without drawing (their console lines are printed as the run_ forms
-    // print them): a search evaluates designs ahead on several threads and draws them in order.
-    static PerformanceEvaluation evaluate_TIC(std::optional<double> Mach, std::optional<double> truncation,
-                                              bool no_print, bool Blasius_boundary_layer, bool optimize);
-    static PerformanceEvaluation evaluate_TOP(bool no_print, std::optional<double> Mach,
-                                              std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg,
-                                              bool Blasius_boundary_layer, bool optimize);
-    // The figure of an evaluation: with `optimize` the search's contour update and history,
-    // otherwise the single-evaluation figure. Nothing without `ax_geom`.
-    static void draw_evaluation(const PerformanceEvaluation& ev, Axes* ax_geom, Axes* ax_cf, History Cf_history,
-                                History count_history, bool optimize);
-
-    // With `optimize` true the design is `Mach` and `truncation`, else the store's. Prints
-    // the 28-line summary block when `no_print` is true. An exit plane that no net pair
-    // crosses below the wall (just before the lip) takes the uniform flow below the last
-    // characteristic and the wall end's state above it.
-    static Record run_Cf_TIC(Axes* ax_geom, Axes* ax_cf, History Cf_history, History count_history,
-                             std::optional<double> Mach, std::optional<double> truncation, bool no_plot,
-                             bool no_print, bool Blasius_boundary_layer, bool optimize);
-
-    // With `optimize` true the design is `Mach` and the two wall angles, else the store's.
-    // Returns the failure form (Error_no_exit_point and Error_too_high_mach, both true) when
-    // the flow field breaks down or no net point crosses the exit plane below the wall end.
-    static Record run_Cf_TOP(Axes* ax_geom, Axes* ax_cf, History Cf_history, History count_history, bool no_plot,
-                             bool no_print, std::optional<double> Mach, std::optional<double> theta_max_deg,
-                             std::optional<double> theta_exit_deg, bool Blasius_boundary_layer, bool optimize);
+// A design point of a search; without one, an evaluation takes the design's own values.
+struct TicPoint {
+    double Mach, truncation;  // -, percent of the ideal length
 };
+struct TopPoint {
+    double Mach, theta_max_deg, theta_exit_deg;
+};
+
+// The TIC of the design (or of `point`) evaluated; with `friction` the laminar friction loss
+// on the wall displaced by the boundary layer. An exit plane that no net pair crosses below
+// the wall (just before the lip) takes the uniform flow below the last characteristic and the
+// wall end's state above it. Throws CalculationError when the design cannot be built or its
+// thrust coefficient lies above that of the 1-D ideal nozzle.
+PerformanceEvaluation evaluate_TIC(const NozzleDesign& d, std::optional<TicPoint> point, bool friction);
+
+// The TOP of the design (or of `point`) evaluated. Returns the failure form when the flow
+// field breaks down, the exit plane's mass flow misses the throat's or the thrust lies above
+// the 1-D ideal one; a wall that folds back is a failure too for a design point of a search,
+// and a CalculationError for the design's own values (bad input).
+PerformanceEvaluation evaluate_TOP(const NozzleDesign& d, std::optional<TopPoint> point, bool friction);
 
 }  // namespace vantorel

@@ -40,8 +40,8 @@
 #include <filesystem>
 #include <span>
 
-#include "core/parameters.h"
-#include "core/validation.h"
+#include "io/parameters.h"
+#include "io/validation.h"
 #include "core/record.h"
 #include "io/atomic_file.h"
 #include "io/dxf.h"

@@ -14,7 +14,7 @@
 
 #include "core/value.h"
 
-#include "core/dispatcher.h"
+#include "app/dispatcher.h"
 
 class QCheckBox;
 class QLabel;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <exception>
 
-#include "optimization/optimization.h"
+#include "app/entries.h"
 
 namespace vantorel {
 

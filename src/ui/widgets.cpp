@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "core/parameters.h"
+#include "io/parameters.h"
 
 namespace vantorel {
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "io/result_records.h"
+#include "app/entries.h"
 #include "boundary_layer/boundary_layer.h"
 #include "contours/top_flow.h"
 #include "core/console.h"
@@ -31,14 +33,13 @@ TEST(BoundaryLayerRelations, SutherlandReynoldsAndDisplacementThickness)
 // A straight wall at constant state: points along y = 100 mm at Mach 2, angle 0.
 struct FlatWall {
     std::vector<double> x{0, 100, 200, 400}, y{100, 100, 100, 100}, M{2, 2, 2, 2}, theta{0, 0, 0, 0};
-    std::vector<double> none;
-    ContourInput input() const { return {none, none, none, x, y, M, theta}; }
+    Record displaced() const { return displaced_tic_record(displace_wall(test::stored_design(), x, y, M, theta)); }
 };
 
 TEST_F(FreshStore, DisplacementMovesEveryPointButTheThroatAlongTheNormal)
 {
     const FlatWall w;
-    const Record r = run_BL_displace_TIC(nullptr, w.input(), true, true);
+    const Record r = w.displaced();
     const Sequence& xd = r.sequence("contour_x");
     const Sequence& yd = r.sequence("contour_y");
     EXPECT_EQ(xd, w.x);  // angle 0: purely radial
@@ -52,7 +53,7 @@ TEST_F(FreshStore, DisplacementMovesEveryPointButTheThroatAlongTheNormal)
     // On a 30 degree wall the point moves up and back along the normal by the same distance.
     FlatWall slanted;
     slanted.theta = {0, 30, 30, 30};
-    const Record s = run_BL_displace_TIC(nullptr, slanted.input(), true, true);
+    const Record s = slanted.displaced();
     EXPECT_TRUE(close(s.sequence("contour_x")[1], 100.0 - d1 * 0.5, 1e-12));
     EXPECT_TRUE(close(s.sequence("contour_y")[1], 100.0 + d1 * std::sqrt(3.0) / 2, 1e-12));
 }
@@ -61,11 +62,11 @@ TEST_F(FreshStore, CorrectionsBuildTheirContourFromTheStore)
 {
     parameters().set("n_lines", 16);
     ThreadConsoleRedirect quiet([](std::string_view) {});
-    const Record tic = run_BL_displace_TIC(nullptr, std::nullopt, true, false);  // no input needed
+    const Record tic = run_BL_displace_TIC(nullptr, true);
     EXPECT_EQ(tic.size(), 2u);
 
-    const Record top = run_BL_displace_TOP(nullptr, std::nullopt, true, false);
-    const Record flow = run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
+    const Record top = run_BL_displace_TOP(nullptr, true);
+    const Record flow = run_TOP_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(top.at("x_wall_ideal"), flow.at("contour_x"));
     EXPECT_EQ(top.at("y_wall_ideal"), flow.at("contour_y"));
     EXPECT_EQ(top.at("Ma_contour"), flow.at("Mach_wall"));
@@ -73,7 +74,7 @@ TEST_F(FreshStore, CorrectionsBuildTheirContourFromTheStore)
     EXPECT_GT(top.sequence("contour_y").back(), flow.sequence("contour_y").back());
 
     parameters().set("n_lines", 3);  // the flow field breaks down: the three flags and why
-    const Record broken = run_BL_displace_TOP(nullptr, std::nullopt, true, false);
+    const Record broken = run_BL_displace_TOP(nullptr, true);
     EXPECT_EQ(broken.size(), 4u);
     EXPECT_TRUE(broken.boolean("Error_TOP_main") && broken.boolean("Error_no_exit_point") &&
                 broken.boolean("Error_too_high_mach"));
@@ -83,14 +84,11 @@ TEST_F(FreshStore, CorrectionsBuildTheirContourFromTheStore)
 TEST_F(FreshStore, BlasiusFrictionForce)
 {
     FlatWall w;
-    std::vector<double> none;
-    auto force = [&](const FlatWall& f, bool top) {
-        return top ? loss_calculation::Blasius_Force_TOP(nullptr, none, none, none, f.x, f.y, f.M, f.theta, true, true).F_b
-                   : loss_calculation::Blasius_Force_TIC(nullptr, none, none, none, f.x, f.y, f.theta, f.M, true).F_b;
+    auto force = [&](const FlatWall& f, bool /*top*/) {
+        return loss_calculation::friction_loss(test::stored_design(), {f.x, f.y, f.M, f.theta}).F_b;
     };
     const double F = force(w, false);
     EXPECT_GT(F, 0.0);
-    EXPECT_EQ(force(w, true), F);  // both families compute the same force on the same wall
 
     // tau ~ sqrt(nu): doubling the reference viscosity raises the force by sqrt(2); the
     // thicker boundary layer also moves the displaced wall out a little, which changes band
@@ -110,7 +108,7 @@ TEST_F(FreshStore, BlasiusFrictionForce)
     // Hand value for the flat wall: bands 1 and 2, each tau A with A = 2 pi r L, the state
     // of Mach 2 and the running lengths 100 and 200 mm along the displaced wall (nearly the
     // wall itself: the displacement changes the lengths by a few micrometres here).
-    const WallFlowState st = WallFlow().at(2.0);
+    const WallFlowState st = WallFlow(test::stored_design().gas, test::stored_design().viscosity).at(2.0);
     double expected = 0.0;
     const double s[] = {100.0, 200.0}, L[] = {100.0, 200.0};
     for (int i = 0; i < 2; ++i) {

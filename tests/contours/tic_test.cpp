@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "app/entries.h"
 #include "contours/tic.h"
 #include "core/console.h"
 #include "core/errors.h"

@@ -5,6 +5,7 @@
 #include <random>
 #include <string>
 
+#include "app/entries.h"
 #include "contours/top.h"
 #include "contours/top_flow.h"
 #include "core/console.h"
@@ -91,9 +92,9 @@ TEST_F(FreshStore, ParabolaEdgeCases)
     // An exit Mach number of 0 means the one derived from the pressures.
     parameters().set("Mach_exit", 0.0);
     const double derived = functions_MOC_GE_Sauer::Mach_exit(20600000.0, 101325.0, 1.2);
-    EXPECT_EQ(T::get_epsilon(0.0, 1.2), T::get_epsilon(derived, 1.2));
+    EXPECT_EQ(top_expansion_ratio(test::stored_design(), 0.0), T::get_epsilon(derived, 1.2));
     parameters().set("epsilon", 12.5);
-    EXPECT_EQ(T::get_epsilon(3.0, 1.2), 12.5);
+    EXPECT_EQ(top_expansion_ratio(test::stored_design(), 3.0), 12.5);
 }
 
 TEST_F(FreshStore, AWallThatFoldsBackIsRejectedNamingTheThreeInputs)
@@ -228,7 +229,7 @@ std::string outside_the_nozzle(const Record& r)
 
 TEST_F(TopFlow, RecordNetAndWallValues)
 {
-    const Record r = run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
+    const Record r = run_TOP_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt);
     std::vector<std::string> names;
     for (const auto& [n, v] : r.entries()) names.push_back(n);
     EXPECT_EQ(names, (std::vector<std::string>{"contour_x", "contour_y", "Mach_wall", "theta_wall", "x", "y", "theta",
@@ -254,8 +255,8 @@ TEST_F(TopFlow, RecordNetAndWallValues)
 
     // With the expansion ratio fixed, the exit Mach number changes nothing.
     parameters().set("epsilon", 60.0);
-    EXPECT_TRUE(same_values(run_TOP_flow(nullptr, true, true, 3.0, std::nullopt, std::nullopt).sequence("x"),
-                            run_TOP_flow(nullptr, true, true, 5.0, std::nullopt, std::nullopt).sequence("x")));
+    EXPECT_TRUE(same_values(run_TOP_flow(nullptr, true, 3.0, std::nullopt, std::nullopt).sequence("x"),
+                            run_TOP_flow(nullptr, true, 5.0, std::nullopt, std::nullopt).sequence("x")));
 }
 
 TEST_F(TopFlow, WholeBoundedNetAndExitMassOverTheDesignTable)
@@ -273,7 +274,7 @@ TEST_F(TopFlow, WholeBoundedNetAndExitMassOverTheDesignTable)
                 test::FreshStore::SetUp();
                 parameters().set("n_lines", n);
                 if (table) parameters().set("theta_max_deg", nullptr), parameters().set("theta_exit_deg", nullptr);
-                const Record r = run_TOP_flow(nullptr, true, true, M, std::nullopt, std::nullopt);
+                const Record r = run_TOP_flow(nullptr, true, M, std::nullopt, std::nullopt);
                 ASSERT_TRUE(r.has("x")) << "n " << n << ", M " << M << ": " << r.text("failure_reason");
                 EXPECT_EQ(outside_the_nozzle(r), "") << "n " << n << ", M " << M;
                 if (n == 20) continue;  // too coarse for the short Mach 2.5 wall (3.7 %)
@@ -302,7 +303,7 @@ TEST_F(TopFlow, AnyDesignGivesAWholeNetOrSaysWhy)
         parameters().set("rad_arc", (0.3 + u(rng) * 3) * 261.0);
         Record r;
         try {
-            r = run_TOP_flow(nullptr, true, true, M, tmax, texit);
+            r = run_TOP_flow(nullptr, true, M, tmax, texit);
         } catch (const CalculationError& e) {
             EXPECT_NE(std::string(e.what()).find("folds back"), std::string::npos) << e.what();
             continue;
@@ -332,20 +333,20 @@ TEST_F(TopFlow, StoredAnglesOrTheTable)
     parameters().set("theta_exit_deg", nullptr);
     const double eps = T::get_epsilon(4.75, 1.2);
     const auto [tmax, texit] = TOP_Data::get_theta_from_graph(TOP_Data::data, eps);
-    const Record from_table = run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
+    const Record from_table = run_TOP_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_EQ(from_table.real("theta_max_deg"), tmax);
     EXPECT_EQ(from_table.real("theta_exit_deg"), texit);
     EXPECT_TRUE(same_values(from_table.sequence("x"),
-                            run_TOP_flow(nullptr, true, true, std::nullopt, tmax, texit).sequence("x")));
+                            run_TOP_flow(nullptr, true, std::nullopt, tmax, texit).sequence("x")));
     EXPECT_FALSE(same_values(from_table.sequence("x"),
-                             run_TOP_flow(nullptr, true, true, std::nullopt, 33.0, 0.0).sequence("x")));
+                             run_TOP_flow(nullptr, true, std::nullopt, 33.0, 0.0).sequence("x")));
 }
 
 TEST_F(TopFlow, FailuresEndOrderly)
 {
     // Each design without a valid flow gives the failure form: the three flags and why.
     auto failure_reason = [] {
-        const Record f = run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
+        const Record f = run_TOP_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt);
         std::vector<std::string> names;
         for (const auto& [n, v] : f.entries()) names.push_back(n);
         EXPECT_EQ(names, (std::vector<std::string>{"Error_no_exit_point", "Error_too_high_mach", "Error_TOP_main",
@@ -369,7 +370,7 @@ TEST_F(TopFlow, FailuresEndOrderly)
     parameters().set("theta_max_deg", 10.0);
     parameters().set("theta_exit_deg", 9.99);
     EXPECT_TRUE(test::throws_with<CalculationError>(
-        [] { run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt); }, "folds back"));
+        [] { run_TOP_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt); }, "folds back"));
 }
 
 TEST_F(TopFlow, GeneralContourAgreesWithTheTopFlowOnTheWall)
@@ -381,8 +382,8 @@ TEST_F(TopFlow, GeneralContourAgreesWithTheTopFlowOnTheWall)
     std::vector<double> worst;
     for (int n : {20, 40}) {
         parameters().set("n_lines", n);
-        const Record f = run_TOP_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
-        const GeneralFlowResult g = run_Gen_Con_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
+        const Record f = run_TOP_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt);
+        const GeneralFlowResult g = run_Gen_Con_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt);
         for (const Sequence* s : {&g.x, &g.y, &g.Ma, &g.V})
             for (double v : *s) ASSERT_TRUE(std::isfinite(v));
         for (double x : g.x) EXPECT_LE(x, g.wall_x.back());
@@ -399,7 +400,7 @@ TEST_F(TopFlow, GeneralContourAgreesWithTheTopFlowOnTheWall)
 
 TEST_F(TopFlow, GeneralContourWallValuesFromThroatToExit)
 {
-    const GeneralFlowResult g = run_Gen_Con_flow(nullptr, true, true, std::nullopt, std::nullopt, std::nullopt);
+    const GeneralFlowResult g = run_Gen_Con_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt);
     EXPECT_FALSE(g.has("contour_x"));
     ASSERT_EQ(g.wall_x.size(), 39u);
     EXPECT_EQ(g.wall_Mach.size(), 39u);

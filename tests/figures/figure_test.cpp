@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/parameters.h"
+#include "io/parameters.h"
 #include "figures/figure.h"
 #include "figures/flow_field.h"
 #include "test_support.h"
@@ -118,7 +118,7 @@ TEST(Figure, DrawingAndSnapshotsFromTwoThreads)
     std::atomic<bool> done{false};
     std::thread worker([&] {
         for (int i = 0; i < kDrawings; ++i) {
-            plot_flow_field(ax, data, FlowFieldMember::Ideal);
+            plot_flow_field(ax, data, FlowFieldMember::Ideal, test::stored_plot_options());
             ax->draw_idle();
         }
         done = true;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/parameters.h"
+#include "io/parameters.h"
 #include "figures/figure.h"
 #include "figures/flow_field.h"
 #include "test_support.h"
@@ -127,7 +127,7 @@ TEST_F(FlowFieldFigure, PlainPointsWallLimitsAndTexts)
     net.add(5.0, 3.0);
     net.add(15.0, 2.0);
     net.add(15.0, 20.0);  // outside
-    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal);
+    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options());
 
     const auto s = shot();
     ASSERT_EQ(s.scatters.size(), 1u);
@@ -179,7 +179,7 @@ TEST_F(FlowFieldFigure, WithoutAxesEachMemberMakesARegisteredFigure)
     clear_figure_registry();
     Net net;
     net.add(5.0, 3.0);
-    for (const Case& c : cases) plot_flow_field(nullptr, net.data(), c.member);
+    for (const Case& c : cases) plot_flow_field(nullptr, net.data(), c.member, test::stored_plot_options());
 
     const auto figures = registered_figures();
     ASSERT_EQ(figures.size(), std::size(cases));
@@ -205,7 +205,7 @@ TEST_F(FlowFieldFigure, ColouredPointsAndColourBar)
     net.add(4.0, 1.0, -5.0);  // below the scale: lowest colour
     net.add(5.0, 1.0, kNaN);  // no colour: not drawn
     net.add(6.0, 30.0, 900.0);  // outside the wall: takes no part in the scale
-    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal);
+    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options());
 
     const auto s = shot();
     ASSERT_EQ(s.scatters.size(), 1u);  // no plain red dots when a quantity is shown
@@ -235,7 +235,7 @@ TEST_F(FlowFieldFigure, TopFlowVelocityFilterAppliesWhenAnotherQuantityIsShown)
     net.add(1.0, 1.0, 100.0, 300.0);
     net.add(2.0, 1.0, 500.0, 900.0);  // runaway velocity: dropped, so 900 K sets no bound
     net.add(3.0, 1.0, 100.0, 600.0);
-    plot_flow_field(ax, net.data(), FlowFieldMember::TOPFlow);
+    plot_flow_field(ax, net.data(), FlowFieldMember::TOPFlow, test::stored_plot_options());
     const auto s = shot();
     ASSERT_EQ(s.scatters.size(), 1u);
     EXPECT_EQ(s.scatters[0].x, (std::vector<double>{1.0, 3.0}));
@@ -250,8 +250,8 @@ TEST_F(FlowFieldFigure, RedrawLeavesOneColourBar)
     Net net;
     net.add(1.0, 1.0, 1.0, 1.0, 1e5);
     net.add(2.0, 1.0, 1.0, 1.0, 2e5);
-    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal);
-    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal);
+    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options());
+    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options());
 
     EXPECT_EQ(figure.axes().size(), 2u);  // plot axes + one colour bar
     const auto s = shot();
@@ -269,7 +269,7 @@ TEST_F(FlowFieldFigure, TwoQuantitiesLeaveTheFirstBarBehind)
     Net net;
     net.add(1.0, 1.0, 100.0, 1.0, 1.0, 0.5);
     net.add(2.0, 1.0, 200.0, 1.0, 1.0, 0.7);
-    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal);
+    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options());
     EXPECT_EQ(shot().scatters.size(), 2u);
     auto labels = [&] {
         std::vector<std::string> out;
@@ -280,7 +280,7 @@ TEST_F(FlowFieldFigure, TwoQuantitiesLeaveTheFirstBarBehind)
     ASSERT_NE(ax->attached_cbar(), nullptr);
     EXPECT_EQ(ax->attached_cbar()->colorbar()->label, "Density [kg/m^3]");
 
-    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal);
+    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options());
     EXPECT_EQ(labels(), (std::vector<std::string>{"Velocity [m/s]", "Velocity [m/s]", "Density [kg/m^3]"}));
     EXPECT_EQ(figure.axes().size(), 4u);
 }
@@ -292,7 +292,7 @@ TEST_F(FlowFieldFigure, NonPositiveValuesGetLabelsButNoColours)
     Net net;
     net.add(1.0, 1.0, 0.0);
     net.add(2.0, 1.0, -3.25);
-    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal);
+    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options());
 
     const auto s = shot();
     EXPECT_TRUE(s.scatters.empty());
@@ -312,7 +312,7 @@ TEST_F(FlowFieldFigure, WithoutShowPointsOnlyWallAndLimits)
     show("show_point_velocity");
     Net net;
     net.add(1.0, 1.0, 100.0);
-    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal);
+    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options());
 
     const auto s = shot();
     EXPECT_TRUE(s.scatters.empty());
@@ -328,7 +328,7 @@ TEST_F(FlowFieldFigure, WallOffKeepsLimitsFromTheWall)
     show("plot_contour", false);
     Net net;
     net.add(1.0, 1.0);
-    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal);
+    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options());
     const auto s = shot();
     EXPECT_TRUE(s.lines.empty());
     ASSERT_TRUE(s.ylim.has_value());
@@ -361,7 +361,7 @@ TEST_F(FlowFieldFigure, LabelTexts)
         if (c.quantity) show(c.quantity);
         show("show_point_index", c.index);
         if (c.value_flag) show(c.value_flag, c.value);
-        plot_flow_field(ax, net.data(), FlowFieldMember::Ideal);
+        plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options());
 
         const auto s = shot();
         ASSERT_EQ(s.texts.size(), 2u) << c.text;
@@ -385,7 +385,7 @@ TEST_F(FlowFieldFigure, IndexLabelsCountFilteredPoints)
     net.add(25.0, 1.0);  // right of the wall: kept by the ideal figure, cut by TIC
     net.add(15.0, 1.0);
     auto label_at_15 = [&](FlowFieldMember member) {
-        plot_flow_field(ax, net.data(), member);
+        plot_flow_field(ax, net.data(), member, test::stored_plot_options());
         for (const auto& t : shot().texts)
             if (t.x == 15.0) return t.text;
         return std::string("none");
@@ -399,7 +399,7 @@ TEST_F(FlowFieldFigure, SetsTheDefaultLineMarkerSize)
     set_default_line_marker_size(6.0);
     Net net;
     net.add(1.0, 1.0);
-    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal);
+    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options());
     EXPECT_EQ(default_line_marker_size(), 2.0);
     EXPECT_EQ(Line{}.marker_size, 2.0);
     EXPECT_EQ(Scatter{}.marker_area, 4.0);
@@ -410,7 +410,7 @@ TEST_F(FlowFieldFigure, RejectsSequencesOfDifferentLength)
     Net net;
     net.add(1.0, 1.0);
     net.v.push_back(3.0);
-    EXPECT_THROW(plot_flow_field(ax, net.data(), FlowFieldMember::Ideal), std::invalid_argument);
+    EXPECT_THROW(plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options()), std::invalid_argument);
 }
 
 class ContourFigure : public FlowFieldFigure {};
@@ -421,13 +421,13 @@ TEST_F(ContourFigure, DrawsOverWhatIsThereAndLabelsWallPoints)
     show("show_velocity");
     Net net;
     net.add(1.0, 1.0, 100.0);
-    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal);
+    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options());
     show("show_velocity", false);
     show("show_point_index");
 
     const std::vector<double> px{0.0, 3.0, 30.0};  // every point, the origin too, unfiltered
     const std::vector<double> py{0.0, 2.0, 50.0};
-    plot_contour_figure(ax, kWallX, kWallY, px, py, "General Contour");
+    plot_contour_figure(ax, kWallX, kWallY, px, py, "General Contour", test::stored_plot_options());
 
     const auto s = shot();
     ASSERT_EQ(s.scatters.size(), 2u);
@@ -452,7 +452,7 @@ TEST_F(ContourFigure, DrawsOverWhatIsThereAndLabelsWallPoints)
 TEST_F(ContourFigure, SetsNoLimitsAndHonoursShowPoints)
 {
     show("show_points", false);
-    plot_contour_figure(ax, kWallX, kWallY, kWallX, kWallY, "Thrust Optimized Parabola");
+    plot_contour_figure(ax, kWallX, kWallY, kWallX, kWallY, "Thrust Optimized Parabola", test::stored_plot_options());
     const auto s = shot();
     EXPECT_TRUE(s.scatters.empty());
     EXPECT_TRUE(s.texts.empty());

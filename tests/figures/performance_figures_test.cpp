@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/parameters.h"
+#include "io/parameters.h"
 #include "figures/figure.h"
 #include "figures/performance_figures.h"
 #include "test_support.h"
@@ -85,7 +85,7 @@ TEST_F(PerformanceFigures, NetFilter)
     for (const Case& c : cases) {
         Contour contour;
         contour.add(c.x, c.y);
-        plot_performance_contour(ax, contour.data(), c.kind);
+        plot_performance_contour(ax, contour.data(), c.kind, test::stored_plot_options());
         const auto s = shot();
         ASSERT_EQ(s.scatters.size(), 3u) << c.what;
         EXPECT_EQ(s.scatters[0].x.size(), c.drawn ? 1u : 0u) << c.what;
@@ -110,7 +110,7 @@ TEST_F(PerformanceFigures, SeriesWallAndTexts)
     contour.add(15.0, 20.0);  // outside
     contour.add(15.0, 2.0);
     for (const Case& c : cases) {
-        plot_performance_contour(ax, contour.data(), c.kind);
+        plot_performance_contour(ax, contour.data(), c.kind, test::stored_plot_options());
         const auto s = shot();
         ASSERT_EQ(s.scatters.size(), 3u);
         EXPECT_EQ(s.scatters[0].x, (std::vector<double>{5.0, 15.0}));
@@ -153,7 +153,7 @@ TEST_F(PerformanceFigures, WithoutShowPointsOnlyTheWall)
     set("show_points", false);
     Contour contour;
     contour.add(5.0, 3.0);
-    plot_performance_contour(ax, contour.data(), PerformanceFigure::TIC);
+    plot_performance_contour(ax, contour.data(), PerformanceFigure::TIC, test::stored_plot_options());
     const auto s = shot();
     EXPECT_TRUE(s.scatters.empty());
     EXPECT_TRUE(s.texts.empty());
@@ -169,7 +169,7 @@ TEST_F(PerformanceFigures, IndexLabelsWallPointsThenEveryNetPoint)
     contour.add(0.0, 0.0);    // placeholder
     contour.add(5.0, 3.0);
     contour.add(25.0, 1.0);   // filtered out
-    plot_performance_contour(ax, contour.data(), PerformanceFigure::TIC);
+    plot_performance_contour(ax, contour.data(), PerformanceFigure::TIC, test::stored_plot_options());
 
     struct Expected {
         double x, y;
@@ -199,7 +199,7 @@ TEST_F(PerformanceFigures, ClearsAndRemovesTheColourBarOfAFlowField)
 
     Contour contour;
     contour.add(5.0, 3.0);
-    plot_performance_contour(ax, contour.data(), PerformanceFigure::OptimizationUpdate);
+    plot_performance_contour(ax, contour.data(), PerformanceFigure::OptimizationUpdate, test::stored_plot_options());
 
     EXPECT_EQ(ax->attached_cbar(), nullptr);
     EXPECT_EQ(figure.axes(), std::vector<Axes*>{ax});
@@ -228,7 +228,7 @@ TEST_F(PerformanceFigures, MarkerSizeAndRedrawRequestByKind)
         set_default_line_marker_size(6.0);
         std::vector<FigureEvent> events;
         const int id = figure.add_observer([&](FigureEvent e) { events.push_back(e); });
-        plot_performance_contour(ax, contour.data(), c.kind);
+        plot_performance_contour(ax, contour.data(), c.kind, test::stored_plot_options());
         figure.remove_observer(id);
         EXPECT_EQ(default_line_marker_size(), c.marker_size_after);
         const bool redraw = std::find(events.begin(), events.end(), FigureEvent::DrawIdle) != events.end();
@@ -242,7 +242,7 @@ TEST_F(PerformanceFigures, NullAxesDrawNothing)
     set_default_line_marker_size(6.0);
     Contour contour;
     contour.add(5.0, 3.0);
-    plot_performance_contour(nullptr, contour.data(), PerformanceFigure::TIC);
+    plot_performance_contour(nullptr, contour.data(), PerformanceFigure::TIC, test::stored_plot_options());
     const std::vector<double> history{0.0, 1.2};
     update_Cf(nullptr, history, history);
     EXPECT_EQ(default_line_marker_size(), 6.0);
@@ -266,14 +266,14 @@ TEST_F(PerformanceFigures, RejectsUnusableInput)
         Contour contour;
         contour.add(5.0, 3.0);
         c.spoil(contour);
-        EXPECT_THROW(plot_performance_contour(ax, contour.data(), c.kind), std::invalid_argument) << c.what;
+        EXPECT_THROW(plot_performance_contour(ax, contour.data(), c.kind, test::stored_plot_options()), std::invalid_argument) << c.what;
     }
     // The TOP figure does not read the reference wall.
     Contour contour;
     contour.add(5.0, 3.0);
     contour.x_wall_old.clear();
     contour.y_wall_old.clear();
-    EXPECT_NO_THROW(plot_performance_contour(ax, contour.data(), PerformanceFigure::TOP));
+    EXPECT_NO_THROW(plot_performance_contour(ax, contour.data(), PerformanceFigure::TOP, test::stored_plot_options()));
 }
 
 TEST_F(PerformanceFigures, CfHistory)

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/parameters.h"
+#include "io/parameters.h"
 #include "io/set_option.h"
 #include "test_support.h"
 

@@ -5,6 +5,7 @@
 #include <numbers>
 #include <string>
 
+#include "app/entries.h"
 #include "core/console.h"
 #include "core/errors.h"
 #include "moc/ideal_contour.h"
@@ -126,8 +127,8 @@ TEST_F(FreshStore, IdealContourAtTheDefaults)
 TEST_F(FreshStore, KernelRowsEndWhereTheAxisReachesTheExitMachNumber)
 {
     parameters().set("n_lines", 12);
-    const InitialValueLine ivl = make_initial_value_line();
-    const UnitProcessContext gas = UnitProcessContext::from_store(3573.0, 461.52, 1.2);
+    const InitialValueLine ivl = make_initial_value_line(test::stored_design());
+    const UnitProcessContext gas = UnitProcessContext::of(test::stored_design());
     const Kernel k = build_kernel(ivl, {12, 261.0, 391.5, 3.0, gas});
 
     // Inner region: axis points exactly at the perfect squares.

@@ -18,7 +18,7 @@ constexpr double kPi = std::numbers::pi;
 
 TEST_F(FreshStore, MachExitTakesTheStoredValueOrExpandsToAmbient)
 {
-    EXPECT_EQ(F::Mach_exit(1e5, 2e7, 1.4), 4.75);  // the stored value wins whatever the pressures
+    EXPECT_EQ(test::stored_design().exit_Mach(), 4.75);  // the given value wins whatever the pressures
 
     parameters().set("Mach_exit", 0.0);
     const double Me = F::Mach_exit(20600000.0, 101325.0, 1.2);
@@ -102,10 +102,9 @@ TEST(Geometry, AreasExitPointLinesAndArc)
 
 TEST_F(FreshStore, PointsOnTheThroatArc)
 {
-    parameters().set("rad_throat", 100.0);
     const double R = 150.0;
     const double end = (30.0 - 90.0) * kPi / 180.0;  // arc ends where the wall angle is 30 degrees
-    const ArcPoints arc = F::points_on_circle(R, 5, -kPi / 2, end, 30.0);
+    const ArcPoints arc = F::points_on_circle(Throat{100.0, R}, 5, -kPi / 2, end, 30.0);
     ASSERT_EQ(arc.x.size(), 5u);
     ASSERT_EQ(arc.tangent_angle.size(), 5u);
     EXPECT_TRUE(close(arc.x[0], 0.0, 0, 1e-12));  // throat point

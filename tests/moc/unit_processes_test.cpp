@@ -268,13 +268,19 @@ TEST(UnitProcess, CarriedStateEqualsTheStateFromMachAndAngle)
     }
 }
 
-TEST_F(FreshStore, StoreFormReadsIterationControlOnEachCall)
+TEST(UnitProcessContext, TakesTheDesignsGasAndIterationControl)
 {
+    NozzleDesign d;
+    d.gas = {kGamma, kR, kT0, 2e7};
+    d.grid.loop_numb = 7;
+    d.grid.tolerance = 1e-6;
+    const UnitProcessContext c = UnitProcessContext::of(d);
+    EXPECT_EQ(c.T0, kT0);
+    EXPECT_EQ(c.R, kR);
+    EXPECT_EQ(c.gamma, kGamma);
+    EXPECT_EQ(c.loop_numb, 7);
+    EXPECT_EQ(c.tolerance, 1e-6);
     const KnownPoint p1{10.0, 200.0, 1.3, 5.0}, p2{12.0, 150.0, 1.35, 4.0};
-    parameters().set("loop_numb", 1);
-    EXPECT_EQ(F::get_new_point(p1, p2, kT0, kR, kGamma).x, F::get_new_point(p1, p2, ctx(1)).x);
-    parameters().set("loop_numb", 10);
-    EXPECT_EQ(F::get_new_point(p1, p2, kT0, kR, kGamma).x, F::get_new_point(p1, p2, ctx(10)).x);
     EXPECT_NE(F::get_new_point(p1, p2, ctx(1)).x, F::get_new_point(p1, p2, ctx(10)).x);
 }
 

@@ -7,6 +7,8 @@
 #include <string>
 #include <thread>
 
+#include "io/result_records.h"
+#include "app/entries.h"
 #include "core/console.h"
 #include "figures/figure.h"
 #include "optimization/optimization.h"
@@ -159,7 +161,7 @@ TEST_F(DefaultTopSearch, NotesWhereTheOptimumLiesAndReCentringReachesIt)
         ThreadConsoleRedirect quiet([](std::string_view) {});
         for (double ti = 20.0; ti <= 40.0 + 1e-9; ti += 0.5)
             for (double te = 2.0; te <= 12.0 + 1e-9; te += 0.5) {
-                const Record r = Cf::evaluate_TOP(true, M, ti, te, false, true).record;
+                const Record r = record_of(evaluate_TOP(test::stored_design(), TopPoint{M, ti, te}, false));
                 if (r.has("Cf")) dense = std::max(dense, r.real("Cf"));
             }
     }
@@ -219,7 +221,7 @@ TEST_F(Search, SummerfieldRejectsAnExitPressureOfFortyPercentOfAmbient)
     parameters().set("optimization_depth", 1);
     parameters().set("optimization_resolution", 1);  // one design: the lower ends
     ThreadConsoleRedirect quiet([](std::string_view) {});
-    const double p_exit = Cf::evaluate_TIC(2.0, 10.0, false, false, true).record.real("Exit_P_Summerfield");
+    const double p_exit = evaluate_TIC(test::stored_design(), TicPoint{2.0, 10.0}, false).result.Exit_P_Summerfield;
     parameters().set("include_summerfield_criterion", true);
     // Ambient pressure so that 0.4 Env_P equals the exit pressure exactly: rejected.
     double Env_P = p_exit / 0.4;

@@ -65,9 +65,8 @@ TEST_F(FreshStore, AreasThrustAndImpulse)
     EXPECT_EQ(C::get_Thrust_coefficient(2e5, 0.1, 1e6), 2.0);
     EXPECT_EQ(C::get_massflow_density(2.0, 3.0, 4.0), 24.0);
 
-    EXPECT_TRUE(close(C::get_Isp(9806.65, 1.0), 1000.0, 1e-15));
-    parameters().set("g_0", 1.0);  // read from the store, not an argument
-    EXPECT_EQ(C::get_Isp(9806.65, 1.0), 9806.65);
+    EXPECT_TRUE(close(C::get_Isp(9806.65, 1.0, 9.80665), 1000.0, 1e-15));
+    EXPECT_EQ(C::get_Isp(9806.65, 1.0, 1.0), 9806.65);
 }
 
 TEST(DivergenceLoss, ConicalSourceFlowLosesHalfOfOneMinusCosAlpha)

@@ -5,6 +5,10 @@
 #include <numbers>
 #include <string>
 
+#include "io/result_records.h"
+#include "performance/summary.h"
+#include "core/format.h"
+#include "app/entries.h"
 #include "contours/top.h"
 #include "core/console.h"
 #include "core/errors.h"
@@ -27,13 +31,18 @@ protected:
                bool optimize = false, bool bl = false)
     {
         ThreadConsoleRedirect capture([this](std::string_view l) { lines.emplace_back(l); });
-        return Cf::run_Cf_TIC(nullptr, nullptr, {}, {}, mach, trunc, true, true, bl, optimize);
+        if (!optimize) return Cf::run_Cf_TIC(nullptr, bl);
+        const double M = mach ? *mach : test::stored_design().exit_Mach();
+        PerformanceEvaluation ev = evaluate_TIC(test::stored_design(), TicPoint{M, *trunc}, bl);
+        print_tic_summary(ev.result, format_real(*trunc));
+        return record_of(std::move(ev));
     }
     Record top(std::optional<double> mach = std::nullopt, std::optional<double> tmax = std::nullopt,
                std::optional<double> texit = std::nullopt, bool optimize = false, bool bl = false)
     {
         ThreadConsoleRedirect capture([this](std::string_view l) { lines.emplace_back(l); });
-        return Cf::run_Cf_TOP(nullptr, nullptr, {}, {}, true, true, mach, tmax, texit, bl, optimize);
+        if (!optimize) return Cf::run_Cf_TOP(nullptr, bl);
+        return record_of(evaluate_TOP(test::stored_design(), TopPoint{*mach, *tmax, *texit}, bl));
     }
     std::vector<std::string> lines;
 };
@@ -85,10 +94,13 @@ TEST_F(Performance, TicRecordAndConsoleBlock)
     EXPECT_TRUE(close(r.real("Isp") * 9.80665 / r.real("Cf"),
                       20600000.0 * C::get_Area_circle(261.0) / r.real("massflow"), 1e-12));
 
-    // The block is printed only when asked (the flag's sense is inverted).
+    // The evaluation itself prints no summary: its callers do.
     lines.clear();
-    Cf::run_Cf_TIC(nullptr, nullptr, {}, {}, std::nullopt, std::nullopt, true, false, false, false);
-    EXPECT_TRUE(lines.empty());
+    {
+        ThreadConsoleRedirect capture([this](std::string_view l) { lines.emplace_back(l); });
+        evaluate_TIC(test::stored_design(), std::nullopt, false);
+    }
+    EXPECT_EQ(lines, std::vector<std::string>{"calculating MOC Points..."});
 }
 
 TEST_F(Performance, UncutTicIsOneUniformDisc)

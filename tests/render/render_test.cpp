@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/parameters.h"
+#include "io/parameters.h"
 #include "figures/figure.h"
 #include "figures/flow_field.h"
 #include "render/render.h"
@@ -75,8 +75,8 @@ TEST_F(Render, ExportsEveryRegisteredFigureAsPngAndSvg)
 {
     parameters().set("show_velocity", true);
     const SmallNozzle nozzle;
-    plot_flow_field(nullptr, nozzle.data(), FlowFieldMember::Ideal);             // 12 x 5 in
-    plot_flow_field(nullptr, nozzle.data(), FlowFieldMember::BoundaryLayerTOP);  // default size
+    plot_flow_field(nullptr, nozzle.data(), FlowFieldMember::Ideal, test::stored_plot_options());             // 12 x 5 in
+    plot_flow_field(nullptr, nozzle.data(), FlowFieldMember::BoundaryLayerTOP, test::stored_plot_options());  // default size
 
     const auto written = export_registered_figures(dir_, true);
     ASSERT_EQ(written, (std::vector<fs::path>{dir_ / "figure_1.png", dir_ / "figure_1.svg", dir_ / "figure_2.png",
@@ -119,13 +119,13 @@ TEST_F(Render, ColourScaleFollowsTheColourBars)
     QCustomPlot plot;
     plot.setViewport(QRect(0, 0, 1200, 500));
 
-    plot_flow_field(ax, nozzle.data(), FlowFieldMember::Ideal);
+    plot_flow_field(ax, nozzle.data(), FlowFieldMember::Ideal, test::stored_plot_options());
     render_axes(ax->snapshot(), plot);
     EXPECT_TRUE(scales(plot).empty());
 
     parameters().set("show_velocity", true);
     for (int redraw = 0; redraw < 2; ++redraw) {  // a redraw replaces the scale, never adds one
-        plot_flow_field(ax, nozzle.data(), FlowFieldMember::Ideal);
+        plot_flow_field(ax, nozzle.data(), FlowFieldMember::Ideal, test::stored_plot_options());
         render_axes(ax->snapshot(), plot);
     }
     const auto found = scales(plot);
@@ -204,7 +204,7 @@ TEST_F(Render, EqualAspectShowsTheSetLimitsInAFittedBox)
         SCOPED_TRACE(c.name);
         Figure figure(12.0, 5.0);
         Axes* ax = figure.add_axes();
-        plot_flow_field(ax, SmallNozzle(c.sx, c.sy).data(), FlowFieldMember::Ideal);
+        plot_flow_field(ax, SmallNozzle(c.sx, c.sy).data(), FlowFieldMember::Ideal, test::stored_plot_options());
         const AxesSnapshot snapshot = ax->snapshot();
 
         QCustomPlot hidden;
@@ -313,7 +313,7 @@ TEST_F(Render, ArtistsArePaintedInZOrder)
 TEST_F(Render, ExportNeverWritesThroughPlantedNames)
 {
     const SmallNozzle nozzle;
-    plot_flow_field(nullptr, nozzle.data(), FlowFieldMember::Ideal);
+    plot_flow_field(nullptr, nozzle.data(), FlowFieldMember::Ideal, test::stored_plot_options());
     fs::create_directories(dir_ / "figures");
     const fs::path precious = dir_ / "precious.txt";
     std::ofstream(precious) << "keep me";

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/parameters.h"
+#include "io/parameters.h"
 #include "ui/main_window.h"
 
 namespace vantorel::test {

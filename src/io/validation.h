@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "core/dispatcher.h"
 #include "core/record.h"
 
 namespace vantorel {

@@ -1,14 +1,13 @@
-#include "core/dispatcher.h"
+#include "app/dispatcher.h"
 
-#include "boundary_layer/boundary_layer.h"
+#include "app/entries.h"
 #include "contours/tic.h"
-#include "contours/top.h"
-#include "contours/top_flow.h"
 #include "core/console.h"
 #include "core/errors.h"
-#include "core/parameters.h"
-#include "core/validation.h"
 #include "figures/figure.h"
+#include "io/design_from_store.h"
+#include "io/parameters.h"
+#include "io/validation.h"
 #include "moc/ideal_contour.h"
 #include "performance/cf_main.h"
 
@@ -26,42 +25,49 @@ struct Measures {
     std::optional<double> Cf;
 };
 
-Measures measures_of(const Record& r, Estimated kind)
+Measures measures_of(const Record& r, Estimated kind, double r_t)
 {
     if (kind == Estimated::TICPerformance)
         return {r.real("ExpansionRatio"), r.real("nozzle_length"), r.real("Cf")};
-    const double r_t = parameters().get_real("rad_throat");
     const double y_e = r.sequence("contour_y").back();
     return {(y_e / r_t) * (y_e / r_t), r.sequence("contour_x").back(), std::nullopt};
 }
 
-// Repeats the calculation on a net of half the resolution (on this thread only, quietly
-// and without drawing) and adds the Richardson estimate of the error of the result's
-// expansion ratio, length and thrust coefficient: the net is second order, so the error of
-// the fine value is about (f_n - f_m) / ((n/m)^2 - 1). When the coarse net cannot build the
-// design, the estimates are null.
-void add_error_estimate(Record& r, Estimated kind, bool boundary_layer)
+Measures measures_of(const WallPoints& wall, double r_t)
 {
-    const int n = parameters().get_int("n_lines");
+    const double y_e = wall.y.back();
+    return {(y_e / r_t) * (y_e / r_t), wall.x.back(), std::nullopt};
+}
+
+// Repeats the calculation on a net of half the resolution (quietly and without drawing) and
+// adds the Richardson estimate of the error of the result's expansion ratio, length and thrust
+// coefficient: the net is second order, so the error of the fine value is about
+// (f_n - f_m) / ((n/m)^2 - 1). When the coarse net cannot build the design, the estimates are
+// null.
+void add_error_estimate(Record& r, Estimated kind, const NozzleDesign& design, bool boundary_layer)
+{
+    const int n = design.grid.n_lines;
     const int m = n / 2;
+    const double r_t = design.throat.radius;
     std::optional<Measures> coarse;
     if (m >= 2) {
-        ScopedThreadValue half("n_lines", m);
+        NozzleDesign half = design;
+        half.grid.n_lines = m;
         ThreadConsoleRedirect quiet([](std::string_view) {});
         try {
             if (kind == Estimated::Ideal) {
-                coarse = measures_of(run_MoC(nullptr, std::nullopt, true), kind);
+                coarse = measures_of(compute_ideal_contour(half, half.exit_Mach()).wall, r_t);
             } else if (kind == Estimated::TIC) {
-                coarse = measures_of(run_TIC(nullptr, std::nullopt, std::nullopt, true), kind);
+                coarse = measures_of(compute_tic(half, half.exit_Mach(), std::nullopt).wall, r_t);
             } else {
-                coarse = measures_of(
-                    Cf::evaluate_TIC(std::nullopt, std::nullopt, false, boundary_layer, false).record, kind);
+                const Performance p = evaluate_TIC(half, std::nullopt, boundary_layer).result;
+                coarse = Measures{p.ExpansionRatio, p.nozzle_length, p.Cf};
             }
         } catch (const CalculationError&) {
             coarse.reset();
         }
     }
-    const Measures fine = measures_of(r, kind);
+    const Measures fine = measures_of(r, kind, r_t);
     const double ratio = static_cast<double>(n) / m;
     auto estimate = [&](double f_fine, double f_coarse) -> RecordValue {
         if (!coarse) return {};
@@ -88,63 +94,59 @@ std::optional<CalculationResult> main(Axes* ax)
     }
     if (store.get_bool("abort")) return std::nullopt;
     validate_calculation_inputs();
+    // The design every stage works on, read once.
+    const NozzleDesign d = design_from_store(store);
+    const PlotOptions plot = plot_options_from_store(store);
 
     std::optional<CalculationResult> result;
     Estimated estimated = Estimated::None;  // what the last stage computed, if it has an estimate
     if (is("ideal", 1)) {
         console_print("starting MOC calculation");
-        result = run_MoC(ax, std::nullopt, false);
+        result = ideal_contour_run(ax, d, plot, std::nullopt, false);
         estimated = Estimated::Ideal;
     }
     if (is("TIC", 1) && is("Boundary_Layer_displacement", 0) && is("Get_Cf_TIC", 0)) {
         console_print("starting TIC calculation");
-        result = run_TIC(ax, std::nullopt, std::nullopt, false);
+        result = tic_run(ax, d, plot, std::nullopt, std::nullopt, false);
         estimated = Estimated::TIC;
     }
     if (is("TOP", 1) && is("Boundary_Layer_displacement", 0) && is("TOPflow", 0) && is("Get_Cf_TOP", 0)) {
         console_print("starting TOP calculation");
-        result = run_TOP(ax, std::nullopt, std::nullopt, std::nullopt, false);
+        result = top_run(ax, d, plot, std::nullopt, std::nullopt, std::nullopt, false);
         estimated = Estimated::None;
     }
     if (is("TOPflow", 1)) {
         console_print("starting TOP_flow calculation");
-        result = run_TOP_flow(ax, false, false, std::nullopt, std::nullopt, std::nullopt);
+        result = top_flow_run(ax, d, plot, std::nullopt, std::nullopt, std::nullopt, false);
         estimated = Estimated::None;
     }
     if (is("General_flow", 1)) {
         console_print("starting General Contour Flow calculation");
-        result = run_Gen_Con_flow(ax, false, false, std::nullopt, std::nullopt, std::nullopt);
+        result = general_flow_run(ax, d, plot, std::nullopt, std::nullopt, std::nullopt, false);
         estimated = Estimated::None;
     }
     const bool boundary_layer = !is("Boundary_Layer_displacement", 0);
     if (is("TIC", 1) && is("Boundary_Layer_displacement", 1) && !is("Get_Cf_TIC", 1)) {
         console_print("starting Boundary Layer calculation TIC");
-        result = run_BL_displace_TIC(ax, std::nullopt, false, false);
+        result = displaced_tic_run(ax, d, plot, false);
         estimated = Estimated::None;
     }
     if (is("TOP", 1) && is("Boundary_Layer_displacement", 1) && !is("Get_Cf_TOP", 1)) {
         console_print("starting Boundary Layer calculation TOP");
-        result = run_BL_displace_TOP(ax, std::nullopt, false, false);
+        result = displaced_top_run(ax, d, plot, false);
         estimated = Estimated::None;
     }
     if (is("Get_Cf_TIC", 1)) {
         console_print("starting Cf_TIC calculation");
-        result = Cf::run_Cf_TIC(ax, nullptr, {}, {}, std::nullopt, std::nullopt, false, true, boundary_layer, false);
+        result = tic_performance_run(ax, d, plot, boundary_layer, truncation_text_from_store(store));
         estimated = Estimated::TICPerformance;
     }
     if (is("Get_Cf_TOP", 1)) {
         console_print("starting Cf_TOP calculation");
-        // The design values are handed over as the store holds them; the evaluation reads the
-        // store itself outside a search.
-        auto stored = [&store](const char* key) -> std::optional<double> {
-            const Value v = store.get(key);
-            return v.is_null() ? std::nullopt : v.number();
-        };
-        result = Cf::run_Cf_TOP(ax, nullptr, {}, {}, false, true, stored("Mach_exit"), stored("theta_max_deg"),
-                                stored("theta_exit_deg"), boundary_layer, false);
+        result = top_performance_run(ax, d, plot, boundary_layer);
         estimated = Estimated::None;
     }
-    if (estimated != Estimated::None) add_error_estimate(std::get<Record>(*result), estimated, boundary_layer);
+    if (estimated != Estimated::None) add_error_estimate(std::get<Record>(*result), estimated, d, boundary_layer);
     console_print("end of program");
     return result;
 }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/parameters.h"
-#include "core/validation.h"
+#include "io/parameters.h"
+#include "io/validation.h"
 #include "io/io_test_support.h"
 #include "test_support.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/console.h"
-#include "core/dispatcher.h"
+#include "app/dispatcher.h"
 #include "figures/figure.h"
 #include "test_support.h"
 
@@ -70,9 +70,9 @@ TEST_F(Dispatcher, StagesFollowTheSwitchesAndTheLastRecordIsReturned)
     result = run();
     EXPECT_EQ(lines.front(), "starting Cf_TIC calculation");
     EXPECT_EQ(lines.back(), "end of program");
-    // Stage line, the contour twice (once more inside the boundary-layer correction), the
-    // 28-line block, end.
-    EXPECT_EQ(lines.size(), 32u);
+    // Stage line, the contour once (the boundary-layer correction displaces the wall it was
+    // given), the 28-line block, end.
+    EXPECT_EQ(lines.size(), 31u);
     EXPECT_GT(std::get<Record>(*result).real("F_b"), 0.0);
     EXPECT_EQ(registered_figures().back()->snapshot().axes.at(0).title, "Truncated Ideal Contour performance");
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "core/errors.h"
-#include "core/parameters.h"
+#include "io/parameters.h"
 #include "test_support.h"
 
 namespace vantorel {

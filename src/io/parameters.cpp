@@ -1,4 +1,4 @@
-#include "core/parameters.h"
+#include "io/parameters.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "core/validation.h"
+#include "io/validation.h"
 
 #include <cmath>
 #include <cstdint>
@@ -11,7 +11,7 @@
 
 #include "core/errors.h"
 #include "core/format.h"
-#include "core/parameters.h"
+#include "io/parameters.h"
 #include "core/text.h"
 
 namespace vantorel {

@@ -12,9 +12,6 @@ namespace vantorel {
 
 class Axes;
 
-// What a calculation returns: a keyed record, or the nine sequences of the general-contour flow.
-using CalculationResult = std::variant<Record, GeneralFlowResult>;
-
 namespace dispatch {
 
 // Runs every stage whose switches are set, in the fixed order, each printing its stage line

@@ -1,0 +1,204 @@
+#include "app/entries.h"
+
+#include <string>
+
+#include "boundary_layer/boundary_layer.h"
+#include "contours/tic.h"
+#include "contours/top.h"
+#include "contours/top_flow.h"
+#include "core/console.h"
+#include "core/format.h"
+#include "figures/nozzle_figures.h"
+#include "io/design_from_store.h"
+#include "io/result_records.h"
+#include "io/validation.h"
+#include "moc/ideal_contour.h"
+#include "performance/cf_main.h"
+#include "performance/summary.h"
+
+namespace vantorel {
+
+namespace {
+
+NozzleDesign stored_design() { return design_from_store(parameters()); }
+PlotOptions stored_plot_options() { return plot_options_from_store(parameters()); }
+
+}  // namespace
+
+Record ideal_contour_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, std::optional<double> Mach,
+                         bool no_plot)
+{
+    IdealContour c = compute_ideal_contour(d, Mach ? *Mach : d.exit_Mach());
+    if (!no_plot) {
+        console_print("massflow_IVL", d.massflow != 0.0 ? d.massflow : c.mass.throat);
+        console_print("massflow_kernel_vertical", c.mass.kernel_vertical);
+        console_print("Massflow_Kernel_Sum", c.mass.kernel_sum);
+        console_print("Massflow_lc:", c.mass.last_characteristic);
+        draw_ideal_contour(ax, c, d.gas, plot);
+    }
+    return record_of(std::move(c));
+}
+
+Record tic_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, std::optional<double> Mach,
+               std::optional<double> truncation, bool no_plot)
+{
+    TicContour c = compute_tic(d, Mach ? *Mach : d.exit_Mach(), truncation);
+    if (!no_plot) draw_tic(ax, c, d.gas, plot);
+    return record_of(std::move(c));
+}
+
+Record top_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, std::optional<double> Mach,
+               std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg, bool no_plot)
+{
+    const double M = Mach ? *Mach : d.Mach_exit;
+    const double theta_max = required_angle(theta_max_deg ? theta_max_deg : d.parabola.theta_max_deg, "theta_max_deg");
+    const double theta_exit =
+        required_angle(theta_exit_deg ? theta_exit_deg : d.parabola.theta_exit_deg, "theta_exit_deg");
+    TopContour c = compute_top_contour(d, M, theta_max, theta_exit);
+    if (!no_plot) draw_top_contour(ax, c, plot);
+    return record_of(std::move(c));
+}
+
+Record top_flow_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, std::optional<double> Mach,
+                    std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg, bool no_plot)
+{
+    TopFlow f = compute_top_flow(d, Mach, theta_max_deg, theta_exit_deg);
+    if (!no_plot && !f.failed()) draw_top_flow(ax, f, d.gas, plot);
+    return record_of(std::move(f));
+}
+
+GeneralFlowResult general_flow_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot,
+                                   std::optional<double> Mach, std::optional<double> theta_max_deg,
+                                   std::optional<double> theta_exit_deg, bool no_plot)
+{
+    GeneralFlowResult g = compute_general_flow(d, Mach, theta_max_deg, theta_exit_deg);
+    if (!no_plot) draw_general_flow(ax, g, plot);
+    return g;
+}
+
+Record displaced_tic_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, bool no_plot)
+{
+    const TicContour tic = compute_tic(d, d.exit_Mach(), std::nullopt);
+    const WallPoints& w = tic.wall;
+    DisplacedWall displaced = displace_wall(d, w.x, w.y, w.Ma, w.theta);
+    if (!no_plot)
+        draw_corrected_wall(ax,
+                            {FlowFieldMember::BoundaryLayerTIC, displaced.x, displaced.y, w.x, w.y, tic.net.x,
+                             tic.net.y, tic.net.Ma, tic.net.V},
+                            d.gas, plot);
+    return displaced_tic_record(std::move(displaced));
+}
+
+Record displaced_top_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, bool no_plot)
+{
+    TopFlow flow = compute_top_flow(d, std::nullopt, std::nullopt, std::nullopt);
+    DisplacedWall displaced;
+    if (!flow.failed()) {
+        displaced = displace_wall(d, flow.wall_x, flow.wall_y, flow.wall_Mach, flow.wall_theta);
+        if (!no_plot)
+            draw_corrected_wall(ax,
+                                {FlowFieldMember::BoundaryLayerTOP, displaced.x, displaced.y, flow.wall_x,
+                                 flow.wall_y, flow.net.x, flow.net.y, flow.net.Ma, flow.net.V},
+                                d.gas, plot);
+    }
+    return displaced_top_record(std::move(displaced), std::move(flow));
+}
+
+Record tic_performance_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, bool friction,
+                           std::string_view truncation_text)
+{
+    PerformanceEvaluation ev = evaluate_TIC(d, std::nullopt, friction);
+    print_tic_summary(ev.result, truncation_text);
+    draw_evaluation(ax, ev, plot);
+    return record_of(std::move(ev));
+}
+
+Record top_performance_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, bool friction)
+{
+    PerformanceEvaluation ev = evaluate_TOP(d, std::nullopt, friction);
+    draw_evaluation(ax, ev, plot);
+    return record_of(std::move(ev));
+}
+
+Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot)
+{
+    return ideal_contour_run(ax, stored_design(), stored_plot_options(), Mach, no_plot);
+}
+
+Record run_TIC(Axes* ax, std::optional<double> opt_Mach, std::optional<double> opt_truncation, bool no_plot)
+{
+    return tic_run(ax, stored_design(), stored_plot_options(), opt_Mach, opt_truncation, no_plot);
+}
+
+Record run_TOP(Axes* ax, std::optional<double> Ma_exit, std::optional<double> theta_max_deg,
+               std::optional<double> theta_exit_deg, bool no_plot)
+{
+    return top_run(ax, stored_design(), stored_plot_options(), Ma_exit, theta_max_deg, theta_exit_deg, no_plot);
+}
+
+Record run_TOP_flow(Axes* ax, bool no_plot, std::optional<double> Mach_exit, std::optional<double> theta_max_deg,
+                    std::optional<double> theta_exit_deg)
+{
+    return top_flow_run(ax, stored_design(), stored_plot_options(), Mach_exit, theta_max_deg, theta_exit_deg,
+                        no_plot);
+}
+
+GeneralFlowResult run_Gen_Con_flow(Axes* ax, bool no_plot, std::optional<double> Mach_exit,
+                                   std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg)
+{
+    return general_flow_run(ax, stored_design(), stored_plot_options(), Mach_exit, theta_max_deg, theta_exit_deg,
+                            no_plot);
+}
+
+Record run_BL_displace_TIC(Axes* ax, bool no_plot)
+{
+    return displaced_tic_run(ax, stored_design(), stored_plot_options(), no_plot);
+}
+
+Record run_BL_displace_TOP(Axes* ax, bool no_plot)
+{
+    return displaced_top_run(ax, stored_design(), stored_plot_options(), no_plot);
+}
+
+Record Cf::run_Cf_TIC(Axes* ax, bool boundary_layer)
+{
+    return tic_performance_run(ax, stored_design(), stored_plot_options(), boundary_layer, truncation_text_from_store(parameters()));
+}
+
+Record Cf::run_Cf_TOP(Axes* ax, bool boundary_layer)
+{
+    return top_performance_run(ax, stored_design(), stored_plot_options(), boundary_layer);
+}
+
+std::optional<Record> main_opt(Axes* ax_geom, Axes* ax_cf, const ProgressCallback& callback)
+{
+    const Parameters& store = parameters();
+    validate_search_inputs();
+    // The search's own copy: edits of the store while it runs do not reach it.
+    const NozzleDesign design = design_from_store(store);
+    const SearchSettings settings = search_settings_from_store(store);
+    const PlotOptions plot = plot_options_from_store(store);
+    const bool tic = store.equals("optimize_TIC", 1), top = store.equals("optimize_TOP", 1);
+
+    SearchObserver observer;
+    observer.progress = callback;
+    if (ax_geom)
+        observer.evaluated = [&](const PerformanceEvaluation& ev, std::span<const double> Cf_history,
+                                 std::span<const double> count_history) {
+            draw_search_step(ax_geom, ax_cf, ev, Cf_history, count_history, plot);
+        };
+
+    std::optional<Record> result;
+    if (tic) {
+        console_print("starting optimization calculation TIC");
+        result = run_optimize_TIC(design, settings, observer);
+    }
+    if (top) {
+        console_print("starting optimization calculation TOP");
+        result = run_optimize_TOP(design, settings, observer);
+    }
+    console_print("end of program");
+    return result;
+}
+
+}  // namespace vantorel

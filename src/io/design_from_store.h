@@ -1,0 +1,23 @@
+#pragma once
+// The one place where the calculations' inputs are read from the parameter store: a design, a
+// search's settings and the figures' options, each a plain value taken at one moment. What is
+// read afterwards from the store (a window's edits) does not reach them.
+
+#include <string>
+
+#include "core/design.h"
+#include "figures/plot_options.h"
+#include "io/parameters.h"
+#include "optimization/optimization.h"
+
+namespace vantorel {
+
+// The design of the store's values. The reads throw CalculationError naming a key whose value
+// is not a number; the ranges are checked by validate_calculation_inputs / validate_search_inputs.
+NozzleDesign design_from_store(const Parameters& store);
+SearchSettings search_settings_from_store(const Parameters& store);
+PlotOptions plot_options_from_store(const Parameters& store);
+// The relative truncation as the store holds it, for the TIC summary: an integer stays one.
+std::string truncation_text_from_store(const Parameters& store);
+
+}  // namespace vantorel

@@ -1,0 +1,29 @@
+#pragma once
+// The records of the calculations' results: the keyed form the headless entry writes as JSON,
+// the window keeps and the efficiency report reads. Entry names and order are a file format.
+
+#include "boundary_layer/boundary_layer.h"
+#include "contours/tic.h"
+#include "contours/top.h"
+#include "contours/top_flow.h"
+#include "core/record.h"
+#include "moc/ideal_contour.h"
+#include "performance/cf_main.h"
+
+namespace vantorel {
+
+Record record_of(IdealContour&& c);
+Record record_of(TicContour&& c);
+Record record_of(TopContour&& c);
+// The TOP flow record, or its failure form (three flags, all true, and `failure_reason`).
+Record record_of(TopFlow&& f);
+// The performance record, or the TOP failure form (two flags and `failure_reason`).
+Record record_of(PerformanceEvaluation&& ev);
+
+// The displaced TIC wall: contour_x, contour_y.
+Record displaced_tic_record(DisplacedWall&& w);
+// The displaced TOP wall with the wall values it was displaced by and the flow's flags, or the
+// failure form of the flow field it corrects.
+Record displaced_top_record(DisplacedWall&& w, TopFlow&& flow);
+
+}  // namespace vantorel
