@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QMenuBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
@@ -129,6 +130,19 @@ TEST_F(ProjectTest, LoadTicProjectWithBoundaryLayer)
     EXPECT_FALSE(tabs().truncation_box("max_length_percent")->isChecked());
     EXPECT_EQ(number_field("rad_throat")->value(), 20.0);
     EXPECT_EQ(number_field("rad_arc")->value(), 35.0);
+}
+
+// The File menu's "Save" writes the current file without a dialog, as the function does.
+TEST_F(ProjectTest, MenuSaveWritesTheCurrentFile)
+{
+    ASSERT_TRUE(project().save_as_to(at("menu")));
+    number_field("rad_throat")->setValue(100);
+    QAction* save = nullptr;
+    for (QAction* entry : w->menuBar()->actions().first()->menu()->actions())
+        if (entry->text() == "Save") save = entry;
+    ASSERT_NE(save, nullptr);
+    save->trigger();
+    EXPECT_EQ(read_file(at("menu.json")), QByteArray(kThroat100Project));
 }
 
 TEST_F(ProjectTest, RefusedFilesChangeNothing)
