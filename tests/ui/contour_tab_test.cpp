@@ -3,11 +3,11 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "ui/plot_widget.h"
 #include "ui/vocabulary.h"
@@ -22,14 +22,6 @@ QStringList tab_titles(const QTabWidget* tabs)
     QStringList titles;
     for (int i = 0; i < tabs->count(); ++i) titles << tabs->tabText(i);
     return titles;
-}
-
-QStringList geometry_keys(const MainWindow& w)
-{
-    QStringList keys;
-    for (int row = 0; row < w.geometry_form->rowCount(); ++row)
-        keys << w.geometry_form->itemAt(row, QFormLayout::LabelRole)->widget()->property("param_name").toString();
-    return keys;
 }
 
 Value stored(const char* key) { return parameters().get(key); }
@@ -49,25 +41,30 @@ TEST_F(WindowTest, StartUpState)
 {
     EXPECT_EQ(w->windowTitle(), "Vantorel");
     EXPECT_EQ(w->size(), QSize(1500, 900));
-    EXPECT_EQ(w->method_combo->currentText(), "Ideal Nozzle");
-    EXPECT_EQ(w->method_combo->width(), INPUT_WIDTH + 40);
-    EXPECT_TRUE(w->topflow_checkbox->isHidden());
-    EXPECT_TRUE(w->bl_checkbox->isHidden());
-    for (const char* key : {"mu_0", "S", "T_ref"}) EXPECT_TRUE(w->flow_widgets.at(key).field->isHidden()) << key;
-    EXPECT_EQ(tab_titles(w->param_tabs),
-              QStringList({"Calculation Parameters", "Flow Properties", "Geometry", "Plot"}));
-    EXPECT_EQ(tab_titles(w->main_tabs), QStringList({"Contour Calculation", "Contour Optimization"}));
-    EXPECT_FALSE(w->export_contour_button->isEnabled());
-    EXPECT_FALSE(w->export_eff_button->isEnabled());
-    EXPECT_FALSE(w->last_result.has_value());
-    EXPECT_TRUE(w->current_project_file.isEmpty());
-    EXPECT_TRUE(w->arc_auto_link);
-    EXPECT_EQ(w->theme_timer->interval(), 2000);
-    EXPECT_TRUE(w->theme_timer->isActive());
+    EXPECT_EQ(contour().method(), "Ideal Nozzle");
+    const auto method_boxes = contour().findChildren<QComboBox*>();
+    ASSERT_EQ(method_boxes.size(), 1);
+    EXPECT_EQ(method_boxes[0]->width(), INPUT_WIDTH + 40);
+    EXPECT_TRUE(contour().flowfield_box()->isHidden());
+    EXPECT_TRUE(contour().boundary_layer_box()->isHidden());
+    for (const char* key : {"mu_0", "S", "T_ref"}) EXPECT_TRUE(tabs().field(key)->isHidden()) << key;
+    EXPECT_EQ(tab_titles(&tabs()), QStringList({"Calculation Parameters", "Flow Properties", "Geometry", "Plot"}));
+    EXPECT_EQ(tab_titles(qobject_cast<QTabWidget*>(w->centralWidget())),
+              QStringList({"Contour Calculation", "Contour Optimization"}));
+    EXPECT_FALSE(contour().contour_exportable());
+    EXPECT_FALSE(contour().report_exportable());
+    EXPECT_FALSE(contour().result().has_value());
+    EXPECT_TRUE(project().current_file().isEmpty());
+    EXPECT_TRUE(tabs().arc_follows_throat());
+    // The theme poll: the window's one timer of its own.
+    const auto timers = w->findChildren<QTimer*>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(timers.size(), 1);
+    EXPECT_EQ(timers[0]->interval(), 2000);
+    EXPECT_TRUE(timers[0]->isActive());
     // The default viscosity keeps six decimals in its field; the store keeps its default.
-    EXPECT_EQ(flow_field("mu_0")->text(), "1.1e-05");
+    EXPECT_EQ(number_field("mu_0")->text(), "1.1e-05");
     EXPECT_EQ(stored("mu_0"), Value(1.12e-05));
-    EXPECT_EQ(flow_field("CC_P")->text(), "2.06e+07");
+    EXPECT_EQ(number_field("CC_P")->text(), "2.06e+07");
 }
 
 TEST_F(WindowTest, MenusHoldTheirEntries)
@@ -118,7 +115,7 @@ TEST_F(WindowTest, MethodChangeTable)
         {"TIC", 0, 1, 0, 30.0, true, false, true, with_truncation, {"rad_throat", "rad_arc"}, true},
     };
     // A ticked quantity is unticked by TOP; its keys become false.
-    w->physics_checkboxes[0].main->click();
+    switch_box("show_velocity")->click();
     for (const MethodCase& c : cases) {
         SCOPED_TRACE(c.method);
         choose_method(c.method);
@@ -130,158 +127,157 @@ TEST_F(WindowTest, MethodChangeTable)
         else EXPECT_EQ(stored("max_length_percent"), Value(0));
         for (const char* key : {"max_length", "max_width", "ER", "exit_angle"}) EXPECT_EQ(stored(key), Value(0)) << key;
         for (const char* key : {"mu_0", "S", "T_ref"})
-            EXPECT_EQ(!w->flow_widgets.at(key).field->isHidden(), c.viscosity_shown) << key;
-        EXPECT_EQ(!w->topflow_checkbox->isHidden(), c.topflow_shown);
-        EXPECT_FALSE(w->topflow_checkbox->isChecked());
-        EXPECT_EQ(!w->bl_checkbox->isHidden(), c.bl_shown);
-        EXPECT_EQ(w->bl_checkbox->isEnabled(), c.bl_shown);
-        EXPECT_EQ(tab_titles(w->param_tabs), c.param_tabs);
-        EXPECT_EQ(geometry_keys(*w), c.geometry);
-        for (const auto& block : w->physics_checkboxes) {
-            EXPECT_EQ(block.main->isEnabled(), c.quantities_enabled);
+            EXPECT_EQ(!tabs().field(key)->isHidden(), c.viscosity_shown) << key;
+        EXPECT_EQ(!contour().flowfield_box()->isHidden(), c.topflow_shown);
+        EXPECT_FALSE(contour().flowfield_box()->isChecked());
+        EXPECT_EQ(!contour().boundary_layer_box()->isHidden(), c.bl_shown);
+        EXPECT_EQ(contour().boundary_layer_box()->isEnabled(), c.bl_shown);
+        EXPECT_EQ(tab_titles(&tabs()), c.param_tabs);
+        EXPECT_EQ(tabs().geometry_keys(), c.geometry);
+        for (const PlotQuantity& q : PLOT_QUANTITIES) {
+            const std::string main_key(q.main_key);
+            EXPECT_EQ(switch_box(main_key)->isEnabled(), c.quantities_enabled) << main_key;
             if (!c.quantities_enabled) {
-                EXPECT_FALSE(block.main->isChecked());
-                EXPECT_EQ(stored(block.main_key.c_str()), Value(false));
-                EXPECT_EQ(stored(block.point_key.c_str()), Value(false));
+                EXPECT_FALSE(switch_box(main_key)->isChecked()) << main_key;
+                EXPECT_EQ(stored(main_key.c_str()), Value(false));
+                EXPECT_EQ(stored(std::string(q.point_key).c_str()), Value(false));
             }
         }
     }
     // The truncation page shows the length percentage ticked at 30, the others unticked.
-    EXPECT_TRUE(w->tic_widgets.at("max_length_percent").checkbox->isChecked());
-    EXPECT_EQ(w->tic_widgets.at("max_length_percent").field->value(), 30.0);
-    EXPECT_TRUE(w->tic_widgets.at("max_length_percent").field->isEnabled());
-    EXPECT_FALSE(w->tic_widgets.at("ER").field->isEnabled());
+    EXPECT_TRUE(tabs().truncation_box("max_length_percent")->isChecked());
+    EXPECT_EQ(number_field("max_length_percent")->value(), 30.0);
+    EXPECT_TRUE(number_field("max_length_percent")->isEnabled());
+    EXPECT_FALSE(number_field("ER")->isEnabled());
 }
 
 TEST_F(WindowTest, TruncationCriteriaAreExclusive)
 {
     choose_method("TIC");
-    const auto& er = w->tic_widgets.at("ER");
-    er.checkbox->click();
-    EXPECT_TRUE(er.field->isEnabled());
-    type_into(er.field, "12,5");
+    tabs().truncation_box("ER")->click();
+    EXPECT_TRUE(number_field("ER")->isEnabled());
+    type_into(number_field("ER"), "12,5");
     EXPECT_EQ(stored("ER"), Value(12.5));
-    EXPECT_FALSE(w->tic_widgets.at("max_length_percent").checkbox->isChecked());
-    EXPECT_FALSE(w->tic_widgets.at("max_length_percent").field->isEnabled());
+    EXPECT_FALSE(tabs().truncation_box("max_length_percent")->isChecked());
+    EXPECT_FALSE(number_field("max_length_percent")->isEnabled());
     EXPECT_EQ(stored("max_length_percent"), Value(0));
 
-    w->tic_widgets.at("exit_angle").checkbox->click();
-    EXPECT_FALSE(er.checkbox->isChecked());
+    tabs().truncation_box("exit_angle")->click();
+    EXPECT_FALSE(tabs().truncation_box("ER")->isChecked());
     EXPECT_EQ(stored("ER"), Value(0));
     EXPECT_EQ(stored("exit_angle"), Value(0.0));  // the field's value, a real
 
-    w->tic_widgets.at("exit_angle").checkbox->click();  // unticked: no criterion left
+    tabs().truncation_box("exit_angle")->click();  // unticked: no criterion left
     for (const KeyText& c : TIC_CRITERIA) {
         EXPECT_EQ(stored(std::string(c.key).c_str()).number(), 0.0) << c.key;
-        EXPECT_FALSE(w->tic_widgets.at(std::string(c.key)).checkbox->isChecked()) << c.key;
+        EXPECT_FALSE(tabs().truncation_box(c.key)->isChecked()) << c.key;
     }
 }
 
 TEST_F(WindowTest, FlowQuantitiesAreExclusiveOnClickOnly)
 {
-    auto& velocity = w->physics_checkboxes[0];
-    auto& temperature = w->physics_checkboxes[1];
-    velocity.main->click();
-    EXPECT_TRUE(velocity.point->isEnabled());
-    velocity.point->click();
+    QCheckBox* velocity = switch_box("show_velocity");
+    QCheckBox* velocity_point = switch_box("show_point_velocity");
+    QCheckBox* temperature = switch_box("show_temp");
+    QCheckBox* temperature_point = switch_box("show_point_temp");
+    velocity->click();
+    EXPECT_TRUE(velocity_point->isEnabled());
+    velocity_point->click();
     EXPECT_EQ(stored("show_point_velocity"), Value(true));
 
-    temperature.main->click();
-    EXPECT_FALSE(velocity.main->isChecked());
-    EXPECT_FALSE(velocity.point->isChecked());
+    temperature->click();
+    EXPECT_FALSE(velocity->isChecked());
+    EXPECT_FALSE(velocity_point->isChecked());
     EXPECT_EQ(stored("show_velocity"), Value(false));
     EXPECT_EQ(stored("show_point_velocity"), Value(false));
     EXPECT_EQ(stored("show_temp"), Value(true));
 
     // A change by the program is no click: both stay ticked.
-    w->physics_checkboxes[2].main->setChecked(true);
-    EXPECT_TRUE(temperature.main->isChecked());
+    switch_box("show_pressure")->setChecked(true);
+    EXPECT_TRUE(temperature->isChecked());
 
     // Unticking a main box disables its point box, which keeps its tick and its value.
-    temperature.point->click();
-    temperature.main->click();
-    EXPECT_FALSE(temperature.point->isEnabled());
-    EXPECT_TRUE(temperature.point->isChecked());
+    temperature_point->click();
+    temperature->click();
+    EXPECT_FALSE(temperature_point->isEnabled());
+    EXPECT_TRUE(temperature_point->isChecked());
     EXPECT_EQ(stored("show_point_temp"), Value(true));
 }
 
 TEST_F(WindowTest, ThroatRadiusDrivesArcUntilArcIsEdited)
 {
-    type_into(w->rad_throat_widget, "100");
+    type_into(number_field("rad_throat"), "100");
     EXPECT_EQ(stored("rad_throat"), Value(100.0));
     EXPECT_EQ(stored("rad_arc"), Value(200.0));
-    EXPECT_EQ(w->rad_arc_widget->value(), 200.0);
+    EXPECT_EQ(number_field("rad_arc")->value(), 200.0);
 
-    QTest::keyClick(w->rad_arc_widget, Qt::Key_Return);  // editing finished, value unchanged
-    EXPECT_FALSE(w->arc_auto_link);
-    type_into(w->rad_throat_widget, "50");
+    QTest::keyClick(number_field("rad_arc"), Qt::Key_Return);  // editing finished, value unchanged
+    EXPECT_FALSE(tabs().arc_follows_throat());
+    type_into(number_field("rad_throat"), "50");
     EXPECT_EQ(stored("rad_throat"), Value(50.0));
     EXPECT_EQ(stored("rad_arc"), Value(200.0));
-    EXPECT_EQ(w->rad_arc_widget->value(), 200.0);
+    EXPECT_EQ(number_field("rad_arc")->value(), 200.0);
 }
 
 TEST_F(WindowTest, BoundaryLayerOptionRules)
 {
     choose_method("TOP");
-    EXPECT_FALSE(w->flow_widgets.at("mu_0").field->isEnabled());  // follows the unticked box
-    w->bl_checkbox->click();
+    EXPECT_FALSE(tabs().field("mu_0")->isEnabled());  // follows the unticked box
+    contour().boundary_layer_box()->click();
     EXPECT_EQ(stored("Boundary_Layer_displacement"), Value(1));
-    EXPECT_TRUE(w->topflow_checkbox->isChecked());
+    EXPECT_TRUE(contour().flowfield_box()->isChecked());
     EXPECT_EQ(stored("TOPflow"), Value(1));
-    EXPECT_TRUE(w->physics_checkboxes[0].main->isEnabled());
-    for (const char* key : {"mu_0", "S", "T_ref"}) EXPECT_TRUE(w->flow_widgets.at(key).field->isEnabled()) << key;
+    EXPECT_TRUE(switch_box("show_velocity")->isEnabled());
+    for (const char* key : {"mu_0", "S", "T_ref"}) EXPECT_TRUE(tabs().field(key)->isEnabled()) << key;
 
     // From TIC with the box ticked to TOP: the box keeps its tick, the flow-field box is unticked.
     choose_method("TIC");
-    EXPECT_TRUE(w->bl_checkbox->isChecked());
+    EXPECT_TRUE(contour().boundary_layer_box()->isChecked());
     choose_method("TOP");
-    EXPECT_TRUE(w->bl_checkbox->isChecked());
-    EXPECT_FALSE(w->topflow_checkbox->isChecked());
+    EXPECT_TRUE(contour().boundary_layer_box()->isChecked());
+    EXPECT_FALSE(contour().flowfield_box()->isChecked());
     EXPECT_EQ(stored("TOPflow"), Value(0));
 
     // An invalid reference viscosity unticks and disables the box, with the hint.
-    type_into(flow_field("mu_0"), "0");
-    EXPECT_FALSE(w->bl_checkbox->isChecked());
-    EXPECT_FALSE(w->bl_checkbox->isEnabled());
+    type_into(number_field("mu_0"), "0");
+    EXPECT_FALSE(contour().boundary_layer_box()->isChecked());
+    EXPECT_FALSE(contour().boundary_layer_box()->isEnabled());
     EXPECT_EQ(stored("Boundary_Layer_displacement"), Value(0));
-    EXPECT_EQ(w->bl_checkbox->toolTip(),
+    EXPECT_EQ(contour().boundary_layer_box()->toolTip(),
               "Please provide valid 'mu_0', 'S' (> 0) and 'T_ref' to enable Boundary Layer calculation.");
     // The viscosity data stay editable so that they can be corrected.
-    EXPECT_TRUE(flow_field("mu_0")->isEnabled());
-    type_into(flow_field("mu_0"), "2e-05");
-    EXPECT_TRUE(w->bl_checkbox->isEnabled());
-    EXPECT_FALSE(w->bl_checkbox->isChecked());
-    EXPECT_TRUE(w->bl_checkbox->toolTip().isEmpty());
-    EXPECT_FALSE(flow_field("mu_0")->isEnabled());
+    EXPECT_TRUE(number_field("mu_0")->isEnabled());
+    type_into(number_field("mu_0"), "2e-05");
+    EXPECT_TRUE(contour().boundary_layer_box()->isEnabled());
+    EXPECT_FALSE(contour().boundary_layer_box()->isChecked());
+    EXPECT_TRUE(contour().boundary_layer_box()->toolTip().isEmpty());
+    EXPECT_FALSE(number_field("mu_0")->isEnabled());
 
     choose_method("Ideal Nozzle");
-    EXPECT_FALSE(w->bl_checkbox->isEnabled());
-    for (const char* key : {"mu_0", "S", "T_ref"}) EXPECT_FALSE(w->flow_widgets.at(key).field->isEnabled()) << key;
+    EXPECT_FALSE(contour().boundary_layer_box()->isEnabled());
+    for (const char* key : {"mu_0", "S", "T_ref"}) EXPECT_FALSE(tabs().field(key)->isEnabled()) << key;
 }
 
 TEST_F(WindowTest, ResolutionFieldsMirrorEachOther)
 {
-    CleanSpinBox opt_resolution;
-    opt_resolution.setRange(-1000000000, 1000000000);
-    opt_resolution.setValue(40);
-    w->connect_opt_resolution(&opt_resolution);
+    auto* opt_resolution = dynamic_cast<QSpinBox*>(optimization().setting_field("n_lines"));
+    ASSERT_NE(opt_resolution, nullptr);
 
     set_resolution(55);
-    EXPECT_EQ(opt_resolution.value(), 55);
+    EXPECT_EQ(opt_resolution->value(), 55);
     choose_method("TIC");  // the contour tab's field is built anew
     set_resolution(60);
-    EXPECT_EQ(opt_resolution.value(), 60);
+    EXPECT_EQ(opt_resolution->value(), 60);
     EXPECT_EQ(stored("n_lines"), Value(60));
 
-    opt_resolution.setValue(70);
-    EXPECT_EQ(dynamic_cast<QSpinBox*>(w->calc_resolution_widget)->value(), 70);
+    opt_resolution->setValue(70);
+    EXPECT_EQ(resolution_field()->value(), 70);
     EXPECT_EQ(stored("n_lines"), Value(70));
-    w->opt_resolution_widget = nullptr;  // the field dies before the window
 }
 
 TEST_F(WindowTest, ThemePollSwapsTheSheetOnlyOnChange)
 {
-    ASSERT_FALSE(w->_last_dark_state);  // not Windows: the light theme
+    ASSERT_FALSE(w->dark_mode_source());  // not Windows: the window started on the light theme
     bool dark = false;
     w->dark_mode_source = [&dark] { return dark; };
     qApp->setStyleSheet("QLabel {}");

@@ -2,7 +2,7 @@
 // plot. With VANTOREL_SCREENSHOT_DIR set the window is also saved as PNG images there, and
 // the start-up and run times are printed.
 
-#include <QComboBox>
+#include <QCheckBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -56,15 +56,15 @@ TEST(WindowLayout, NozzleAtEqualScaleFillsThePlot)
 
     for (const char* method : {"Ideal Nozzle", "TIC", "TOP"}) {
         SCOPED_TRACE(method);
-        w.method_combo->setCurrentText(method);
-        if (std::string(method) == "TOP") w.topflow_checkbox->click();
+        w.contour().set_method(method);
+        if (std::string(method) == "TOP") w.contour().flowfield_box()->click();
         clock.restart();
-        w.on_start();
+        w.contour().run_contour();
         QApplication::processEvents();
         const qint64 run_ms = clock.elapsed();
         if (report_times) std::cout << method << " contour run + redraw: " << run_ms << " ms\n";
 
-        QCustomPlot* canvas = w.plot_widget->canvas();
+        QCustomPlot* canvas = w.contour().plot().canvas();
         const QRect box = canvas->axisRect()->rect();
         // One millimetre is as long across as along the axis.
         const double x_scale = box.width() / canvas->xAxis->range().size();
@@ -77,29 +77,29 @@ TEST(WindowLayout, NozzleAtEqualScaleFillsThePlot)
     }
 
     // The TOP flow field coloured by velocity, with its colour bar beside the nozzle.
-    w.physics_checkboxes[0].main->click();
-    w.on_start();
+    qobject_cast<QCheckBox*>(w.parameter_tabs().field("show_velocity"))->click();
+    w.contour().run_contour();
     QApplication::processEvents();
     QCPColorScale* scale = nullptr;
-    for (QCPLayoutElement* element : w.plot_widget->canvas()->plotLayout()->elements(false))
+    for (QCPLayoutElement* element : w.contour().plot().canvas()->plotLayout()->elements(false))
         if (auto* s = qobject_cast<QCPColorScale*>(element)) scale = s;
     ASSERT_NE(scale, nullptr);
     EXPECT_GE(scale->outerRect().width(), 40);  // bar and tick labels
-    EXPECT_LE(scale->outerRect().right(), w.plot_widget->canvas()->width());
+    EXPECT_LE(scale->outerRect().right(), w.contour().plot().canvas()->width());
     save_screenshot(w, "contour_TOP_velocity");
 
-    w.method_combo->setCurrentText("TIC");
-    w.bl_checkbox->click();
+    w.contour().set_method("TIC");
+    w.contour().boundary_layer_box()->click();
     clock.restart();
-    w.on_run_efficiency();
+    w.contour().run_efficiency();
     QApplication::processEvents();
     if (report_times) std::cout << "TIC efficiency run with boundary layer + redraw: " << clock.elapsed() << " ms\n";
-    EXPECT_TRUE(w.export_eff_button->isEnabled());
+    EXPECT_TRUE(w.contour().report_exportable());
     expect_no_clipped_labels(w);
     save_screenshot(w, "efficiency_TIC");
 
-    for (int tab = 1; tab < w.param_tabs->count(); ++tab) {
-        w.param_tabs->setCurrentIndex(tab);
+    for (int tab = 1; tab < w.parameter_tabs().count(); ++tab) {
+        w.parameter_tabs().setCurrentIndex(tab);
         QApplication::processEvents();
         expect_no_clipped_labels(w);
         save_screenshot(w, QStringLiteral("parameters_%1").arg(tab));

@@ -1,13 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QFormLayout>
-#include <QLabel>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTextEdit>
 #include <QThread>
 
 #include "figures/figure.h"
@@ -29,64 +24,61 @@ protected:
     // Runs the search from the button and waits for the window to take its result.
     void run_to_end(int timeout_ms = 60000)
     {
-        w->opt_start_button->click();
-        QTRY_VERIFY_WITH_TIMEOUT(w->opt_start_button->isEnabled(), timeout_ms);
-    }
-    std::vector<std::string> rows_of(QFormLayout* form)
-    {
-        std::vector<std::string> names;
-        for (int r = 0; r < form->rowCount(); ++r)
-            if (auto* item = form->itemAt(r, QFormLayout::LabelRole))
-                names.push_back(item->widget()->property("param_name").toString().toStdString());
-        return names;
+        optimization().start_button()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(optimization().start_button()->isEnabled(), timeout_ms);
     }
 };
 
 TEST_F(OptimizationTab, StartUpStateStepsAndMethodRows)
 {
-    EXPECT_TRUE(w->opt_start_button->isEnabled());
-    EXPECT_FALSE(w->opt_cancel_button->isEnabled());
-    EXPECT_EQ(w->opt_cancel_button->objectName(), "dangerButton");
-    EXPECT_EQ(w->opt_eta_label->text(), "Optimization done in: --:--:--");
-    EXPECT_EQ(w->opt_progress->value(), 0);
+    EXPECT_TRUE(optimization().start_button()->isEnabled());
+    EXPECT_FALSE(optimization().cancel_button()->isEnabled());
+    EXPECT_EQ(optimization().cancel_button()->objectName(), "dangerButton");
+    EXPECT_EQ(optimization().status_text(), "Optimization done in: --:--:--");
+    EXPECT_EQ(optimization().progress(), 0);
     EXPECT_TRUE(parameters().equals("optimize_TIC", 1));
 
     ScopedFreshParameters defaults;  // resolution 7, depth 3
     parameters().set("optimize_TIC", 1);
-    EXPECT_EQ(w->compute_total_optimization_steps(), 147.0);
+    EXPECT_EQ(OptimizationRoom::total_steps(), 147.0);
     parameters().set("optimize_TIC", 0);
-    EXPECT_EQ(w->compute_total_optimization_steps(), 3.0 * 7 * 7 * 7);
+    EXPECT_EQ(OptimizationRoom::total_steps(), 3.0 * 7 * 7 * 7);
 }
 
 TEST_F(OptimizationTab, MethodAndEnvelope)
 {
-    EXPECT_EQ(rows_of(w->opt_method_form), (std::vector<std::string>{"Mach_distribution", "truncation_distribution"}));
-    const std::size_t general_rows = static_cast<std::size_t>(w->opt_general_form->rowCount());
-    w->opt_method_combo->setCurrentText("TOP Optimization");
-    EXPECT_EQ(rows_of(w->opt_method_form),
-              (std::vector<std::string>{"Mach_distribution", "theta_initial", "theta_exit"}));
+    OptimizationRoom& room = optimization();
+    EXPECT_EQ(room.variable_keys(), QStringList({"Mach_distribution", "truncation_distribution"}));
+    const QStringList settings = room.setting_keys();
+    EXPECT_EQ(settings, QStringList({"n_lines", "optimization_depth", "optimization_resolution",
+                                     "opt_geometric_envelope_active", "opt_geometric_envelope_max_length",
+                                     "opt_geometric_envelope_max_width"}));
+    room.set_method("TOP Optimization");
+    EXPECT_EQ(room.variable_keys(), QStringList({"Mach_distribution", "theta_initial", "theta_exit"}));
     EXPECT_TRUE(parameters().equals("optimize_TIC", 0));
     EXPECT_TRUE(parameters().equals("optimize_TOP", 1));
-    EXPECT_EQ(static_cast<std::size_t>(w->opt_general_form->rowCount()), general_rows);
+    EXPECT_EQ(room.setting_keys(), settings);
 
-    auto* envelope = qobject_cast<QCheckBox*>(w->opt_env_active);
+    auto* envelope = qobject_cast<QCheckBox*>(room.setting_field("opt_geometric_envelope_active"));
     ASSERT_NE(envelope, nullptr);
-    EXPECT_FALSE(w->opt_env_max_length->isEnabled());
+    QWidget* max_length = room.setting_field("opt_geometric_envelope_max_length");
+    QWidget* max_width = room.setting_field("opt_geometric_envelope_max_width");
+    EXPECT_FALSE(max_length->isEnabled());
     envelope->setChecked(true);
     EXPECT_TRUE(parameters().get_bool("opt_geometric_envelope_active"));
-    EXPECT_TRUE(w->opt_env_max_length->isEnabled());
-    EXPECT_TRUE(w->opt_env_max_width->isEnabled());
+    EXPECT_TRUE(max_length->isEnabled());
+    EXPECT_TRUE(max_width->isEnabled());
     envelope->setChecked(false);
-    EXPECT_FALSE(w->opt_env_max_width->isEnabled());
+    EXPECT_FALSE(max_width->isEnabled());
 }
 
 TEST_F(OptimizationTab, SearchRunsToDoneWithItsSummary)
 {
     run_to_end();
-    EXPECT_EQ(w->opt_eta_label->text(), "Done");
-    EXPECT_EQ(w->opt_progress->value(), 100);
-    EXPECT_FALSE(w->opt_cancel_button->isEnabled());
-    const QStringList lines = w->opt_results_box->toPlainText().split('\n');
+    EXPECT_EQ(optimization().status_text(), "Done");
+    EXPECT_EQ(optimization().progress(), 100);
+    EXPECT_FALSE(optimization().cancel_button()->isEnabled());
+    const QStringList lines = optimization().summary_text().split('\n');
     // A notes paragraph (where the optimum lies against the ranges) may come before the last.
     ASSERT_GE(lines.size(), 11);
     EXPECT_EQ(lines[0], "OPTIMIZATION RESULTS");
@@ -99,23 +91,23 @@ TEST_F(OptimizationTab, SearchRunsToDoneWithItsSummary)
     EXPECT_EQ(lines.back(), "Use these values as input parameters in the contour calculation section to obtain the "
                          "optimal nozzle contour.");
     // The search drew its last design and the history into the two plots.
-    EXPECT_FALSE(w->opt_plot_geom->ax()->snapshot().lines.empty());
-    EXPECT_FALSE(w->opt_plot_cf->ax()->snapshot().lines.empty());
+    EXPECT_FALSE(optimization().design_plot().ax()->snapshot().lines.empty());
+    EXPECT_FALSE(optimization().history_plot().ax()->snapshot().lines.empty());
 }
 
 TEST_F(OptimizationTab, SummaryShowsMissingValuesAsDashes)
 {
     parameters().set("optimize_TIC", 1);
-    const QString text = MainWindow::optimization_summary(Record{{"Cf_max", 1.5}, {"Ma_max", 3.0}, {"truncation_max", nullptr}});
+    const QString text = OptimizationRoom::summary(Record{{"Cf_max", 1.5}, {"Ma_max", 3.0}, {"truncation_max", nullptr}});
     EXPECT_TRUE(text.contains("Optimum Truncation: — %"));
     EXPECT_TRUE(text.contains("Optimum Thrust Coefficient: 1.5000"));
-    const QString top = MainWindow::optimization_summary(Record{{"method", "TOP"}, {"Cf_max", 1.5}, {"Ma_max", 3.0},
+    const QString top = OptimizationRoom::summary(Record{{"method", "TOP"}, {"Cf_max", 1.5}, {"Ma_max", 3.0},
                                                                 {"theta_initial_max", 35.0}, {"theta_exit_max", nullptr}});
     EXPECT_TRUE(top.contains("Optimum Max. Wall Angle: 35.000 °"));
     EXPECT_TRUE(top.contains("Optimum Exit Wall Angle: — °"));
 
     // The search's notes on where the optimum lies come before the closing sentence.
-    const QString noted = MainWindow::optimization_summary(
+    const QString noted = OptimizationRoom::summary(
         Record{{"method", "TOP"}, {"Cf_max", 1.5}, {"Ma_max", 3.0}, {"theta_initial_max", 33.3},
                {"theta_exit_max", 1.96},
                {"search_notes", "The optimum of theta_initial (33.3) lies outside its first-pass range 35.0 to 45.0.\n"
@@ -134,30 +126,30 @@ TEST_F(OptimizationTab, CancelFailureAndNoValidDesign)
     {
         ScopedFreshParameters defaults;
         parameters().set("optimize_TIC", 1);
-        w->opt_start_button->click();
-        ASSERT_NE(w->worker, nullptr);
-        QTRY_VERIFY_WITH_TIMEOUT(w->opt_eta_label->text().startsWith("Optimization done in"), 30000);
-        w->opt_cancel_button->click();
-    EXPECT_EQ(w->opt_eta_label->text(), "Cancelling...");
-    EXPECT_FALSE(w->opt_cancel_button->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(w->opt_start_button->isEnabled(), 30000);
-    EXPECT_EQ(w->opt_eta_label->text(), "Cancelled");
-    EXPECT_EQ(w->opt_results_box->toPlainText(), "Optimization cancelled by user.");
-    EXPECT_EQ(w->opt_progress->value(), 0);
-    QTRY_VERIFY(w->opt_plot_geom->ax()->snapshot().lines.empty());
+        optimization().start_button()->click();
+        ASSERT_TRUE(optimization().search_running());
+        QTRY_VERIFY_WITH_TIMEOUT(optimization().status_text().startsWith("Optimization done in"), 30000);
+        optimization().cancel_button()->click();
+    EXPECT_EQ(optimization().status_text(), "Cancelling...");
+    EXPECT_FALSE(optimization().cancel_button()->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(optimization().start_button()->isEnabled(), 30000);
+    EXPECT_EQ(optimization().status_text(), "Cancelled");
+    EXPECT_EQ(optimization().summary_text(), "Optimization cancelled by user.");
+    EXPECT_EQ(optimization().progress(), 0);
+    QTRY_VERIFY(optimization().design_plot().ax()->snapshot().lines.empty());
     }
 
     // A search that cannot run fails, and the window is ready again.
     parameters().set("optimization_resolution", 0);
     run_to_end();
-    EXPECT_EQ(w->opt_eta_label->text(), "Failed");
-    EXPECT_TRUE(w->opt_results_box->toPlainText().startsWith("Optimization failed."));
+    EXPECT_EQ(optimization().status_text(), "Failed");
+    EXPECT_TRUE(optimization().summary_text().startsWith("Optimization failed."));
 
     // No design qualifies: the three-line advice, the status left as it was.
     parameters().set("optimization_resolution", 2);
     parameters().set("massflow", 22000.0);
     run_to_end();
-    EXPECT_EQ(w->opt_results_box->toPlainText(),
+    EXPECT_EQ(optimization().summary_text(),
               "The resulting thrust coefficients are too high or too low.\n"
               "Please check your Combustion Chamber Parameters.\n"
               "(Especially: Massflow, Combustion Chamber Pressure and Geometry)");
@@ -167,18 +159,17 @@ TEST_F(OptimizationTab, WindowStaysResponsiveAndClosesCleanlyDuringASearch)
 {
     ScopedFreshParameters defaults;  // the default search: long enough to close it midway
     parameters().set("optimize_TIC", 1);
-    w->opt_start_button->click();
+    optimization().start_button()->click();
     // The GUI thread keeps handling events while the worker evaluates.
     int ticks = 0;
     QTimer tick;
     QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
     tick.start(5);
-    QTRY_VERIFY_WITH_TIMEOUT(w->opt_progress->value() >= 1, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(optimization().progress() >= 1, 30000);
     EXPECT_GT(ticks, 0);
-    QPointer<QThread> thread = w->opt_thread;
-    ASSERT_TRUE(thread);
+    ASSERT_TRUE(optimization().search_running());
     w->close();  // asks the search to stop and waits for it
-    EXPECT_FALSE(thread && thread->isRunning());
+    EXPECT_FALSE(optimization().search_running());
     w.reset();  // no "QThread destroyed while running"
     QCoreApplication::processEvents();
 }

@@ -2,11 +2,8 @@
 // its text file, and the error reports.
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QPushButton>
 #include <QStatusBar>
 #include <QTemporaryDir>
-#include <QTextEdit>
 #include <qcustomplot.h>
 
 #include "ui/plot_widget.h"
@@ -20,7 +17,7 @@ protected:
     QTemporaryDir dir;
     void SetUp() override { set_resolution(20); }
     QString at(const QString& name) const { return dir.filePath(name); }
-    int plottables() const { return w->plot_widget->canvas()->plottableCount(); }
+    int plottables() const { return w->contour().plot().canvas()->plottableCount(); }
 };
 
 TEST_F(RunTest, ContourRunOfEachMethodEnablesTheExport)
@@ -28,11 +25,11 @@ TEST_F(RunTest, ContourRunOfEachMethodEnablesTheExport)
     for (const char* method : {"Ideal Nozzle", "TIC", "TOP"}) {
         SCOPED_TRACE(method);
         choose_method(method);
-        w->on_start();
-        ASSERT_TRUE(w->last_result.has_value());
-        const Record& record = std::get<Record>(*w->last_result);
+        contour().run_contour();
+        ASSERT_TRUE(contour().result().has_value());
+        const Record& record = std::get<Record>(*contour().result());
         EXPECT_TRUE(record.has("contour_x"));
-        EXPECT_TRUE(w->export_contour_button->isEnabled());
+        EXPECT_TRUE(contour().contour_exportable());
         EXPECT_GT(plottables(), 0);
         EXPECT_EQ(parameters().get("General_flow"), Value(0));
         // The ideal contour and the TIC tell how far they may still move with n_lines.
@@ -42,15 +39,15 @@ TEST_F(RunTest, ContourRunOfEachMethodEnablesTheExport)
     }
     // A method change keeps the wall of the last run for the export.
     choose_method("TIC");
-    EXPECT_TRUE(w->export_contour_button->isEnabled());
+    EXPECT_TRUE(contour().contour_exportable());
 }
 
 TEST_F(RunTest, DxfExportWritesTheWall)
 {
-    w->on_start();
-    const Record& record = std::get<Record>(*w->last_result);
+    contour().run_contour();
+    const Record& record = std::get<Record>(*contour().result());
     BoxCloser closer;
-    w->export_contour_dxf_to(at("wall.DXF"));
+    contour().export_contour_dxf_to(at("wall.DXF"));
     ASSERT_EQ(closer.seen.size(), 1u);
     EXPECT_EQ(closer.seen[0].title, "Export successful");
     EXPECT_EQ(closer.seen[0].text, "Contour exported to:\n" + at("wall.DXF"));
@@ -61,9 +58,9 @@ TEST_F(RunTest, DxfExportWritesTheWall)
     EXPECT_TRUE(dxf.contains(QByteArray("\n 90\n") + QByteArray::number(qsizetype(record.sequence("contour_x").size()))) ||
                 dxf.contains(QByteArray("\n90\n") + QByteArray::number(qsizetype(record.sequence("contour_x").size()))));
 
-    w->export_contour_dxf_to(at("plain"));
+    contour().export_contour_dxf_to(at("plain"));
     EXPECT_TRUE(QFile::exists(at("plain.dxf")));
-    w->export_contour_dxf_to(at("no/such/folder/wall"));
+    contour().export_contour_dxf_to(at("no/such/folder/wall"));
     ASSERT_EQ(closer.seen.size(), 3u);
     EXPECT_EQ(closer.seen[2].title, "DXF Export Error");
     EXPECT_EQ(closer.seen[2].icon, QMessageBox::Critical);
@@ -72,7 +69,7 @@ TEST_F(RunTest, DxfExportWritesTheWall)
 TEST_F(RunTest, DxfExportWithoutContour)
 {
     BoxCloser closer;
-    w->export_contour_dxf_to(at("wall.dxf"));
+    contour().export_contour_dxf_to(at("wall.dxf"));
     ASSERT_EQ(closer.seen.size(), 1u);
     EXPECT_EQ(closer.seen[0].title, "Export failed");
     EXPECT_EQ(closer.seen[0].text, "No contour data available. Run a calculation first.");
@@ -94,17 +91,17 @@ TEST_F(RunTest, ProposedContourNames)
         parameters().set("TIC", c.tic);
         parameters().set("TOP", c.top);
         parameters().set("Boundary_Layer_displacement", c.bl);
-        EXPECT_EQ(w->proposed_contour_name(), c.name);
+        EXPECT_EQ(contour().proposed_contour_name(), c.name);
     }
 }
 
 TEST_F(RunTest, TopFlowWithoutExitPointShowsTheErrorBox)
 {
     choose_method("TOP");
-    w->topflow_checkbox->click();
+    contour().flowfield_box()->click();
     set_resolution(3);  // the flow field breaks down on so coarse a net
     BoxCloser closer;
-    w->on_start();
+    contour().run_contour();
     ASSERT_EQ(closer.seen.size(), 1u);
     EXPECT_EQ(closer.seen[0].icon, QMessageBox::Critical);
     EXPECT_EQ(closer.seen[0].title, "Contour Generation Error");
@@ -115,23 +112,23 @@ TEST_F(RunTest, TopFlowWithoutExitPointShowsTheErrorBox)
     EXPECT_TRUE(closer.seen[0].informative.endsWith(
         "Contour generation cannot be completed.\n\nTIP:\n• Reduce the exit Mach number\n"
         "• Increase the max. wall angle\n• Increase the Resolution"));
-    EXPECT_FALSE(w->export_contour_button->isEnabled());
+    EXPECT_FALSE(contour().contour_exportable());
 }
 
 TEST_F(RunTest, CalculationErrorIsShownAndTheWindowStaysUsable)
 {
-    dynamic_cast<QDoubleSpinBox*>(w->flow_widgets.at("gamma").field)->setValue(-1.0);
+    number_field("gamma")->setValue(-1.0);
     BoxCloser closer;
-    w->on_start();
+    contour().run_contour();
     ASSERT_EQ(closer.seen.size(), 1u);
     EXPECT_EQ(closer.seen[0].title, "Calculation Error");
     EXPECT_FALSE(closer.seen[0].text.isEmpty());
-    EXPECT_FALSE(w->export_contour_button->isEnabled());
+    EXPECT_FALSE(contour().contour_exportable());
 
-    dynamic_cast<QDoubleSpinBox*>(w->flow_widgets.at("gamma").field)->setValue(1.2);
-    w->on_start();
+    number_field("gamma")->setValue(1.2);
+    contour().run_contour();
     EXPECT_EQ(closer.seen.size(), 1u);
-    EXPECT_TRUE(w->export_contour_button->isEnabled());
+    EXPECT_TRUE(contour().contour_exportable());
 }
 
 // A parabola that would fold back on itself is bad input: an error box naming the angles, and
@@ -142,13 +139,13 @@ TEST_F(RunTest, AWallThatFoldsBackIsAnErrorAndNothingToExport)
     parameters().set("theta_max_deg", 10.0);
     parameters().set("theta_exit_deg", 9.99);
     BoxCloser closer;
-    w->on_start();
+    contour().run_contour();
     ASSERT_EQ(closer.seen.size(), 1u);
     EXPECT_EQ(closer.seen[0].title, "Calculation Error");
     EXPECT_TRUE(closer.seen[0].text.contains("folds back")) << closer.seen[0].text.toStdString();
     EXPECT_TRUE(closer.seen[0].text.contains("theta_exit_deg")) << closer.seen[0].text.toStdString();
-    EXPECT_FALSE(w->export_contour_button->isEnabled());
-    EXPECT_FALSE(w->last_result.has_value());
+    EXPECT_FALSE(contour().contour_exportable());
+    EXPECT_FALSE(contour().result().has_value());
 }
 
 // The displaced parabola at exit Mach 2 once had an undefined wall point (its wall Mach numbers
@@ -156,34 +153,34 @@ TEST_F(RunTest, AWallThatFoldsBackIsAnErrorAndNothingToExport)
 TEST_F(RunTest, TheDisplacedParabolaAtMachTwoIsAWholeWall)
 {
     choose_method("TOP");
-    w->bl_checkbox->click();
+    contour().boundary_layer_box()->click();
     parameters().set("Mach_exit", 2.0);
     BoxCloser closer;
-    w->on_start();
+    contour().run_contour();
     EXPECT_TRUE(closer.seen.empty());
-    EXPECT_TRUE(w->export_contour_button->isEnabled());
+    EXPECT_TRUE(contour().contour_exportable());
 }
 
 // A failed run leaves the last good design as it was: its plot, its report, its exports.
 TEST_F(RunTest, AFailedRunKeepsTheLastGoodResult)
 {
     choose_method("TIC");
-    w->on_run_efficiency();
-    w->on_start();
-    const QString report = w->eff_output->toPlainText();
-    ASSERT_TRUE(w->last_result.has_value());
-    const Record good = std::get<Record>(*w->last_result);
+    contour().run_efficiency();
+    contour().run_contour();
+    const QString report = contour().report_text();
+    ASSERT_TRUE(contour().result().has_value());
+    const Record good = std::get<Record>(*contour().result());
     const int shown = plottables();
     ASSERT_GT(shown, 0);
 
-    dynamic_cast<QDoubleSpinBox*>(w->flow_widgets.at("gamma").field)->setValue(-1.0);
+    number_field("gamma")->setValue(-1.0);
     BoxCloser closer;
-    for (auto run : {&MainWindow::on_start, &MainWindow::on_run_efficiency}) {
-        (w.get()->*run)();
-        ASSERT_TRUE(w->last_result.has_value());
-        EXPECT_EQ(std::get<Record>(*w->last_result), good);
-        EXPECT_TRUE(w->export_contour_button->isEnabled());
-        EXPECT_EQ(w->eff_output->toPlainText(), report);
+    for (auto run : {&ContourRoom::run_contour, &ContourRoom::run_efficiency}) {
+        (contour().*run)();
+        ASSERT_TRUE(contour().result().has_value());
+        EXPECT_EQ(std::get<Record>(*contour().result()), good);
+        EXPECT_TRUE(contour().contour_exportable());
+        EXPECT_EQ(contour().report_text(), report);
         EXPECT_EQ(plottables(), shown);
     }
     EXPECT_EQ(closer.seen.size(), 2u);
@@ -213,21 +210,21 @@ TEST_F(RunTest, BadInputsGiveOneBoxEachAndTheWindowStaysUsable)
         const Value saved = parameters().get(r.key);
         parameters().set(r.key, r.value);
         BoxCloser closer;
-        const bool exportable_before = w->export_contour_button->isEnabled();
+        const bool exportable_before = contour().contour_exportable();
         if (r.efficiency)
-            w->on_run_efficiency();
+            contour().run_efficiency();
         else
-            w->on_start();
+            contour().run_contour();
         ASSERT_EQ(closer.seen.size(), 1u);
         EXPECT_EQ(closer.seen[0].title, "Calculation Error");
         EXPECT_TRUE(closer.seen[0].text.contains(QString::fromUtf8(r.key))) << closer.seen[0].text.toStdString();
-        EXPECT_EQ(w->export_contour_button->isEnabled(), exportable_before);  // the last good design stays
+        EXPECT_EQ(contour().contour_exportable(), exportable_before);  // the last good design stays
         EXPECT_TRUE(parameters().equals("Get_Cf_TIC", 0) && parameters().equals("Get_Cf_TOP", 0));
 
         parameters().set(r.key, saved);
-        w->on_start();  // usable again
+        contour().run_contour();  // usable again
         EXPECT_EQ(closer.seen.size(), 1u);
-        EXPECT_TRUE(w->export_contour_button->isEnabled());
+        EXPECT_TRUE(contour().contour_exportable());
     }
 }
 
@@ -242,17 +239,17 @@ TEST_F(RunTest, EfficiencyReportAndItsFile)
     for (const Case& c : {Case{false, "Thrust coefficient: ", false},
                           Case{true, "Thrust coefficient incl. Boundary Layer: ", true}}) {
         SCOPED_TRACE(c.boundary_layer);
-        if (w->bl_checkbox->isChecked() != c.boundary_layer) w->bl_checkbox->click();
-        w->on_run_efficiency();
-        const QString text = w->eff_output->toPlainText();
+        if (contour().boundary_layer_box()->isChecked() != c.boundary_layer) contour().boundary_layer_box()->click();
+        contour().run_efficiency();
+        const QString text = contour().report_text();
         EXPECT_TRUE(text.startsWith("EFFICIENCY EVALUATION\n=====================\n\nMethod: "));
         EXPECT_TRUE(text.contains("\nDesign Mach: 4.750\nAmbient Pressure: 101325.000 Pa\n"));
-        EXPECT_TRUE(w->export_eff_button->isEnabled());
+        EXPECT_TRUE(contour().report_exportable());
         EXPECT_EQ(parameters().get("Get_Cf_TIC"), Value(0));
         EXPECT_EQ(parameters().get("Get_Cf_TOP"), Value(0));
 
         BoxCloser closer;
-        w->export_efficiency_data_to(at("report.TXT"));
+        contour().export_efficiency_data_to(at("report.TXT"));
         ASSERT_EQ(closer.seen.size(), 1u);
         EXPECT_EQ(closer.seen[0].title, "Export successful");
         EXPECT_EQ(closer.seen[0].text, "Efficiency data exported to:\n" + at("report.TXT"));
@@ -263,11 +260,11 @@ TEST_F(RunTest, EfficiencyReportAndItsFile)
         EXPECT_TRUE(lines.last().startsWith(c.last_line_start)) << lines.last().toStdString();
     }
     // A contour run empties the report and disables its export.
-    w->on_start();
-    EXPECT_TRUE(w->eff_output->toPlainText().isEmpty());
-    EXPECT_FALSE(w->export_eff_button->isEnabled());
+    contour().run_contour();
+    EXPECT_TRUE(contour().report_text().isEmpty());
+    EXPECT_FALSE(contour().report_exportable());
     BoxCloser closer;
-    w->export_efficiency_data_to(at("empty"));
+    contour().export_efficiency_data_to(at("empty"));
     ASSERT_EQ(closer.seen.size(), 1u);
     EXPECT_EQ(closer.seen[0].text, "No efficiency data available to export.");
     EXPECT_FALSE(QFile::exists(at("empty.txt")));
@@ -275,25 +272,25 @@ TEST_F(RunTest, EfficiencyReportAndItsFile)
 
 TEST_F(RunTest, EfficiencyOfIdealAndOfBrokenTop)
 {
-    w->on_run_efficiency();
-    EXPECT_EQ(w->eff_output->toPlainText(), "No efficiency data available. Please use either method TIC or TOP.");
-    EXPECT_FALSE(w->export_eff_button->isEnabled());
+    contour().run_efficiency();
+    EXPECT_EQ(contour().report_text(), "No efficiency data available. Please use either method TIC or TOP.");
+    EXPECT_FALSE(contour().report_exportable());
 
     choose_method("TOP");
     set_resolution(3);
-    w->on_run_efficiency();
-    EXPECT_TRUE(w->eff_output->toPlainText().startsWith("ERROR: No valid exit point found for TOP method."));
-    EXPECT_FALSE(w->export_eff_button->isEnabled());
+    contour().run_efficiency();
+    EXPECT_TRUE(contour().report_text().startsWith("ERROR: No valid exit point found for TOP method."));
+    EXPECT_FALSE(contour().report_exportable());
     EXPECT_EQ(parameters().get("Get_Cf_TOP"), Value(0));
 
     // The request flags are off again: the next runs compute contours.
     set_resolution(20);
-    w->on_start();
-    EXPECT_TRUE(w->export_contour_button->isEnabled());
+    contour().run_contour();
+    EXPECT_TRUE(contour().contour_exportable());
     choose_method("TIC");
-    w->on_start();
-    EXPECT_TRUE(std::get<Record>(*w->last_result).has("contour_x"));
-    EXPECT_TRUE(w->export_contour_button->isEnabled());
+    contour().run_contour();
+    EXPECT_TRUE(std::get<Record>(*contour().result()).has("contour_x"));
+    EXPECT_TRUE(contour().contour_exportable());
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QMessageBox>
@@ -19,7 +20,11 @@
 
 #include "core/console.h"
 #include "io/parameters.h"
+#include "ui/contour_room.h"
 #include "ui/main_window.h"
+#include "ui/optimization_room.h"
+#include "ui/parameter_tabs.h"
+#include "ui/project_files.h"
 
 namespace vantorel::test {
 
@@ -65,13 +70,18 @@ protected:
     std::vector<std::string> console;
     std::unique_ptr<MainWindow> w = std::make_unique<MainWindow>();
 
-    void choose_method(const QString& method) { w->method_combo->setCurrentText(method); }
+    ContourRoom& contour() { return w->contour(); }
+    ParameterTabs& tabs() { return w->parameter_tabs(); }
+    OptimizationRoom& optimization() { return w->optimization(); }
+    ProjectFiles& project() { return w->project(); }
+
+    void choose_method(const QString& method) { contour().set_method(method); }
     // A coarse net keeps the runs fast.
-    void set_resolution(int n_lines) { dynamic_cast<QSpinBox*>(w->calc_resolution_widget)->setValue(n_lines); }
-    QDoubleSpinBox* flow_field(const std::string& key)
-    {
-        return dynamic_cast<QDoubleSpinBox*>(w->flow_widgets.at(key).field);
-    }
+    void set_resolution(int n_lines) { resolution_field()->setValue(n_lines); }
+    QSpinBox* resolution_field() { return dynamic_cast<QSpinBox*>(tabs().field("n_lines")); }
+    // The real field of a key on the parameter pages, and the check box of a switch there.
+    QDoubleSpinBox* number_field(const std::string& key) { return dynamic_cast<QDoubleSpinBox*>(tabs().field(key)); }
+    QCheckBox* switch_box(const std::string& key) { return qobject_cast<QCheckBox*>(tabs().field(key)); }
     static QByteArray read_file(const QString& path)
     {
         QFile f(path);

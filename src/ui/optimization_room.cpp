@@ -1,0 +1,363 @@
+#include "ui/optimization_room.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QThread>
+#include <QVBoxLayout>
+
+#include <exception>
+
+#include "io/parameters.h"
+#include "ui/optimization_worker.h"
+#include "ui/plot_widget.h"
+#include "ui/room_support.h"
+#include "ui/vocabulary.h"
+#include "ui/widgets.h"
+
+namespace vantorel {
+
+namespace {
+
+QStringList form_keys(const QFormLayout* form)
+{
+    QStringList keys;
+    for (int row = 0; row < form->rowCount(); ++row)
+        if (form->itemAt(row, QFormLayout::LabelRole)) keys << QString::fromStdString(row_key(form, row));
+    return keys;
+}
+
+}  // namespace
+
+OptimizationRoom::OptimizationRoom(QWidget* parent) : QWidget(parent)
+{
+    // Left column: setup, run, progress, results.
+    auto* left = new QWidget;
+    auto* left_layout = new QVBoxLayout(left);
+    auto* setup_box = new QGroupBox(QStringLiteral("Optimization Setup"));
+    auto* setup = new QVBoxLayout(setup_box);
+
+    auto* method_row = new QHBoxLayout;
+    method_row->addWidget(new QLabel(QStringLiteral("Method:")));
+    opt_method_combo_ = new QComboBox;
+    opt_method_combo_->setFixedWidth(170);
+    opt_method_combo_->addItems({QStringLiteral("TIC Optimization"), QStringLiteral("TOP Optimization")});
+    connect(opt_method_combo_, &QComboBox::currentTextChanged, this, &OptimizationRoom::on_method_changed);
+    method_row->addWidget(opt_method_combo_);
+    method_row->addStretch();
+    setup->addLayout(method_row);
+
+    // A ticked box writes its flag; the "i" beside it carries the key's hint.
+    auto flag_row = [&](const char* text, const char* key, QCheckBox*& box) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 6, 0, 6);
+        row->setSpacing(6);
+        box = new QCheckBox(QString::fromUtf8(text));
+        box->setChecked(parameters().get_bool(key));
+        connect(box, &QCheckBox::toggled, this, [key](bool on) { parameters().set(key, on); });
+        row->addWidget(box);
+        QWidget* info = make_info_label(QString(), param_tooltip(key));
+        row->addWidget(info);
+        row->addStretch();
+        setup->addLayout(row);
+    };
+    flag_row("Include Boundary Layer", "include_blasius_boundary_layer", opt_blasius_checkbox_);
+    flag_row("Summerfield Criterion", "include_summerfield_criterion", opt_summerfield_checkbox_);
+    flag_row("Re-centre on Grid Edge", "opt_recentre_on_edge", opt_recentre_checkbox_);
+
+    opt_param_tabs_ = new QTabWidget;
+    opt_general_tab_ = new QWidget;
+    opt_general_form_ = new QFormLayout(opt_general_tab_);
+    configure_form(opt_general_form_);
+    opt_method_tab_ = new QWidget;
+    opt_method_form_ = new QFormLayout(opt_method_tab_);
+    configure_form(opt_method_form_);
+    opt_param_tabs_->addTab(opt_general_tab_, QStringLiteral("General"));
+    opt_param_tabs_->addTab(opt_method_tab_, QStringLiteral("Optimization Variables"));
+    build_general_params();
+    build_method_params(QStringLiteral("TIC Optimization"));
+    setup->addWidget(opt_param_tabs_);
+
+    opt_start_button_ = new QPushButton(QStringLiteral("Run Optimization"));
+    connect(opt_start_button_, &QPushButton::clicked, this, &OptimizationRoom::on_run);
+    setup->addWidget(opt_start_button_);
+    setup->addSpacing(8);
+    auto* progress_row = new QHBoxLayout;
+    opt_progress_ = new QProgressBar;
+    opt_progress_->setRange(0, 100);
+    opt_progress_->setValue(0);
+    opt_progress_->setAlignment(Qt::AlignCenter);
+    opt_progress_->setStyleSheet(QStringLiteral(
+        "QProgressBar { border: 1px solid #aaa; border-radius: 4px; text-align: center; }"
+        "QProgressBar::chunk { background-color: #3CB371; border-radius: 3px; }"));
+    progress_row->addWidget(opt_progress_);
+    opt_cancel_button_ = new QPushButton(QStringLiteral("Cancel"));
+    opt_cancel_button_->setObjectName(QStringLiteral("dangerButton"));
+    opt_cancel_button_->setEnabled(false);
+    connect(opt_cancel_button_, &QPushButton::clicked, this, &OptimizationRoom::on_cancel);
+    progress_row->addWidget(opt_cancel_button_);
+    setup->addLayout(progress_row);
+    setup->addSpacing(4);
+    opt_eta_label_ = new QLabel(QStringLiteral("Optimization done in: --:--:--"));
+    setup->addWidget(opt_eta_label_);
+    setup->addSpacing(10);
+    left_layout->addWidget(setup_box);
+    left_layout->addStretch();
+
+    auto* results_box = new QGroupBox(QStringLiteral("Optimization Results"));
+    auto* results = new QVBoxLayout(results_box);
+    opt_results_box_ = new QTextEdit;
+    opt_results_box_->setReadOnly(true);
+    opt_results_box_->setAcceptRichText(false);
+    opt_results_box_->setMinimumHeight(140);
+    results->addWidget(opt_results_box_);
+    left_layout->addWidget(results_box);
+
+    // Right column: the design under evaluation and the history of thrust coefficients.
+    auto* right = new QWidget;
+    auto* right_layout = new QVBoxLayout(right);
+    opt_plot_geom_ = new PlotWidget;
+    opt_plot_cf_ = new PlotWidget;
+    opt_plot_geom_->setMinimumHeight(220);
+    opt_plot_cf_->setMinimumHeight(220);
+    opt_toolbar_geom_ = new CustomToolbar(opt_plot_geom_, this);
+    opt_toolbar_cf_ = new CustomToolbar(opt_plot_cf_, this);
+    right_layout->addWidget(opt_toolbar_geom_, 0);
+    right_layout->addWidget(opt_plot_geom_, 4);
+    right_layout->addWidget(opt_toolbar_cf_, 0);
+    right_layout->addWidget(opt_plot_cf_, 4);
+
+    make_two_column_page(this, left, right);
+
+    on_method_changed(QStringLiteral("TIC Optimization"));
+}
+
+void OptimizationRoom::build_general_params()
+{
+    const Parameters& store = parameters();
+    auto row = [&](const char* key) {
+        QWidget* field = make_widget(key, store.get(key));
+        opt_general_form_->addRow(key_label(key, display_name(key)), field);
+        return field;
+    };
+    row("n_lines");
+    row("optimization_depth");
+    row("optimization_resolution");
+    auto* gap = new QWidget;
+    gap->setFixedHeight(12);
+    opt_general_form_->addRow(gap);
+    opt_env_active_ = row("opt_geometric_envelope_active");
+    opt_env_max_length_ = row("opt_geometric_envelope_max_length");
+    opt_env_max_width_ = row("opt_geometric_envelope_max_width");
+    // The switch writes its key first (its own connection), then the sizes follow it.
+    on_field_changed(opt_env_active_, this, [this] { update_geometric_envelope_state(); });
+    update_geometric_envelope_state();
+}
+
+QLayout* OptimizationRoom::make_compact_range(const std::string& key_from, const Value& val_from,
+                                              const std::string& key_to, const Value& val_to)
+{
+    auto* layout = new QHBoxLayout;
+    layout->setSpacing(4);
+    layout->setContentsMargins(0, 0, 0, 0);
+    QWidget* from = make_widget(key_from, val_from);
+    from->setMaximumWidth(80);
+    auto* arrow = new QLabel(QStringLiteral("→"));
+    arrow->setAlignment(Qt::AlignCenter);
+    QWidget* to = make_widget(key_to, val_to);
+    to->setMaximumWidth(80);
+    layout->addWidget(from);
+    layout->addWidget(arrow);
+    layout->addWidget(to);
+    return layout;
+}
+
+void OptimizationRoom::build_method_params(const QString& method)
+{
+    while (opt_method_form_->rowCount() > 0) opt_method_form_->removeRow(0);
+    const Parameters& store = parameters();
+    auto range = [&](const char* hint_key, const QString& label, const char* from, const char* to) {
+        opt_method_form_->addRow(key_label(hint_key, label),
+                                 make_compact_range(from, store.get(from), to, store.get(to)));
+    };
+    // The ranges of the first level; later levels narrow (or re-centre) around the best design.
+    range("Mach_distribution", QStringLiteral("Mach Distribution, first pass"), "Mach_distribution_from",
+          "Mach_distribution_to");
+    if (method == QLatin1String("TIC Optimization")) {
+        range("truncation_distribution", QStringLiteral("Truncation [%], first pass"), "truncation_distribution_from",
+              "truncation_distribution_to");
+    } else {
+        range("theta_initial", QStringLiteral("Max. wall angle [°], first pass"), "theta_initial_from",
+              "theta_initial_to");
+        range("theta_exit", QStringLiteral("Exit Angle [°], first pass"), "theta_exit_from", "theta_exit_to");
+    }
+}
+
+void OptimizationRoom::set_method(const QString& text) { opt_method_combo_->setCurrentText(text); }
+
+void OptimizationRoom::on_method_changed(const QString& text)
+{
+    parameters().set("optimize_TIC", text == QLatin1String("TIC Optimization") ? 1 : 0);
+    parameters().set("optimize_TOP", text == QLatin1String("TOP Optimization") ? 1 : 0);
+    build_method_params(text);
+}
+
+void OptimizationRoom::update_geometric_envelope_state()
+{
+    const bool on = parameters().get_bool("opt_geometric_envelope_active");
+    opt_env_max_length_->setEnabled(on);
+    opt_env_max_width_->setEnabled(on);
+}
+
+QWidget* OptimizationRoom::setting_field(std::string_view key) const { return row_field(opt_general_form_, key); }
+
+QStringList OptimizationRoom::setting_keys() const { return form_keys(opt_general_form_); }
+
+QStringList OptimizationRoom::variable_keys() const { return form_keys(opt_method_form_); }
+
+int OptimizationRoom::progress() const { return opt_progress_->value(); }
+
+QString OptimizationRoom::status_text() const { return opt_eta_label_->text(); }
+
+QString OptimizationRoom::summary_text() const { return opt_results_box_->toPlainText(); }
+
+double OptimizationRoom::total_steps()
+{
+    const Parameters& store = parameters();
+    const double n = store.get_real("optimization_resolution");
+    const double d = store.get_real("optimization_depth");
+    return store.equals("optimize_TIC", 1) ? d * n * n : d * n * n * n;
+}
+
+void OptimizationRoom::on_run()
+{
+    opt_start_button_->setEnabled(false);
+    opt_plot_geom_->clear();
+    opt_plot_cf_->clear();
+    opt_results_box_->clear();
+    opt_progress_->setValue(0);
+    opt_eta_label_->setText(QStringLiteral("ETA: --:--"));
+    opt_cancel_button_->setEnabled(true);
+
+    double total = 0.0;
+    try {
+        total = total_steps();
+    } catch (const std::exception&) {
+        total = 0.0;  // unreadable settings: the search reports them and fails
+    }
+    // The worker runs the search (the calculation core's main_opt) on a thread of its own.
+    opt_thread_ = new QThread(this);
+    worker_ = new OptimizationWorker(opt_plot_geom_->ax(), opt_plot_cf_->ax(), total);
+    worker_->moveToThread(opt_thread_);
+    connect(opt_thread_, &QThread::started, worker_, &OptimizationWorker::run);
+    connect(worker_, &OptimizationWorker::progress, opt_progress_, &QProgressBar::setValue);
+    connect(worker_, &OptimizationWorker::eta, this,
+            [this](const QString& text) { opt_eta_label_->setText(QStringLiteral("Optimization done in: ") + text); });
+    connect(worker_, &OptimizationWorker::finished, this, &OptimizationRoom::on_finished);
+    connect(worker_, &OptimizationWorker::finished, opt_thread_, &QThread::quit);
+    connect(worker_, &OptimizationWorker::finished, worker_, &QObject::deleteLater);
+    connect(opt_thread_, &QThread::finished, opt_thread_, &QObject::deleteLater);
+    QThread* thread = opt_thread_;
+    connect(opt_thread_, &QThread::destroyed, this, [this, thread] {
+        if (opt_thread_ == thread) opt_thread_ = nullptr;
+    });
+    opt_thread_->start();
+}
+
+void OptimizationRoom::on_cancel()
+{
+    if (!worker_) return;
+    worker_->cancel();
+    opt_cancel_button_->setEnabled(false);
+    opt_eta_label_->setText(QStringLiteral("Cancelling..."));
+}
+
+void OptimizationRoom::on_finished(const std::optional<Record>& result, const QString& error)
+{
+    worker_ = nullptr;  // deleted later by its own connection
+    opt_cancel_button_->setEnabled(false);
+    opt_start_button_->setEnabled(true);
+    if (result && result->has("cancelled") && record_flag(*result, "cancelled")) {
+        opt_progress_->setValue(0);
+        opt_eta_label_->setText(QStringLiteral("Cancelled"));
+        opt_plot_geom_->clear();
+        opt_plot_cf_->clear();
+        opt_results_box_->setPlainText(QStringLiteral("Optimization cancelled by user."));
+        return;
+    }
+    if (!result) {
+        opt_progress_->setValue(0);
+        opt_eta_label_->setText(QStringLiteral("Failed"));
+        // The reason helps the user more than the bare verdict.
+        opt_results_box_->setPlainText(error.isEmpty() ? QStringLiteral("Optimization failed.")
+                                                       : QStringLiteral("Optimization failed.\n") + error);
+        return;
+    }
+    if (!result->has("Cf_max") || result->is_null("Cf_max")) {
+        opt_results_box_->setPlainText(QStringLiteral("The resulting thrust coefficients are too high or too low.\n"
+                                                      "Please check your Combustion Chamber Parameters.\n"
+                                                      "(Especially: Massflow, Combustion Chamber Pressure and Geometry)"));
+        return;
+    }
+    opt_progress_->setValue(100);
+    opt_eta_label_->setText(QStringLiteral("Done"));
+    opt_plot_geom_->draw();
+    opt_plot_cf_->draw();
+    opt_results_box_->setPlainText(summary(*result));
+}
+
+QString OptimizationRoom::summary(const Record& record)
+{
+    auto fixed = [&record](const char* name, int decimals) {
+        if (!record.has(name) || record.is_null(name)) return QStringLiteral("—");
+        return QString::number(record.real(name), 'f', decimals);
+    };
+    const Parameters& store = parameters();
+    const QString method = record.has("method") ? QString::fromStdString(record.text("method"))
+                           : store.equals("optimize_TIC", 1) ? QStringLiteral("TIC")
+                                                              : QStringLiteral("TOP");
+    const bool boundary_layer = record.has("boundary_layer") ? record_flag(record, "boundary_layer")
+                                                             : store.get_bool("include_blasius_boundary_layer");
+    QStringList lines{QStringLiteral("OPTIMIZATION RESULTS"), QString(20, QChar('=')), QString(),
+                      QStringLiteral("Method: ") + method,
+                      boundary_layer ? QStringLiteral("Boundary Layer Effects Included")
+                                     : QStringLiteral("Boundary Layer Effects Not Included"),
+                      QString(),
+                      QStringLiteral("Optimum Thrust Coefficient: ") + fixed("Cf_max", 4),
+                      QStringLiteral("Optimum Exit Mach Number: ") + fixed("Ma_max", 4)};
+    if (method == QLatin1String("TIC")) {
+        lines << QStringLiteral("Optimum Truncation: ") + fixed("truncation_max", 2) + QStringLiteral(" %");
+    } else {
+        lines << QStringLiteral("Optimum Max. Wall Angle: ") + fixed("theta_initial_max", 3) + QStringLiteral(" °");
+        lines << QStringLiteral("Optimum Exit Wall Angle: ") + fixed("theta_exit_max", 3) + QStringLiteral(" °");
+    }
+    // Where the optimum lies relative to the ranges and grids the search was given.
+    if (record.has("search_notes") && record.kind("search_notes") == RecordValue::Kind::Text &&
+        !record.text("search_notes").empty())
+        lines << QString() << QString::fromStdString(record.text("search_notes")).split('\n');
+    lines << QString()
+          << QStringLiteral("Use these values as input parameters in the contour calculation section to obtain the "
+                            "optimal nozzle contour.");
+    return lines.join('\n');
+}
+
+bool OptimizationRoom::search_running() const { return opt_thread_ && opt_thread_->isRunning(); }
+
+void OptimizationRoom::stop_search()
+{
+    // The thread ends after the design it is evaluating; waiting for it means nothing is
+    // destroyed under the search.
+    if (!search_running()) return;
+    if (worker_) worker_->cancel();
+    opt_thread_->quit();
+    opt_thread_->wait();
+}
+
+}  // namespace vantorel

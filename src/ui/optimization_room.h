@@ -1,0 +1,101 @@
+#pragma once
+// The "Contour Optimization" page: the search's settings, its run on a worker thread with
+// progress, time to go and cancel, the summary of the optimum, and two plots (the design
+// under evaluation, the history of thrust coefficients).
+
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/record.h"
+#include "core/value.h"
+
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QLabel;
+class QLayout;
+class QProgressBar;
+class QPushButton;
+class QTabWidget;
+class QTextEdit;
+class QThread;
+
+namespace vantorel {
+
+class CustomToolbar;
+class OptimizationWorker;
+class PlotWidget;
+
+class OptimizationRoom : public QWidget {
+    Q_OBJECT
+public:
+    explicit OptimizationRoom(QWidget* parent = nullptr);
+
+    // "TIC Optimization" or "TOP Optimization" in the method box.
+    void set_method(const QString& text);
+    // The input field of a key of the "General" settings, or null.
+    QWidget* setting_field(std::string_view key) const;
+    // The keys of the rows of "General" and of "Optimization Variables", top to bottom.
+    QStringList setting_keys() const;
+    QStringList variable_keys() const;
+
+    QPushButton* start_button() const { return opt_start_button_; }
+    QPushButton* cancel_button() const { return opt_cancel_button_; }
+    int progress() const;
+    // The line under the progress bar: the time to go, or how the search ended.
+    QString status_text() const;
+    QString summary_text() const;
+    PlotWidget& design_plot() const { return *opt_plot_geom_; }
+    PlotWidget& history_plot() const { return *opt_plot_cf_; }
+
+    bool search_running() const;
+    // Asks a running search to stop and waits for the design it is evaluating.
+    void stop_search();
+
+    // The designs the search of the store's settings evaluates, for its progress.
+    static double total_steps();
+    // The summary text of a finished search.
+    static QString summary(const Record& record);
+
+private:
+    void build_general_params();
+    void build_method_params(const QString& method);
+    QLayout* make_compact_range(const std::string& key_from, const Value& val_from, const std::string& key_to,
+                                const Value& val_to);
+    void on_method_changed(const QString& text);
+    void update_geometric_envelope_state();
+    void on_run();
+    void on_cancel();
+    void on_finished(const std::optional<vantorel::Record>& result, const QString& error);
+
+    QComboBox* opt_method_combo_ = nullptr;
+    QCheckBox* opt_blasius_checkbox_ = nullptr;
+    QCheckBox* opt_summerfield_checkbox_ = nullptr;
+    QCheckBox* opt_recentre_checkbox_ = nullptr;
+    QTabWidget* opt_param_tabs_ = nullptr;
+    QWidget* opt_general_tab_ = nullptr;
+    QWidget* opt_method_tab_ = nullptr;
+    QFormLayout* opt_general_form_ = nullptr;
+    QFormLayout* opt_method_form_ = nullptr;
+    QWidget* opt_env_active_ = nullptr;
+    QWidget* opt_env_max_length_ = nullptr;
+    QWidget* opt_env_max_width_ = nullptr;
+    QPushButton* opt_start_button_ = nullptr;
+    QProgressBar* opt_progress_ = nullptr;
+    QPushButton* opt_cancel_button_ = nullptr;
+    QLabel* opt_eta_label_ = nullptr;
+    QTextEdit* opt_results_box_ = nullptr;
+    PlotWidget* opt_plot_geom_ = nullptr;
+    PlotWidget* opt_plot_cf_ = nullptr;
+    CustomToolbar* opt_toolbar_geom_ = nullptr;
+    CustomToolbar* opt_toolbar_cf_ = nullptr;
+    OptimizationWorker* worker_ = nullptr;  // of the current run (deleted after it finished)
+    QThread* opt_thread_ = nullptr;
+};
+
+}  // namespace vantorel

@@ -1,0 +1,359 @@
+#include "ui/parameter_tabs.h"
+
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "io/parameters.h"
+#include "ui/room_support.h"
+#include "ui/vocabulary.h"
+#include "ui/widgets.h"
+
+namespace vantorel {
+
+namespace {
+
+bool is_top_angle_key(std::string_view key)
+{
+    return std::find(TOP_ANGLE_KEYS.begin(), TOP_ANGLE_KEYS.end(), key) != TOP_ANGLE_KEYS.end();
+}
+
+}  // namespace
+
+ParameterTabs::ParameterTabs(QWidget* parent) : QTabWidget(parent)
+{
+    calc_tab_ = new QWidget;
+    auto* calc_layout = new QVBoxLayout(calc_tab_);
+    calc_layout->addStretch();
+    addTab(calc_tab_, QStringLiteral("Calculation Parameters"));
+    build_flow_page();
+    build_geometry_page();
+    build_plot_page();
+    // Inserted before "Plot" while TIC is the method.
+    tic_trunc_tab_ = new QWidget(this);
+    tic_trunc_tab_->hide();
+    new QVBoxLayout(tic_trunc_tab_);
+}
+
+void ParameterTabs::build_flow_page()
+{
+    // Flow Properties, with the viscosity rows after the group's own keys.
+    auto* flow_page = new QWidget;
+    flow_form_ = new QFormLayout(flow_page);
+    configure_form(flow_form_);
+    std::vector<std::string_view> flow_keys = PARAMETER_GROUPS[0].keys;
+    flow_keys.insert(flow_keys.end(), VISCOSITY_KEYS.begin(), VISCOSITY_KEYS.end());
+    for (std::string_view key : flow_keys) {
+        QWidget* label = key_label(key, display_name(key));
+        QWidget* field = make_widget(std::string(key), store_value_or_zero(key));
+        flow_form_->addRow(label, field);
+        flow_widgets_[std::string(key)] = Row{label, field};
+        if (std::find(VISCOSITY_KEYS.begin(), VISCOSITY_KEYS.end(), key) != VISCOSITY_KEYS.end())
+            on_field_changed(field, this, [this] { emit viscosity_edited(); });
+    }
+    addTab(flow_page, qstr(PARAMETER_GROUPS[0].title));
+}
+
+void ParameterTabs::build_geometry_page()
+{
+    // The throat radius drives the arc radius until the arc is edited by hand.
+    auto* geometry_page = new QWidget;
+    geometry_form_ = new QFormLayout(geometry_page);
+    configure_form(geometry_form_);
+    for (std::string_view key : PARAMETER_GROUPS[1].keys) {
+        QWidget* field = make_widget(std::string(key), store_value_or_zero(key));
+        geometry_form_->addRow(key_label(key, display_name(key)), field);
+        if (key == "rad_throat") rad_throat_widget_ = dynamic_cast<CleanDoubleSpinBox*>(field);
+        if (key == "rad_arc") rad_arc_widget_ = dynamic_cast<CleanDoubleSpinBox*>(field);
+    }
+    if (rad_throat_widget_)
+        connect(rad_throat_widget_, &QDoubleSpinBox::valueChanged, this, &ParameterTabs::on_throat_radius_changed);
+    if (rad_arc_widget_)
+        connect(rad_arc_widget_, &QDoubleSpinBox::editingFinished, this,
+                [this] { on_arc_radius_manually_changed(rad_arc_widget_->value()); });
+    addTab(geometry_page, qstr(PARAMETER_GROUPS[1].title));
+}
+
+void ParameterTabs::build_plot_page()
+{
+    // General switches on the left, one block per flow quantity on the right.
+    auto* plot_page = new QWidget;
+    auto* columns = new QHBoxLayout(plot_page);
+    auto* left = new QVBoxLayout;
+    for (std::string_view key : PLOT_LEFT_KEYS) {
+        auto* row = new QHBoxLayout;
+        auto* label = new QLabel(display_name(key));
+        label->setMinimumWidth(180);
+        QWidget* field = make_widget(std::string(key), parameters().get(key));
+        row->addWidget(label);
+        row->addWidget(field);
+        row->addStretch();
+        left->addLayout(row);
+        plot_option_widgets_[std::string(key)] = field;
+    }
+    left->addStretch();
+    columns->addLayout(left);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::VLine);
+    line->setFrameShadow(QFrame::Sunken);
+    columns->addWidget(line);
+    auto* right = new QVBoxLayout;
+    for (const PlotQuantity& q : PLOT_QUANTITIES) {
+        auto* block = new QVBoxLayout;
+        block->setContentsMargins(0, 5, 0, 5);
+        auto* main_box = static_cast<QCheckBox*>(make_widget(std::string(q.main_key), parameters().get(q.main_key)));
+        auto* point_box = static_cast<QCheckBox*>(make_widget(std::string(q.point_key), parameters().get(q.point_key)));
+        main_box->setText(display_name(q.main_key));
+        point_box->setText(display_name(q.point_key));
+        point_box->setEnabled(main_box->isChecked());
+        connect(main_box, &QCheckBox::toggled, point_box, &QWidget::setEnabled);
+        connect(main_box, &QCheckBox::clicked, this, [this, main_box] { handle_physics_exclusivity(main_box); });
+        block->addWidget(main_box);
+        block->addWidget(point_box);
+        right->addLayout(block);
+        physics_checkboxes_.push_back(
+            PhysicsBlock{main_box, point_box, std::string(q.main_key), std::string(q.point_key)});
+    }
+    right->addStretch();
+    columns->addLayout(right, 1);
+    addTab(plot_page, qstr(PARAMETER_GROUPS[2].title));
+}
+
+void ParameterTabs::show_method(const QString& method)
+{
+    const bool tic = method == METHOD_TIC;
+    const bool top = method == METHOD_TOP;
+    remove_top_angle_rows();
+    for (std::string_view key : VISCOSITY_KEYS)
+        flow_form_->setRowVisible(flow_widgets_.at(std::string(key)).field, tic || top);
+
+    build_calc_params(method);
+
+    const int truncation_index = indexOf(tic_trunc_tab_);
+    if (truncation_index >= 0) removeTab(truncation_index);
+    if (tic) {
+        build_tic_truncation_tab();
+        insertTab(count() - 1, tic_trunc_tab_, QStringLiteral("Truncation Criterion"));
+    }
+
+    if (top) add_top_angle_rows();
+}
+
+void ParameterTabs::build_calc_params(const QString& method)
+{
+    delete calc_form_widget_;
+    calc_form_widget_ = new QWidget;
+    auto* form = new QFormLayout(calc_form_widget_);
+    configure_form(form);
+    calc_resolution_widget_ = nullptr;
+    for (std::string_view key : calc_params_for(method.toStdString())) {
+        QWidget* field = make_widget(std::string(key), store_value_or_zero(key));
+        form->addRow(key_label(key, display_name(key)), field);
+        if (key == "n_lines") {
+            calc_resolution_widget_ = field;
+            on_field_changed(field, this, [this, field] { sync_resolution_from_calc(field_value(field).value_or(0.0)); });
+        }
+    }
+    static_cast<QVBoxLayout*>(calc_tab_->layout())->insertWidget(0, calc_form_widget_);
+}
+
+void ParameterTabs::build_tic_truncation_tab()
+{
+    auto* layout = static_cast<QVBoxLayout*>(tic_trunc_tab_->layout());
+    while (QLayoutItem* item = layout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    tic_widgets_.clear();
+
+    auto* rows = new QWidget;
+    auto* grid = new QGridLayout(rows);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(8);
+    int row = 0;
+    for (const KeyText& criterion : TIC_CRITERIA) {
+        const std::string key(criterion.key);
+        auto* box = new QCheckBox;
+        auto* field = new CleanDoubleSpinBox(store_value_or_zero(key).number().value_or(0.0));
+        field->setRange(-1e12, 1e12);
+        field->setEnabled(false);
+        grid->addWidget(box, row, 0);
+        grid->addWidget(key_label(criterion.key, qstr(criterion.text)), row, 1);
+        grid->addWidget(field, row, 2);
+        connect(box, &QCheckBox::toggled, this, [this, key, field](bool state) { handle_tic_toggle(state, key, field); });
+        connect(field, &QDoubleSpinBox::valueChanged, this, [key](double v) { parameters().set(key, v); });
+        tic_widgets_[key] = TruncationRow{box, field};
+        ++row;
+    }
+    grid->setColumnStretch(3, 1);
+    layout->addWidget(rows);
+
+    const TruncationRow& percent = tic_widgets_.at("max_length_percent");
+    percent.checkbox->setChecked(true);
+    percent.field->setValue(30);
+    layout->addStretch();
+}
+
+void ParameterTabs::add_top_angle_rows()
+{
+    for (std::string_view key : TOP_ANGLE_KEYS)
+        geometry_form_->addRow(key_label(key, display_name(key)),
+                               make_widget(std::string(key), store_value_or_zero(key)));
+}
+
+void ParameterTabs::remove_top_angle_rows()
+{
+    for (int row = geometry_form_->rowCount() - 1; row >= 0; --row)
+        if (is_top_angle_key(row_key(geometry_form_, row))) geometry_form_->removeRow(row);
+}
+
+void ParameterTabs::handle_tic_toggle(bool state, const std::string& key, CleanDoubleSpinBox* field)
+{
+    field->setEnabled(state);
+    parameters().set(key, state ? Value(field->value()) : Value(0));
+    if (!state) return;
+    for (auto& [other_key, row] : tic_widgets_)
+        if (other_key != key) row.checkbox->setChecked(false);
+}
+
+void ParameterTabs::handle_physics_exclusivity(QCheckBox* clicked)
+{
+    if (!clicked->isChecked()) return;
+    Parameters& store = parameters();
+    for (const PhysicsBlock& block : physics_checkboxes_) {
+        if (block.main == clicked) continue;
+        block.main->setChecked(false);
+        block.point->setChecked(false);
+        store.set(block.main_key, false);
+        store.set(block.point_key, false);
+    }
+}
+
+void ParameterTabs::set_flowfield_plot_enabled(bool enabled)
+{
+    Parameters& store = parameters();
+    for (const PhysicsBlock& block : physics_checkboxes_) {
+        block.main->setEnabled(enabled);
+        block.point->setEnabled(enabled && block.main->isChecked());
+        if (enabled) continue;
+        block.main->setChecked(false);
+        block.point->setChecked(false);
+        store.set(block.main_key, false);
+        store.set(block.point_key, false);
+    }
+}
+
+bool ParameterTabs::viscosity_valid() const
+{
+    return field_value(flow_widgets_.at("mu_0").field).value_or(0.0) > 0.0 &&
+           field_value(flow_widgets_.at("S").field).value_or(0.0) > 0.0;
+}
+
+void ParameterTabs::set_viscosity_enabled(bool enabled)
+{
+    for (std::string_view key : VISCOSITY_KEYS) flow_widgets_.at(std::string(key)).field->setEnabled(enabled);
+}
+
+void ParameterTabs::on_throat_radius_changed(double value)
+{
+    parameters().set("rad_throat", value);
+    if (!arc_auto_link_ || !rad_arc_widget_) return;
+    const double arc = 2.0 * value;
+    {
+        const QSignalBlocker block(rad_arc_widget_);
+        rad_arc_widget_->setValue(arc);
+    }
+    parameters().set("rad_arc", arc);
+}
+
+void ParameterTabs::on_arc_radius_manually_changed(double value)
+{
+    parameters().set("rad_arc", value);
+    arc_auto_link_ = false;
+}
+
+void ParameterTabs::mirror_resolution(QWidget* field)
+{
+    mirrored_resolution_widget_ = field;
+    on_field_changed(field, this, [this, field] { sync_resolution_from_opt(field_value(field).value_or(0.0)); });
+}
+
+void ParameterTabs::sync_resolution_from_calc(double value)
+{
+    parameters().set("n_lines", field_store_value(calc_resolution_widget_));
+    set_field_value_silently(mirrored_resolution_widget_, Value(value));
+}
+
+void ParameterTabs::sync_resolution_from_opt(double value)
+{
+    parameters().set("n_lines", field_store_value(mirrored_resolution_widget_));
+    set_field_value_silently(calc_resolution_widget_, Value(value));
+}
+
+void ParameterTabs::show_store_values(const QString& method)
+{
+    const Parameters& store = parameters();
+    for (const auto& [key, row] : flow_widgets_)
+        if (store.has(key)) set_field_value_silently(row.field, store.get(key));
+    for (const auto& [key, row] : tic_widgets_) {
+        if (!store.has(key)) continue;
+        const Value value = store.get(key);
+        set_field_value_silently(row.field, value);
+        // The criterion's box shows whether the loaded criterion is in force.
+        const bool active = value.number().value_or(0.0) != 0.0;
+        const QSignalBlocker block(row.checkbox);
+        row.checkbox->setChecked(active);
+        row.field->setEnabled(active);
+    }
+    for (const PhysicsBlock& block : physics_checkboxes_) {
+        block.main->setChecked(store_flag(block.main_key.c_str()));
+        block.point->setChecked(store_flag(block.point_key.c_str()));
+    }
+    if (rad_throat_widget_) set_field_value_silently(rad_throat_widget_, store.get("rad_throat"));
+    if (rad_arc_widget_) set_field_value_silently(rad_arc_widget_, store.get("rad_arc"));
+
+    // The rows that a method change builds from the store, and the remaining switches, show
+    // the stored values too.
+    for (const auto& [key, field] : plot_option_widgets_) set_field_value_silently(field, store.get(key));
+    build_calc_params(method);
+    remove_top_angle_rows();
+    if (method == METHOD_TOP) add_top_angle_rows();
+    if (mirrored_resolution_widget_) set_field_value_silently(mirrored_resolution_widget_, store.get("n_lines"));
+}
+
+QWidget* ParameterTabs::field(std::string_view key) const
+{
+    const std::string name(key);
+    if (const auto it = flow_widgets_.find(name); it != flow_widgets_.end()) return it->second.field;
+    if (const auto it = tic_widgets_.find(name); it != tic_widgets_.end()) return it->second.field;
+    if (const auto it = plot_option_widgets_.find(name); it != plot_option_widgets_.end()) return it->second;
+    for (const PhysicsBlock& block : physics_checkboxes_) {
+        if (block.main_key == key) return block.main;
+        if (block.point_key == key) return block.point;
+    }
+    if (QWidget* geometry = row_field(geometry_form_, key)) return geometry;
+    return calc_form_widget_ ? row_field(static_cast<QFormLayout*>(calc_form_widget_->layout()), key) : nullptr;
+}
+
+QCheckBox* ParameterTabs::truncation_box(std::string_view key) const
+{
+    const auto it = tic_widgets_.find(std::string(key));
+    return it != tic_widgets_.end() ? it->second.checkbox : nullptr;
+}
+
+QStringList ParameterTabs::geometry_keys() const
+{
+    QStringList keys;
+    for (int row = 0; row < geometry_form_->rowCount(); ++row)
+        keys << QString::fromStdString(row_key(geometry_form_, row));
+    return keys;
+}
+
+}  // namespace vantorel

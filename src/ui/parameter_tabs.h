@@ -1,0 +1,100 @@
+#pragma once
+// The parameter pages of the contour tab: the chosen method's calculation parameters, flow
+// properties, geometry, the TIC truncation criterion and the plot switches. Every field writes
+// its store key when it changes; the pages follow the method that the contour tab shows.
+
+#include <QStringList>
+#include <QTabWidget>
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QCheckBox;
+class QFormLayout;
+
+namespace vantorel {
+
+class CleanDoubleSpinBox;
+
+class ParameterTabs : public QTabWidget {
+    Q_OBJECT
+public:
+    explicit ParameterTabs(QWidget* parent = nullptr);
+
+    // Builds the pages of `method` ("Ideal Nozzle", "TIC" or "TOP"): its calculation
+    // parameters, the truncation page of TIC, the wall angle rows of TOP, and the viscosity
+    // rows that only the viscous methods show.
+    void show_method(const QString& method);
+    // The flow quantities of the "Plot" page; disabled, they are unticked and their keys false.
+    void set_flowfield_plot_enabled(bool enabled);
+    // Reference viscosity and Sutherland constant both above zero.
+    bool viscosity_valid() const;
+    void set_viscosity_enabled(bool enabled);
+    // Makes `field` (an n_lines field elsewhere) and the "Resolution" of the calculation
+    // parameters show the same value, whichever is edited.
+    void mirror_resolution(QWidget* field);
+    // Shows the store's values on every page, the pages of `method` built anew.
+    void show_store_values(const QString& method);
+
+    // The input field of a key on any page (for a truncation criterion, its number), or null.
+    QWidget* field(std::string_view key) const;
+    // The box that puts a truncation criterion in force, or null.
+    QCheckBox* truncation_box(std::string_view key) const;
+    // The keys of the "Geometry" rows, top to bottom.
+    QStringList geometry_keys() const;
+    // Whether the arc radius still follows the throat radius; it stops once edited by hand.
+    bool arc_follows_throat() const { return arc_auto_link_; }
+
+signals:
+    // A viscosity field changed; its key is written already.
+    void viscosity_edited();
+
+private:
+    void build_flow_page();
+    void build_geometry_page();
+    void build_plot_page();
+    void build_calc_params(const QString& method);
+    void build_tic_truncation_tab();
+    void add_top_angle_rows();
+    void remove_top_angle_rows();
+    void handle_tic_toggle(bool state, const std::string& key, CleanDoubleSpinBox* field);
+    void handle_physics_exclusivity(QCheckBox* clicked);
+    void on_throat_radius_changed(double value);
+    void on_arc_radius_manually_changed(double value);
+    void sync_resolution_from_calc(double value);
+    void sync_resolution_from_opt(double value);
+
+    struct Row {
+        QWidget* label;
+        QWidget* field;
+    };
+    struct TruncationRow {
+        QCheckBox* checkbox;
+        CleanDoubleSpinBox* field;
+    };
+    struct PhysicsBlock {
+        QCheckBox* main;
+        QCheckBox* point;
+        std::string main_key;
+        std::string point_key;
+    };
+
+    QWidget* calc_tab_ = nullptr;
+    QWidget* calc_form_widget_ = nullptr;
+    QWidget* calc_resolution_widget_ = nullptr;
+    QWidget* mirrored_resolution_widget_ = nullptr;
+    QWidget* tic_trunc_tab_ = nullptr;
+    QFormLayout* flow_form_ = nullptr;
+    QFormLayout* geometry_form_ = nullptr;
+    CleanDoubleSpinBox* rad_throat_widget_ = nullptr;
+    CleanDoubleSpinBox* rad_arc_widget_ = nullptr;
+    bool arc_auto_link_ = true;
+    std::map<std::string, Row> flow_widgets_;
+    std::map<std::string, TruncationRow> tic_widgets_;
+    std::vector<PhysicsBlock> physics_checkboxes_;
+    std::map<std::string, QWidget*> plot_option_widgets_;  // left column of "Plot"
+};
+
+}  // namespace vantorel
