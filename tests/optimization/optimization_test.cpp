@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <optional>
 #include <string>
 #include <thread>
@@ -27,7 +28,8 @@ struct SearchRun {
     AxesSnapshot geometry, history;
 };
 
-SearchRun search(int threads, int cancel_at_call = -1)
+// `during(call)` runs at every progress call, as the window's edits would.
+SearchRun search(int threads, int cancel_at_call = -1, const std::function<void(int)>& during = {})
 {
     set_optimization_threads(threads);
     SearchRun run;
@@ -36,7 +38,11 @@ SearchRun search(int threads, int cancel_at_call = -1)
     Axes* cf = fig.add_axes();
     {
         ThreadConsoleRedirect capture([&](std::string_view l) { run.lines.emplace_back(l); });
-        run.record = main_opt(geom, cf, [&] { return ++run.callback_calls != cancel_at_call; });
+        run.record = main_opt(geom, cf, [&] {
+            ++run.callback_calls;
+            if (during) during(run.callback_calls);
+            return run.callback_calls != cancel_at_call;
+        });
     }
     run.geometry = geom->snapshot();
     run.history = cf->snapshot();
@@ -213,6 +219,38 @@ TEST_F(Search, ImplausibleOrExcludedDesignsLeaveNoOptimum)
     r = search(1);
     EXPECT_EQ(count(r.lines, "TIC Nozzle"), 1u);
     EXPECT_TRUE(r.record->is_null("Cf_max"));
+}
+
+TEST_F(Search, WorksOnItsOwnCopyOfTheDesignWhateverTheStoreGetsMeanwhile)
+{
+    // The window writes the store on every keystroke while a search runs on its worker thread.
+    // Those edits (unchecked, and arriving mid-search) must not reach the running search: it
+    // evaluates the design as it was when it started.
+    for (const char* method : {"optimize_TIC", "optimize_TOP"}) {
+        ScopedFreshParameters fresh;
+        parameters().set("optimize_TIC", 0);
+        parameters().set(method, 1);
+        parameters().set("n_lines", 16);
+        parameters().set("optimization_resolution", 3);
+        parameters().set("optimization_depth", 2);
+        const SearchRun undisturbed = search(2);
+        const SearchRun edited = search(2, -1, [](int call) {
+            if (call != 3) return;
+            parameters().set("gamma", 1.4);
+            parameters().set("n_lines", 30);
+            parameters().set("CC_T", 2000.0);
+            parameters().set("Mach_distribution_to", 3.0);
+            parameters().set("show_points", false);
+        });
+        ASSERT_TRUE(undisturbed.record) << method;
+        expect_identical(undisturbed, edited);
+        // The edits did land in the store: a search started now sees them.
+        parameters().set("n_lines", 16);
+        parameters().set("show_points", true);
+        const SearchRun after = search(2);
+        ASSERT_TRUE(after.record) << method;
+        EXPECT_NE(after.record->real("Cf_max"), undisturbed.record->real("Cf_max")) << method;
+    }
 }
 
 TEST_F(Search, SummerfieldRejectsAnExitPressureOfFortyPercentOfAmbient)
