@@ -188,7 +188,7 @@ std::optional<Record> main_opt(Axes* ax_geom, Axes* ax_cf, const ProgressCallbac
             draw_search_step(ax_geom, ax_cf, ev, Cf_history, count_history, plot);
         };
 
-    std::optional<Record> result;
+    std::optional<SearchResult> result;
     if (tic) {
         console_print("starting optimization calculation TIC");
         result = run_optimize_TIC(design, settings, observer);
@@ -198,7 +198,8 @@ std::optional<Record> main_opt(Axes* ax_geom, Axes* ax_cf, const ProgressCallbac
         result = run_optimize_TOP(design, settings, observer);
     }
     console_print("end of program");
-    return result;
+    if (!result) return std::nullopt;
+    return record_of(*result);
 }
 
 }  // namespace vantorel

@@ -170,4 +170,26 @@ Record displaced_top_record(DisplacedWall&& w, TopFlow&& flow)
     return r;
 }
 
+Record record_of(const SearchResult& s)
+{
+    const bool top = s.method == SearchResult::Method::TOP;
+    if (!s.optimum) {
+        if (top)
+            return Record{{"Cf_max", nullptr}, {"Ma_max", nullptr}, {"theta_initial_max", nullptr},
+                          {"theta_exit_max", nullptr}};
+        return Record{{"Cf_max", nullptr}, {"truncation_max", nullptr}, {"Ma_max", nullptr}};
+    }
+    const SearchResult::Optimum& o = *s.optimum;
+    if (!top)
+        return Record{{"Cf_max", o.Cf_max}, {"truncation_max", o.truncation_max}, {"Ma_max", o.Ma_max},
+                      {"search_notes", s.notes}};
+    Record r{{"Cf_max", o.Cf_max},
+             {"Ma_max", o.Ma_max},
+             {"theta_initial_max", o.theta_initial_max},
+             {"theta_exit_max", o.theta_exit_max}};
+    r.set("Error_TOP_main", Sequence(s.error_top));
+    r.set("search_notes", s.notes);
+    return r;
+}
+
 }  // namespace vantorel

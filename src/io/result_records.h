@@ -8,6 +8,7 @@
 #include "contours/top_flow.h"
 #include "core/record.h"
 #include "moc/ideal_contour.h"
+#include "optimization/optimization.h"
 #include "performance/cf_main.h"
 
 namespace vantorel {
@@ -19,6 +20,9 @@ Record record_of(TopContour&& c);
 Record record_of(TopFlow&& f);
 // The performance record, or the TOP failure form (two flags and `failure_reason`).
 Record record_of(PerformanceEvaluation&& ev);
+
+// The search record: the optimum, or its entries without values when nothing was found.
+Record record_of(const SearchResult& s);
 
 // The displaced TIC wall: contour_x, contour_y.
 Record displaced_tic_record(DisplacedWall&& w);

@@ -266,7 +266,7 @@ int optimization_threads()
 
 void set_optimization_threads(int threads) { g_threads.store(std::max(0, threads)); }
 
-std::optional<Record> run_optimize_TIC(const NozzleDesign& design, const SearchSettings& search,
+std::optional<SearchResult> run_optimize_TIC(const NozzleDesign& design, const SearchSettings& search,
                                        const SearchObserver& observer)
 {
     const bool BL = search.friction;
@@ -330,7 +330,7 @@ std::optional<Record> run_optimize_TIC(const NozzleDesign& design, const SearchS
 
         if (!truncation_max) {
             console_print("No valid design found within given geometric parameters");
-            return Record{{"Cf_max", nullptr}, {"truncation_max", nullptr}, {"Ma_max", nullptr}};
+            return SearchResult{.method = SearchResult::Method::TIC, .optimum = {}, .error_top = {}, .notes = {}};
         }
 
         trunc.next_level(*truncation_max, n, recentre);
@@ -344,13 +344,14 @@ std::optional<Record> run_optimize_TIC(const NozzleDesign& design, const SearchS
     std::vector<std::string> notes;
     mach.note(*Ma_max, notes);
     trunc.note(*truncation_max, notes);
-    return Record{{"Cf_max", Cf_max},
-                  {"truncation_max", *truncation_max},
-                  {"Ma_max", *Ma_max},
-                  {"search_notes", report_notes(notes)}};
+    SearchResult found;
+    found.method = SearchResult::Method::TIC;
+    found.optimum = SearchResult::Optimum{Cf_max, *Ma_max, *truncation_max, 0.0, 0.0};
+    found.notes = report_notes(notes);
+    return found;
 }
 
-std::optional<Record> run_optimize_TOP(const NozzleDesign& design, const SearchSettings& search,
+std::optional<SearchResult> run_optimize_TOP(const NozzleDesign& design, const SearchSettings& search,
                                        const SearchObserver& observer)
 {
     const bool BL = search.friction;
@@ -428,8 +429,7 @@ std::optional<Record> run_optimize_TOP(const NozzleDesign& design, const SearchS
 
         if (!te_max) {
             console_print("No valid design found within given geometric parameters");
-            return Record{{"Cf_max", nullptr}, {"Ma_max", nullptr}, {"theta_initial_max", nullptr},
-                          {"theta_exit_max", nullptr}};
+            return SearchResult{.method = SearchResult::Method::TOP, .optimum = {}, .error_top = {}, .notes = {}};
         }
 
         exit.next_level(*te_max, n, recentre);
@@ -446,10 +446,12 @@ std::optional<Record> run_optimize_TOP(const NozzleDesign& design, const SearchS
     mach.note(*Ma_max, notes);
     initial.note(*ti_max, notes);
     exit.note(*te_max, notes);
-    Record r{{"Cf_max", Cf_max}, {"Ma_max", *Ma_max}, {"theta_initial_max", *ti_max}, {"theta_exit_max", *te_max}};
-    r.set("Error_TOP_main", Sequence(error_top));
-    r.set("search_notes", report_notes(notes));
-    return r;
+    SearchResult found;
+    found.method = SearchResult::Method::TOP;
+    found.optimum = SearchResult::Optimum{Cf_max, *Ma_max, 0.0, *ti_max, *te_max};
+    found.error_top = std::move(error_top);
+    found.notes = report_notes(notes);
+    return found;
 }
 
 }  // namespace vantorel

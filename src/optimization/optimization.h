@@ -10,6 +10,8 @@
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "core/design.h"
 #include "core/record.h"
@@ -45,12 +47,27 @@ struct SearchObserver {
     ProgressCallback progress;
 };
 
+// What a search found: the design of highest thrust coefficient (net of friction when the
+// search ranks by it), or none when every design failed a test.
+struct SearchResult {
+    enum class Method { TIC, TOP };
+    struct Optimum {
+        double Cf_max = 0, Ma_max = 0;
+        double truncation_max = 0;                         // TIC, percent
+        double theta_initial_max = 0, theta_exit_max = 0;  // TOP, degrees
+    };
+    Method method = Method::TIC;
+    std::optional<Optimum> optimum;
+    std::vector<double> error_top;  // TOP: the wall flag of every recorded design, after a placeholder 0
+    std::string notes;              // what the user should know about the optimum, one per line
+};
+
 // The searches over exit Mach number and truncation (TIC) or exit Mach number and the
 // parabola's two wall angles (TOP), on the design's gas, throat and net. They print the search's
-// console lines and return the search record, or nothing when the observer asked them to stop.
-std::optional<Record> run_optimize_TIC(const NozzleDesign& design, const SearchSettings& search,
+// console lines and return what they found, or nothing when the observer asked them to stop.
+std::optional<SearchResult> run_optimize_TIC(const NozzleDesign& design, const SearchSettings& search,
                                        const SearchObserver& observer);
-std::optional<Record> run_optimize_TOP(const NozzleDesign& design, const SearchSettings& search,
+std::optional<SearchResult> run_optimize_TOP(const NozzleDesign& design, const SearchSettings& search,
                                        const SearchObserver& observer);
 
 // Threads that evaluate designs ahead: the environment's VANTOREL_THREADS, else all cores; at most
