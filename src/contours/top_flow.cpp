@@ -42,14 +42,14 @@ TopFlow compute_top_flow(const NozzleDesign& d, std::optional<double> Mach_exit,
 
     // The net, from the Sauer line and the inner kernel to the exit plane. Each wall point lies
     // where the donor's C+ characteristic meets the wall: on the throat arc up to its end N,
+    // on the parabola after it; past the exit (where only the lip state is needed) on the
+    // straight continuation of the wall at the exit angle.
     const UnitProcessContext ctx = UnitProcessContext::of(d);
     const std::size_t line = 2 * static_cast<std::size_t>(n);
     WallNetInput in;
     in.n_lines = n;
     in.x_exit = wall.E.x;
     in.gas = ctx;
-    // on the parabola after it; past the exit (where only the lip state is needed) on the
-    // straight continuation of the wall at the exit angle.
     in.wall_point = [&wall, &ctx](const KnownPoint& donor) {
         const ArcWallPoint arc = F::get_fixed_circ_arc_wallpoint(donor, wall.r_t, wall.R, ctx);
         if (arc.point.x <= wall.N.x) return arc.point;
