@@ -79,21 +79,20 @@ void add_error_estimate(Record& r, Estimated kind, const NozzleDesign& design, b
     if (fine.Cf) r.set("Cf_error", estimate(*fine.Cf, coarse ? *coarse->Cf : 0.0));
 }
 
-}  // namespace
-
-std::optional<CalculationResult> main(Axes* ax)
+// The stages the switches ask for, in their fixed order.
+std::optional<CalculationResult> run_stages(Axes* ax, const StageSwitches& switches)
 {
     const Parameters& store = parameters();
-    auto is = [&store](const char* key, double value) { return store.equals(key, value); };
+    auto is = [&switches](const char* key, double value) { return switches.equals(key, value); };
 
     // Figures update without blocking in every mode here: there is no interactive switch.
     std::shared_ptr<Figure> own;
-    if (!ax && is("optimize_TIC", 0) && is("optimize_TOP", 0)) {
+    if (!ax && store.equals("optimize_TIC", 0) && store.equals("optimize_TOP", 0)) {
         own = new_figure();
         ax = own->add_axes();
     }
     if (store.get_bool("abort")) return std::nullopt;
-    validate_calculation_inputs();
+    validate_calculation_inputs(switches);
     // The design every stage works on, read once.
     const NozzleDesign d = design_from_store(store);
     const PlotOptions plot = plot_options_from_store(store);
@@ -149,6 +148,18 @@ std::optional<CalculationResult> main(Axes* ax)
     if (estimated != Estimated::None) add_error_estimate(std::get<Record>(*result), estimated, d, boundary_layer);
     console_print("end of program");
     return result;
+}
+
+}  // namespace
+
+std::optional<CalculationResult> main(Axes* ax) { return run_stages(ax, StageSwitches::from(parameters())); }
+
+std::optional<CalculationResult> efficiency(Axes* ax)
+{
+    StageSwitches switches = StageSwitches::from(parameters());
+    switches.Get_Cf_TIC = parameters().get_bool("TIC") ? 1 : 0;
+    switches.Get_Cf_TOP = parameters().get_bool("TOP") ? 1 : 0;
+    return run_stages(ax, switches);
 }
 
 }  // namespace vantorel::dispatch

@@ -20,5 +20,9 @@ namespace dispatch {
 // draw into a new figure of the registry. Errors of a stage end the call.
 std::optional<CalculationResult> main(Axes* ax);
 
+// The same with the performance evaluation of the chosen contour asked for: Get_Cf_TIC and
+// Get_Cf_TOP read as the TIC and TOP switches (non-zero: on), whatever the store holds.
+std::optional<CalculationResult> efficiency(Axes* ax);
+
 }  // namespace dispatch
 }  // namespace vantorel

@@ -185,9 +185,17 @@ void boundary_layer()
 
 }  // namespace
 
-void validate_calculation_inputs()
+StageSwitches StageSwitches::from(const Parameters& store)
 {
-    const Parameters& s = parameters();
+    StageSwitches s;
+    for (const auto& [key, member] : keys) s.*member = store.get(key);
+    return s;
+}
+
+void validate_calculation_inputs() { validate_calculation_inputs(StageSwitches::from(parameters())); }
+
+void validate_calculation_inputs(const StageSwitches& s)
+{
     // The performance evaluations weigh the exit pressure against the ambient one.
     gas_and_numerics(s.equals("Get_Cf_TIC", 1) || s.equals("Get_Cf_TOP", 1));
     const bool tic = s.equals("TIC", 1) || s.equals("Get_Cf_TIC", 1);

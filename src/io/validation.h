@@ -5,16 +5,49 @@
 // that says it failed, or whose figures of merit or wall are not real numbers, is refused
 // in the same way.
 
+#include <array>
 #include <filesystem>
+#include <string_view>
+#include <utility>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/record.h"
+#include "core/value.h"
+#include "io/parameters.h"
 
 namespace vantorel {
 
-// The keys the dispatcher's stages read, for the switches the store holds.
+// The method and stage switches of a run, as the store's switch keys hold them (a switch is
+// "on" when it equals 1 and "off" when it equals 0; a value such as 2 is neither).
+struct StageSwitches {
+    Value ideal, TIC, TOP, TOPflow, General_flow, Boundary_Layer_displacement, Get_Cf_TIC, Get_Cf_TOP;
+
+    static StageSwitches from(const Parameters& store);
+    // Whether the switch `key` equals x.
+    bool equals(std::string_view key, double x) const
+    {
+        for (const auto& [name, member] : keys)
+            if (name == key) return (this->*member).equals(x);
+        return false;
+    }
+    bool on(std::string_view key) const { return equals(key, 1); }
+
+    static constexpr std::array<std::pair<std::string_view, Value StageSwitches::*>, 8> keys = {{
+        {"ideal", &StageSwitches::ideal},
+        {"TIC", &StageSwitches::TIC},
+        {"TOP", &StageSwitches::TOP},
+        {"TOPflow", &StageSwitches::TOPflow},
+        {"General_flow", &StageSwitches::General_flow},
+        {"Boundary_Layer_displacement", &StageSwitches::Boundary_Layer_displacement},
+        {"Get_Cf_TIC", &StageSwitches::Get_Cf_TIC},
+        {"Get_Cf_TOP", &StageSwitches::Get_Cf_TOP},
+    }};
+};
+
+// The keys the dispatcher's stages read, for the given switches (or those the store holds).
+void validate_calculation_inputs(const StageSwitches& switches);
 void validate_calculation_inputs();
 
 // The same for a design search, with the search's own settings.

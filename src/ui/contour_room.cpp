@@ -348,27 +348,16 @@ void ContourRoom::run_efficiency()
     plot_widget_->clear();
     eff_output_->clear();
     window_.statusBar()->clearMessage();
-    Parameters& store = parameters();
-    store.set("Get_Cf_TIC", store_flag("TIC") ? 1 : 0);
-    store.set("Get_Cf_TOP", store_flag("TOP") ? 1 : 0);
-    // The request flags are set for this run only, whatever its outcome.
-    struct ResetRequests {
-        Parameters& store;
-        ~ResetRequests()
-        {
-            store.set("Get_Cf_TIC", 0);
-            store.set("Get_Cf_TOP", 0);
-        }
-    } reset{store};
-
+    // The evaluation of the chosen contour, asked for without touching the store's switches.
+    const bool tic = store_flag("TIC"), top = store_flag("TOP");
     QString error;
     EfficiencyReport report;
     try {
-        const std::optional<CalculationResult> result = calculate();
+        const std::optional<CalculationResult> result = dispatch::efficiency(plot_widget_->ax());
         // A TOP breakdown keeps its report lines; other failed or non-finite results are errors.
-        if (result && !store_flag("Get_Cf_TOP")) validate_result(*result);
+        if (result && !top) validate_result(*result);
         const Record* record = result ? std::get_if<Record>(&*result) : nullptr;
-        report = efficiency_report(record, store_flag("ideal"), store_flag("Get_Cf_TIC"), store_flag("Get_Cf_TOP"),
+        report = efficiency_report(record, store_flag("ideal"), tic, top,
                                    store_flag("Boundary_Layer_displacement"));
         show_error_estimate(result);
     } catch (const std::exception& e) {

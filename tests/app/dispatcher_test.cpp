@@ -87,6 +87,29 @@ TEST_F(Dispatcher, StagesFollowTheSwitchesAndTheLastRecordIsReturned)
     EXPECT_EQ(std::get<Record>(*result).text("method"), "TOP");
 }
 
+TEST_F(Dispatcher, AnEfficiencyRequestRunsTheEvaluationOfTheChosenContourWithoutTouchingTheStore)
+{
+    // The window asks for the evaluation of the contour it shows; the store's request switches
+    // stay as they are (another thread, a search, may be reading them).
+    parameters().set("n_lines", 40);
+    for (const char* method : {"TIC", "TOP"}) {
+        parameters().set("ideal", 0);
+        parameters().set("TIC", 0);
+        parameters().set("TOP", 0);
+        parameters().set(method, 1);
+        lines.clear();
+        std::optional<CalculationResult> result;
+        {
+            ThreadConsoleRedirect capture([this](std::string_view l) { lines.emplace_back(l); });
+            result = dispatch::efficiency(nullptr);
+        }
+        ASSERT_TRUE(result) << method;
+        EXPECT_EQ(lines.front(), std::string("starting Cf_") + method + " calculation");
+        EXPECT_EQ(std::get<Record>(*result).text("method"), method);
+        EXPECT_TRUE(parameters().equals("Get_Cf_TIC", 0) && parameters().equals("Get_Cf_TOP", 0)) << method;
+    }
+}
+
 TEST_F(Dispatcher, ParabolaStages)
 {
     parameters().set("ideal", 0);
