@@ -50,7 +50,7 @@ TEST(Figure, RestoreBringsBackContentAndColourBar)
     Figure figure;
     Axes* ax = figure.add_axes();
     ax->set_title("good");
-    ax->plot(Line{.x = {0.0, 1.0}, .y = {1.0, 2.0}});
+    ax->plot(Line{.x = {0.0, 1.0}, .y = {1.0, 2.0}, .label = {}});
     ax->set_attached_cbar(figure.append_colorbar(*ax, ColorBar{.label = "Velocity [m/s]", .vmin = 1.0, .vmax = 2.0}));
     const AxesSnapshot good = ax->snapshot();
 
