@@ -21,7 +21,12 @@ std::string format_real(double value)
     const bool negative = sci.front() == '-';
     const std::size_t e_pos = sci.find('e');
     const std::string_view mantissa = sci.substr(negative ? 1 : 0, e_pos - (negative ? 1 : 0));
-    const int exponent = std::atoi(std::string(sci.substr(e_pos + 1)).c_str());
+    // to_chars wrote the exponent: a sign and at most three digits, which from_chars reads
+    // without atoi's silent failure.
+    const std::string_view exponent_text = sci.substr(e_pos + 1);
+    int exponent = 0;
+    std::from_chars(exponent_text.data() + (exponent_text.front() == '+' ? 1 : 0),
+                    exponent_text.data() + exponent_text.size(), exponent);
 
     std::string digits;  // significant digits without the point
     for (char c : mantissa)

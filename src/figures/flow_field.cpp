@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
@@ -49,8 +50,8 @@ void label_points(Axes& ax, const std::vector<double>& x, const std::vector<doub
 
 std::pair<double, double> finite_min_max(std::span<const double> values)
 {
-    double lo = INFINITY;
-    double hi = -INFINITY;
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -std::numeric_limits<double>::infinity();
     for (double v : values) {
         if (std::isnan(v)) continue;
         lo = std::min(lo, v);
@@ -166,8 +167,8 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, c
         // The scale runs from the smallest to the largest positive value. (Where points are
         // coloured at all, the largest filtered value is the largest positive one; NaN, which
         // has no colour, takes no part in either bound.)
-        double vmin = INFINITY;
-        double vmax = -INFINITY;
+        double vmin = std::numeric_limits<double>::infinity();
+        double vmax = -std::numeric_limits<double>::infinity();
         for (double v : values) {
             if (!(v > 0.0)) continue;
             vmin = std::min(vmin, v);

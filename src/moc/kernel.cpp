@@ -260,9 +260,8 @@ void end_at_exit_mach(Kernel& k, const InitialValueLine& ivl, const KernelInput&
         }
         int side = 0;  // Illinois: halve the weight of an end point that is kept twice
         f = f_hi;
-        double t = t_hi;
         for (int it = 0; it < kMaxIterations && std::abs(f) > kMachTolerance && t_hi - t_lo > 1e-15; ++it) {
-            t = (t_lo * f_hi - t_hi * f_lo) / (f_hi - f_lo);
+            double t = (t_lo * f_hi - t_hi * f_lo) / (f_hi - f_lo);
             if (!(t > t_lo && t < t_hi)) t = 0.5 * (t_lo + t_hi);
             f = axis_mach_at(t);
             if (std::isnan(f)) break;
