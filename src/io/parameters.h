@@ -15,13 +15,12 @@
 #include <vector>
 
 #include "core/value.h"
+#include "io/parameter_table.h"
 
 namespace vantorel {
 
-struct ParameterDefault {
-    std::string_view key;
-    Value value;  // its kind is the key's kind: the window picks a widget by it
-};
+// A default is the `key` and `value` of the key's row in the parameter table.
+using ParameterDefault = ParameterRow;
 
 // The defaults record: 69 keys, in the order of their groups.
 std::span<const ParameterDefault> parameter_defaults();

@@ -5,12 +5,14 @@
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
 
 #include "core/errors.h"
 #include "core/format.h"
+#include "io/parameter_table.h"
 #include "io/parameters.h"
 #include "core/text.h"
 
@@ -44,55 +46,16 @@ double number(const char* key, const std::function<bool(double)>& ok, const std:
     return *n;
 }
 
-int whole(const char* key, int lo, int hi, const std::string& accepted)
+// A key checked on its own: the range and the text of its row in the parameter table.
+double in_range(const char* key)
 {
-    const double n = number(key, [&](double x) { return x == std::floor(x) && x >= lo && x <= hi; }, accepted);
-    return static_cast<int>(n);
+    const ParameterRow* row = find_parameter_row(key);
+    if (!row || !row->range.checked()) throw std::logic_error("No accepted range for parameter " + std::string(key));
+    return number(key, [row](double x) { return row->range.accepts(x); }, std::string(row->accepted));
 }
 
+// A search sets the truncation itself from its own range: of the criteria it needs numbers only.
 void any_number(const char* key) { number(key, [](double) { return true; }, "a number is needed"); }
-
-bool positive(double x) { return x > 0.0; }
-
-// Upper bounds. Each is far beyond any rocket, and small enough that every relation of the
-// calculations stays finite with every other input at its own bound.
-
-// A monatomic gas has 5/3, the largest ratio of specific heats of any ideal gas; 2 accepts
-// every real exhaust and a hand-rounded 5/3.
-constexpr double kMaxGamma = 2.0;
-// The isentropic area and pressure ratios grow fastest as gamma approaches 1, like
-// exp(M^2 / 2), and overflow a double near Mach 37.7. At Mach 20 they stay below 1e87 for
-// every gamma above 1 (1e10 at gamma 1.2), which leaves room for products with pressures and
-// areas and for a search whose narrowed Mach span reaches past its upper end. Rockets leave
-// the nozzle at Mach 3 to 6; hypersonic test facilities reach about 18.
-constexpr double kMaxMach = 20.0;
-// About 30 times the highest chamber pressure flown (some 30 MPa). Ambient pressures share
-// the bound, so that every accepted ambient pressure has accepted chamber pressures above it.
-constexpr double kMaxPressure = 1e9;  // Pa
-// Chemical rockets burn at 3000 to 4000 K; beyond some 1e4 K the gas ionises and the ideal-gas
-// relations here no longer describe it. The Sutherland temperatures share the bound (their
-// constants lie between about 100 and 1100 K for real gases).
-constexpr double kMaxTemperature = 1e4;  // K
-// The universal gas constant over 1 g/mol: no gas is lighter than atomic hydrogen (8249).
-constexpr double kMaxGasConstant = 8314.5;  // J/(kg K)
-// The largest throats built have radii below 1 m; 100 m keeps throat areas times pressures
-// below 1e14 N.
-constexpr double kMaxRadius = 1e5;  // mm
-// About 50 times the propellant flow of the largest booster (some 2e4 kg/s for all engines).
-constexpr double kMaxMassflow = 1e6;  // kg/s
-// Vacuum engines reach expansion ratios near 300; Mach 20 at gamma 1.4 needs 1.5e4. The exit
-// radius sqrt(epsilon) rad_throat stays within 3.2e7 mm.
-constexpr double kMaxExpansionRatio = 1e5;
-// Gases stay below 2e-4 Pa s up to 1e4 K (air at 3000 K: some 8e-5 Pa s); a reference
-// viscosity above 1e-3 Pa s describes a liquid, and the displacement thickness grows with its
-// square root until the corrected wall leaves the nozzle.
-constexpr double kMaxViscosity = 1e-3;  // Pa s
-
-// A number in [lo, hi], or (lo, hi] when `open_below`.
-double within(const char* key, double lo, bool open_below, double hi, const std::string& accepted)
-{
-    return number(key, [&](double x) { return (open_below ? x > lo : x >= lo) && x <= hi; }, accepted);
-}
 
 // The exit Mach number of an isentropic expansion from p0 to pa (1-D relation); infinite for
 // expansion into vacuum.
@@ -102,14 +65,10 @@ double mach_from_pressures(double p0, double pa, double gamma)
 }
 
 // A wall angle of the parabola; no value means "from the angle table" where `may_be_empty`.
-void wall_angle(const char* key, bool may_be_empty, bool exit)
+void wall_angle(const char* key, bool may_be_empty)
 {
-    const Value v = parameters().get(key);
-    if (v.is_null() && may_be_empty) return;
-    if (exit)
-        number(key, [](double x) { return x >= 0.0 && x < 90.0; }, "the exit wall angle must lie in [0, 90) degrees");
-    else
-        number(key, [](double x) { return x > 0.0 && x < 90.0; }, "the initial wall angle must lie in (0, 90) degrees");
+    if (may_be_empty && parameters().get(key).is_null()) return;
+    in_range(key);
 }
 
 // The gas, the chamber, the throat and the net. `expands` is set when a stage evaluates the
@@ -118,24 +77,24 @@ void wall_angle(const char* key, bool may_be_empty, bool exit)
 void gas_and_numerics(bool expands)
 {
     const Parameters& s = parameters();
-    const double gamma = within("gamma", 1.0, true, kMaxGamma, "the isentropic exponent must lie in (1, 2]");
-    const double CC_P = within("CC_P", 0.0, true, kMaxPressure, "the chamber pressure must lie in (0, 1e+09] Pa");
-    within("CC_T", 0.0, true, kMaxTemperature, "the chamber temperature must lie in (0, 10000] K");
-    within("R_spec", 0.0, true, kMaxGasConstant, "the gas constant must lie in (0, 8314.5] J/(kg K)");
-    within("rad_throat", 0.0, true, kMaxRadius, "the throat radius must lie in (0, 1e+05] mm");
-    within("rad_arc", 0.0, true, kMaxRadius, "the throat-arc radius must lie in (0, 1e+05] mm");
-    const double Env_P = within("Env_P", 0.0, false, kMaxPressure, "the ambient pressure must lie in [0, 1e+09] Pa");
-    whole("n_lines", 2, kMaxLines, "the resolution must be a whole number from 2 to " + std::to_string(kMaxLines));
-    number("Mach_IVL", [](double x) { return x > 1.0; }, "the Mach number of the initial value line must exceed 1");
-    const double M = number("Mach_exit", [](double x) { return x == 0.0 || (x >= 1.0 && x <= kMaxMach); },
-                            "the exit Mach number must lie in [1, 20] (0: from the pressures)");
+    const double gamma = in_range("gamma");
+    const double CC_P = in_range("CC_P");
+    in_range("CC_T");
+    in_range("R_spec");
+    in_range("rad_throat");
+    in_range("rad_arc");
+    const double Env_P = in_range("Env_P");
+    in_range("n_lines");
+    in_range("Mach_IVL");
+    const double M = in_range("Mach_exit");
     if (M == 0.0 && CC_P <= Env_P)
         throw CalculationError("Invalid parameter Mach_exit = 0: the exit Mach number from the pressures needs a "
                                "chamber pressure CC_P above the ambient pressure Env_P (" +
                                format_real(CC_P) + " Pa <= " + format_real(Env_P) + " Pa)");
     if (M == 0.0) {
+        // A derived exit Mach number has the bound of a given one.
         const double derived = mach_from_pressures(CC_P, Env_P, gamma);
-        if (!(derived <= kMaxMach))
+        if (!(derived <= find_parameter_row("Mach_exit")->range.upper))
             throw CalculationError("Invalid parameter Mach_exit = 0: the exit Mach number from the pressures CC_P = " +
                                    format_real(CC_P) + " Pa and Env_P = " + format_real(Env_P) + " Pa is " +
                                    format_real(derived) + ", above 20; raise Env_P or give Mach_exit in [1, 20]");
@@ -144,43 +103,28 @@ void gas_and_numerics(bool expands)
         refuse("CC_P", s.get("CC_P"),
                "the chamber pressure must exceed the ambient pressure Env_P = " + format_real(Env_P) +
                    " Pa for the gas to flow out through the nozzle; accepted: (Env_P, 1e+09] Pa");
-    whole("loop_numb", 1, 1000000, "the number of unit-process iterations must be a whole number of 1 or more");
-    number("Error_tolerance", positive, "the iteration tolerance must be positive");
-    within("massflow", 0.0, false, kMaxMassflow, "the mass flow must lie in [0, 1e+06] kg/s (0: from the throat)");
-    number("delta", [](double x) { return x == 0.0 || x == 1.0; }, "delta must be 1 (axisymmetric) or 0 (planar)");
-    number("g_0", positive, "standard gravity must be positive");
-}
-
-void expansion_ratio()
-{
-    number("epsilon", [](double x) { return x == 0.0 || (x > 1.0 && x <= kMaxExpansionRatio); },
-           "the expansion ratio must lie in (1, 1e+05] (false or 0: from the exit Mach number)");
+    for (const char* key : {"loop_numb", "Error_tolerance", "massflow", "delta", "g_0"}) in_range(key);
 }
 
 // The truncation criteria of a TIC; 0 (or false) leaves a criterion unused.
 void truncation()
 {
-    for (const char* key : {"max_length", "ER", "max_width", "exit_angle"}) any_number(key);
-    // A cut is a share of the ideal contour's length: beyond 100 % there is no wall to keep.
-    number("max_length_percent", [](double x) { return x >= 0.0 && x <= 100.0; },
-           "the truncation must lie in (0, 100] % of the ideal contour's length (0: not used)");
+    for (const char* key : {"max_length", "ER", "max_width", "exit_angle", "max_length_percent"}) in_range(key);
 }
 
 void parabola(bool table_allowed)
 {
-    wall_angle("theta_max_deg", table_allowed, false);
-    wall_angle("theta_exit_deg", table_allowed, true);
+    wall_angle("theta_max_deg", table_allowed);
+    wall_angle("theta_exit_deg", table_allowed);
     const Value tmax = parameters().get("theta_max_deg"), texit = parameters().get("theta_exit_deg");
     if (!tmax.is_null() && !texit.is_null() && *tmax.number() == *texit.number())
         refuse("theta_exit_deg", texit, "the exit wall angle must differ from the initial angle theta_max_deg");
-    expansion_ratio();
+    in_range("epsilon");
 }
 
 void boundary_layer()
 {
-    within("mu_0", 0.0, true, kMaxViscosity, "the reference viscosity must lie in (0, 0.001] Pa s");
-    within("S", 0.0, false, kMaxTemperature, "the Sutherland constant must lie in [0, 10000] K");
-    within("T_ref", 0.0, true, kMaxTemperature, "the reference temperature must lie in (0, 10000] K");
+    for (const char* key : {"mu_0", "S", "T_ref"}) in_range(key);
 }
 
 }  // namespace
@@ -213,27 +157,21 @@ void validate_search_inputs()
     const Parameters& s = parameters();
     // Every design of a search is a performance evaluation.
     gas_and_numerics(true);
-    whole("optimization_depth", 1, 1000, "the search depth must be a whole number of 1 or more");
-    whole("optimization_resolution", 1, 1000, "the search resolution must be a whole number of 1 or more");
-    for (const char* key : {"Mach_distribution_from", "Mach_distribution_to"})
-        number(key, [](double x) { return x >= 1.0 && x <= kMaxMach; }, "the exit Mach numbers searched lie in [1, 20]");
+    for (const char* key : {"optimization_depth", "optimization_resolution", "Mach_distribution_from",
+                            "Mach_distribution_to"})
+        in_range(key);
     if (s.equals("optimize_TIC", 1)) {
-        for (const char* key : {"truncation_distribution_from", "truncation_distribution_to"})
-            number(key, [](double x) { return x > 0.0 && x <= 100.0; }, "truncations lie in (0, 100] %");
+        for (const char* key : {"truncation_distribution_from", "truncation_distribution_to"}) in_range(key);
         for (const char* key : {"max_length", "max_length_percent", "ER", "max_width", "exit_angle"}) any_number(key);
     }
     if (s.equals("optimize_TOP", 1)) {
-        for (const char* key : {"theta_initial_from", "theta_initial_to"})
-            number(key, [](double x) { return x > 0.0 && x < 90.0; }, "initial wall angles lie in (0, 90) degrees");
-        for (const char* key : {"theta_exit_from", "theta_exit_to"})
-            number(key, [](double x) { return x >= 0.0 && x < 90.0; }, "exit wall angles lie in [0, 90) degrees");
-        expansion_ratio();
+        for (const char* key : {"theta_initial_from", "theta_initial_to", "theta_exit_from", "theta_exit_to"})
+            in_range(key);
+        in_range("epsilon");
     }
     if (s.get_bool("include_blasius_boundary_layer")) boundary_layer();
-    if (s.get_bool("opt_geometric_envelope_active")) {
-        number("opt_geometric_envelope_max_length", positive, "the envelope length must be positive");
-        number("opt_geometric_envelope_max_width", positive, "the envelope width must be positive");
-    }
+    if (s.get_bool("opt_geometric_envelope_active"))
+        for (const char* key : {"opt_geometric_envelope_max_length", "opt_geometric_envelope_max_width"}) in_range(key);
 }
 
 namespace {

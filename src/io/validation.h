@@ -83,9 +83,4 @@ bool same_file(const std::filesystem::path& a, const std::filesystem::path& b);
 // what it reads). Nothing when every output is a file of its own.
 std::optional<std::string> clashing_paths(const std::vector<NamedPath>& inputs, const std::vector<NamedPath>& outputs);
 
-// Largest resolution accepted: a construction needs about 700 bytes per n_lines^2 (peak
-// resident memory of the headless entry: 447 MB at n_lines 800), so 1000 stays below 1 GB
-// per construction, also with a search evaluating several designs at once.
-inline constexpr int kMaxLines = 1000;
-
 }  // namespace vantorel

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "io/parameter_table.h"
+
 namespace vantorel {
 
 const std::array<ParameterGroup, 3> PARAMETER_GROUPS = {
@@ -27,7 +29,21 @@ const KeyText* find_key(const Table& table, std::string_view key)
     return it == table.end() ? nullptr : &*it;
 }
 
+std::string_view table_label(std::string_view key)
+{
+    const ParameterRow* row = find_parameter_row(key);
+    return row ? row->label : std::string_view();
+}
+
 }  // namespace
+
+const std::array<KeyText, 5> TIC_CRITERIA = {
+    KeyText{"max_length_percent", table_label("max_length_percent")},
+    KeyText{"max_length", table_label("max_length")},
+    KeyText{"max_width", table_label("max_width")},
+    KeyText{"ER", table_label("ER")},
+    KeyText{"exit_angle", table_label("exit_angle")},
+};
 
 QString product_site_url()
 {
@@ -39,15 +55,17 @@ QString product_site_url()
 
 QString display_name(std::string_view key)
 {
-    const KeyText* entry = find_key(DISPLAY_NAMES, key);
-    return from_view(entry ? entry->text : key);
+    const std::string_view label = table_label(key);
+    return from_view(label.empty() ? key : label);
 }
 
 QString param_tooltip(std::string_view key)
 {
-    const KeyText* entry = find_key(PARAM_TOOLTIPS, key);
-    if (!entry) return {};
-    QString text = from_view(entry->text);
+    const ParameterRow* row = find_parameter_row(key);
+    const KeyText* pair = row ? nullptr : find_key(RANGE_PAIR_HINTS, key);
+    const std::string_view hint = row ? row->hint : pair ? pair->text : std::string_view();
+    if (hint.empty()) return {};
+    QString text = from_view(hint);
     text.replace(from_view(SITE_MARKER), product_site_url());
     return text;
 }
