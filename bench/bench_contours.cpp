@@ -32,7 +32,7 @@ void BM_run_TOP_flow(benchmark::State& state)
 {
     ScopedFreshParameters store;
     for (auto _ : state)
-        benchmark::DoNotOptimize(run_TOP_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt));
+        benchmark::DoNotOptimize(run_TOP_flow(nullptr, true, {}));
 }
 BENCHMARK(BM_run_TOP_flow)->Unit(benchmark::kMillisecond);
 

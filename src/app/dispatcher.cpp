@@ -111,17 +111,17 @@ std::optional<CalculationResult> run_stages(Axes* ax, const StageSwitches& switc
     }
     if (is("TOP", 1) && is("Boundary_Layer_displacement", 0) && is("TOPflow", 0) && is("Get_Cf_TOP", 0)) {
         console_print("starting TOP calculation");
-        result = top_run(ax, d, plot, std::nullopt, std::nullopt, std::nullopt, false);
+        result = top_run(ax, d, plot, {}, false);
         estimated = Estimated::None;
     }
     if (is("TOPflow", 1)) {
         console_print("starting TOP_flow calculation");
-        result = top_flow_run(ax, d, plot, std::nullopt, std::nullopt, std::nullopt, false);
+        result = top_flow_run(ax, d, plot, {}, false);
         estimated = Estimated::None;
     }
     if (is("General_flow", 1)) {
         console_print("starting General Contour Flow calculation");
-        result = general_flow_run(ax, d, plot, std::nullopt, std::nullopt, std::nullopt, false);
+        result = general_flow_run(ax, d, plot, {}, false);
         estimated = Estimated::None;
     }
     const bool boundary_layer = !is("Boundary_Layer_displacement", 0);
@@ -152,7 +152,10 @@ std::optional<CalculationResult> run_stages(Axes* ax, const StageSwitches& switc
 
 }  // namespace
 
-std::optional<CalculationResult> main(Axes* ax) { return run_stages(ax, StageSwitches::from(parameters())); }
+std::optional<CalculationResult> main(Axes* ax)  // NOLINT(bugprone-exception-escape)
+{
+    return run_stages(ax, StageSwitches::from(parameters()));
+}
 
 std::optional<CalculationResult> efficiency(Axes* ax)
 {

@@ -47,31 +47,30 @@ Record tic_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, std::op
     return record_of(std::move(c));
 }
 
-Record top_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, std::optional<double> Mach,
-               std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg, bool no_plot)
+Record top_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, const TopOverrides& given, bool no_plot)
 {
-    const double M = Mach ? *Mach : d.Mach_exit;
-    const double theta_max = required_angle(theta_max_deg ? theta_max_deg : d.parabola.theta_max_deg, "theta_max_deg");
-    const double theta_exit =
-        required_angle(theta_exit_deg ? theta_exit_deg : d.parabola.theta_exit_deg, "theta_exit_deg");
+    const double M = given.Mach ? *given.Mach : d.Mach_exit;
+    const double theta_max =
+        required_angle(given.theta_max_deg ? given.theta_max_deg : d.parabola.theta_max_deg, "theta_max_deg");
+    const double theta_exit = required_angle(given.theta_exit_deg ? given.theta_exit_deg : d.parabola.theta_exit_deg,
+                                             "theta_exit_deg");
     TopContour c = compute_top_contour(d, M, theta_max, theta_exit);
     if (!no_plot) draw_top_contour(ax, c, plot);
     return record_of(std::move(c));
 }
 
-Record top_flow_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, std::optional<double> Mach,
-                    std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg, bool no_plot)
+Record top_flow_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, const TopOverrides& given,
+                    bool no_plot)
 {
-    TopFlow f = compute_top_flow(d, Mach, theta_max_deg, theta_exit_deg);
+    TopFlow f = compute_top_flow(d, given);
     if (!no_plot && !f.failed()) draw_top_flow(ax, f, d.gas, plot);
     return record_of(std::move(f));
 }
 
 GeneralFlowResult general_flow_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot,
-                                   std::optional<double> Mach, std::optional<double> theta_max_deg,
-                                   std::optional<double> theta_exit_deg, bool no_plot)
+                                   const TopOverrides& given, bool no_plot)
 {
-    GeneralFlowResult g = compute_general_flow(d, Mach, theta_max_deg, theta_exit_deg);
+    GeneralFlowResult g = compute_general_flow(d, given);
     if (!no_plot) draw_general_flow(ax, g, plot);
     return g;
 }
@@ -91,7 +90,7 @@ Record displaced_tic_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plo
 
 Record displaced_top_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, bool no_plot)
 {
-    TopFlow flow = compute_top_flow(d, std::nullopt, std::nullopt, std::nullopt);
+    TopFlow flow = compute_top_flow(d, {});
     DisplacedWall displaced;
     if (!flow.failed()) {
         displaced = displace_wall(d, flow.wall_x, flow.wall_y, flow.wall_Mach, flow.wall_theta);
@@ -130,24 +129,19 @@ Record run_TIC(Axes* ax, std::optional<double> opt_Mach, std::optional<double> o
     return tic_run(ax, stored_design(), stored_plot_options(), opt_Mach, opt_truncation, no_plot);
 }
 
-Record run_TOP(Axes* ax, std::optional<double> Ma_exit, std::optional<double> theta_max_deg,
-               std::optional<double> theta_exit_deg, bool no_plot)
+Record run_TOP(Axes* ax, const TopOverrides& given, bool no_plot)
 {
-    return top_run(ax, stored_design(), stored_plot_options(), Ma_exit, theta_max_deg, theta_exit_deg, no_plot);
+    return top_run(ax, stored_design(), stored_plot_options(), given, no_plot);
 }
 
-Record run_TOP_flow(Axes* ax, bool no_plot, std::optional<double> Mach_exit, std::optional<double> theta_max_deg,
-                    std::optional<double> theta_exit_deg)
+Record run_TOP_flow(Axes* ax, bool no_plot, const TopOverrides& given)
 {
-    return top_flow_run(ax, stored_design(), stored_plot_options(), Mach_exit, theta_max_deg, theta_exit_deg,
-                        no_plot);
+    return top_flow_run(ax, stored_design(), stored_plot_options(), given, no_plot);
 }
 
-GeneralFlowResult run_Gen_Con_flow(Axes* ax, bool no_plot, std::optional<double> Mach_exit,
-                                   std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg)
+GeneralFlowResult run_Gen_Con_flow(Axes* ax, bool no_plot, const TopOverrides& given)
 {
-    return general_flow_run(ax, stored_design(), stored_plot_options(), Mach_exit, theta_max_deg, theta_exit_deg,
-                            no_plot);
+    return general_flow_run(ax, stored_design(), stored_plot_options(), given, no_plot);
 }
 
 Record run_BL_displace_TIC(Axes* ax, bool no_plot)

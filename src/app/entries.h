@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/design.h"
+#include "contours/top.h"
 #include "core/record.h"
 #include "figures/plot_options.h"
 #include "optimization/optimization.h"
@@ -28,15 +29,13 @@ Record ideal_contour_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plo
 Record tic_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, std::optional<double> Mach,
                std::optional<double> truncation, bool no_plot);
 // The TOP wall; absent values from the design (a missing wall angle is an error here).
-Record top_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, std::optional<double> Mach,
-               std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg, bool no_plot);
+Record top_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, const TopOverrides& given, bool no_plot);
 // The flow field inside the TOP wall (angles from the table when the design has none), or its
 // failure form.
-Record top_flow_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, std::optional<double> Mach,
-                    std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg, bool no_plot);
+Record top_flow_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, const TopOverrides& given,
+                    bool no_plot);
 GeneralFlowResult general_flow_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot,
-                                   std::optional<double> Mach, std::optional<double> theta_max_deg,
-                                   std::optional<double> theta_exit_deg, bool no_plot);
+                                   const TopOverrides& given, bool no_plot);
 // The TIC or TOP wall displaced by the boundary layer.
 Record displaced_tic_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, bool no_plot);
 Record displaced_top_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, bool no_plot);
@@ -51,12 +50,9 @@ Record top_performance_run(Axes* ax, const NozzleDesign& d, const PlotOptions& p
 
 Record run_MoC(Axes* ax, std::optional<double> Mach, bool no_plot);
 Record run_TIC(Axes* ax, std::optional<double> opt_Mach, std::optional<double> opt_truncation, bool no_plot);
-Record run_TOP(Axes* ax, std::optional<double> Ma_exit, std::optional<double> theta_max_deg,
-               std::optional<double> theta_exit_deg, bool no_plot);
-Record run_TOP_flow(Axes* ax, bool no_plot, std::optional<double> Mach_exit, std::optional<double> theta_max_deg,
-                    std::optional<double> theta_exit_deg);
-GeneralFlowResult run_Gen_Con_flow(Axes* ax, bool no_plot, std::optional<double> Mach_exit,
-                                   std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg);
+Record run_TOP(Axes* ax, const TopOverrides& given, bool no_plot);
+Record run_TOP_flow(Axes* ax, bool no_plot, const TopOverrides& given);
+GeneralFlowResult run_Gen_Con_flow(Axes* ax, bool no_plot, const TopOverrides& given);
 Record run_BL_displace_TIC(Axes* ax, bool no_plot);
 Record run_BL_displace_TOP(Axes* ax, bool no_plot);
 

@@ -14,16 +14,16 @@ namespace {
 using F = functions_MOC_GE_Sauer;
 }  // namespace
 
-GeneralFlowResult compute_general_flow(const NozzleDesign& d, std::optional<double> Mach_exit,
-                                       std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg)
+GeneralFlowResult compute_general_flow(const NozzleDesign& d, const TopOverrides& given)
 {
     const int n = d.grid.n_lines;
 
     // The TOP wall, taken as a polyline of straight segments (the throat arc too).
-    const double M = Mach_exit ? *Mach_exit : d.Mach_exit;
-    const double theta_exit =
-        required_angle(theta_exit_deg ? theta_exit_deg : d.parabola.theta_exit_deg, "theta_exit_deg");
-    const double theta_max = required_angle(theta_max_deg ? theta_max_deg : d.parabola.theta_max_deg, "theta_max_deg");
+    const double M = given.Mach ? *given.Mach : d.Mach_exit;
+    const double theta_exit = required_angle(given.theta_exit_deg ? given.theta_exit_deg : d.parabola.theta_exit_deg,
+                                             "theta_exit_deg");
+    const double theta_max =
+        required_angle(given.theta_max_deg ? given.theta_max_deg : d.parabola.theta_max_deg, "theta_max_deg");
     TopContour top = compute_top_contour(d, M, theta_max, theta_exit);
     GeneralFlowResult g;
     g.wall_x = std::move(top.x);

@@ -65,6 +65,14 @@ struct TopWall {
     double radius_at(double x) const;
 };
 
+// Values that replace the design's for one TOP: the exit Mach number and the two wall angles
+// (degrees). A search sets all three; a missing one is the design's.
+struct TopOverrides {
+    std::optional<double> Mach;
+    std::optional<double> theta_max_deg;
+    std::optional<double> theta_exit_deg;
+};
+
 // A wall angle a construction cannot do without: throws CalculationError naming `key` when
 // there is none.
 double required_angle(std::optional<double> angle_deg, const char* key);

@@ -26,17 +26,16 @@ double wall_angle(std::optional<double> override_deg, std::optional<double> desi
 
 }  // namespace
 
-TopFlow compute_top_flow(const NozzleDesign& d, std::optional<double> Mach_exit, std::optional<double> theta_max_deg,
-                         std::optional<double> theta_exit_deg)
+TopFlow compute_top_flow(const NozzleDesign& d, const TopOverrides& given)
 {
     const int n = d.grid.n_lines;
 
     // The wall: exit Mach number, expansion ratio and wall angles.
-    const double M = Mach_exit ? *Mach_exit : d.Mach_exit;
+    const double M = given.Mach ? *given.Mach : d.Mach_exit;
     const double epsilon = top_expansion_ratio(d, M);
     TopFlow flow;
-    flow.theta_max_deg = wall_angle(theta_max_deg, d.parabola.theta_max_deg, epsilon, true);
-    flow.theta_exit_deg = wall_angle(theta_exit_deg, d.parabola.theta_exit_deg, epsilon, false);
+    flow.theta_max_deg = wall_angle(given.theta_max_deg, d.parabola.theta_max_deg, epsilon, true);
+    flow.theta_exit_deg = wall_angle(given.theta_exit_deg, d.parabola.theta_exit_deg, epsilon, false);
     TopContour top = compute_top_contour(d, M, flow.theta_max_deg, flow.theta_exit_deg);
     const TopWall& wall = top.shape;
 

@@ -7,6 +7,7 @@
 
 #include "core/design.h"
 #include "core/record.h"
+#include "contours/top.h"
 #include "moc/ideal_contour.h"
 
 namespace vantorel {
@@ -27,13 +28,11 @@ struct TopFlow {
 // C+ characteristic meets the wall (the throat arc up to its end, then the parabola), to the
 // exit plane. Absent arguments come from the design, the angles from the angle table when the
 // design has none. Throws CalculationError when the wall folds back on itself (bad input).
-TopFlow compute_top_flow(const NozzleDesign& d, std::optional<double> Mach_exit, std::optional<double> theta_max_deg,
-                         std::optional<double> theta_exit_deg);
+TopFlow compute_top_flow(const NozzleDesign& d, const TopOverrides& given);
 
 // Net inside the TOP wall taken as a polyline, to the exit plane: every wall point on the
 // segment that the incoming characteristic meets. Throws CalculationError saying why when the
 // design has no valid flow, or when a wall angle is missing.
-GeneralFlowResult compute_general_flow(const NozzleDesign& d, std::optional<double> Mach_exit,
-                                       std::optional<double> theta_max_deg, std::optional<double> theta_exit_deg);
+GeneralFlowResult compute_general_flow(const NozzleDesign& d, const TopOverrides& given);
 
 }  // namespace vantorel

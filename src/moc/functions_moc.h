@@ -85,10 +85,10 @@ class functions_MOC_GE_Sauer {
 public:
     // ---- Gas-dynamic relations -----------------------------------------------------------
 
-    // Exit Mach number of the isentropic expansion from p_chamber to p_ambient. Throws
-    // CalculationError when that expansion has no supersonic solution (p_chamber <= p_ambient,
-    // or not finite). (A design's exit Mach number: NozzleDesign::exit_Mach.)
-    static double Mach_exit(double p_chamber, double p_ambient, double gamma);
+    // Exit Mach number of the isentropic expansion of the gas from its chamber pressure to
+    // p_ambient. Throws CalculationError when that expansion has no supersonic solution (chamber
+    // pressure not above p_ambient, or not finite). (A design's: NozzleDesign::exit_Mach.)
+    static double Mach_exit(const IdealGas& gas, double p_ambient);
 
     static double get_density_ideal_gas(double p, double R, double T);
     static double get_density_isentropic(double Ma, double rho0, double gamma);

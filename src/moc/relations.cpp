@@ -13,11 +13,10 @@ constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
 }  // namespace
 
-double functions_MOC_GE_Sauer::Mach_exit(double p_chamber, double p_ambient, double gamma)
+double functions_MOC_GE_Sauer::Mach_exit(const IdealGas& gas, double p_ambient)
 {
     NozzleDesign expansion;
-    expansion.gas.p0 = p_chamber;
-    expansion.gas.gamma = gamma;
+    expansion.gas = gas;
     expansion.ambient_pressure = p_ambient;
     expansion.Mach_exit = 0.0;  // from the pressures
     return expansion.exit_Mach();

@@ -171,9 +171,11 @@ struct SearchVariable {
     double half;
     std::vector<double> searched;  // the grid of the level before the last move, for the notes
 
-    SearchVariable(const char* name_, double lo, double hi, double lower, double upper, int n)
-        : name(name_), first_lo(lo), first_hi(hi), lower_limit(lower), upper_limit(upper), grid(linspace(lo, hi, n)),
-          half((hi - lo) / n)
+    // `limits`: the physical bounds of the variable (either may be infinite).
+    SearchVariable(const char* name_, SearchSettings::Range first_pass, SearchSettings::Range limits, int n)
+        : name(name_), first_lo(first_pass.from), first_hi(first_pass.to), lower_limit(limits.from),
+          upper_limit(limits.to), grid(linspace(first_pass.from, first_pass.to, n)),
+          half((first_pass.to - first_pass.from) / n)
     {
     }
 
@@ -250,7 +252,8 @@ int optimization_threads()
     // from the environment or a caller, is clamped rather than refused: it asks for "many".
     const int most = std::min(4 * cores, 256);
     if (const int set = g_threads.load(); set > 0) return std::min(set, most);
-    if (const char* env = std::getenv("VANTOREL_THREADS")) {
+    // The program never changes its environment, so no other thread writes it while this reads.
+    if (const char* env = std::getenv("VANTOREL_THREADS")) {  // NOLINT(concurrency-mt-unsafe)
         // Whole text only, and without atoi's undefined behaviour beyond the int range: a
         // count of digits too large for any integer is still a request for "many".
         const std::string_view text(env);
@@ -276,8 +279,8 @@ std::optional<SearchResult> run_optimize_TIC(const NozzleDesign& design, const S
 
     const bool recentre = search.recentre_on_edge;
     constexpr double kNoLimit = std::numeric_limits<double>::infinity();
-    SearchVariable mach("Mach", search.Mach.from, search.Mach.to, 1.2, kNoLimit, n);
-    SearchVariable trunc("truncation", search.truncation.from, search.truncation.to, 8.0, 100.0, n);
+    SearchVariable mach("Mach", search.Mach, {1.2, kNoLimit}, n);
+    SearchVariable trunc("truncation", search.truncation, {8.0, 100.0}, n);
     const std::vector<double>& Mach_grid = mach.grid;
     const std::vector<double>& truncation_grid = trunc.grid;
 
@@ -361,9 +364,9 @@ std::optional<SearchResult> run_optimize_TOP(const NozzleDesign& design, const S
 
     const bool recentre = search.recentre_on_edge;
     constexpr double kNoLimit = std::numeric_limits<double>::infinity();
-    SearchVariable mach("Mach", search.Mach.from, search.Mach.to, 1.2, kNoLimit, n);
-    SearchVariable initial("theta_initial", search.theta_initial.from, search.theta_initial.to, -kNoLimit, 80.0, n);
-    SearchVariable exit("theta_exit", search.theta_exit.from, search.theta_exit.to, 0.0, kNoLimit, n);
+    SearchVariable mach("Mach", search.Mach, {1.2, kNoLimit}, n);
+    SearchVariable initial("theta_initial", search.theta_initial, {-kNoLimit, 80.0}, n);
+    SearchVariable exit("theta_exit", search.theta_exit, {0.0, kNoLimit}, n);
     const std::vector<double>& Mach_grid = mach.grid;
     const std::vector<double>& ti_grid = initial.grid;
     const std::vector<double>& te_grid = exit.grid;

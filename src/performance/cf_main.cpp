@@ -198,7 +198,7 @@ PerformanceEvaluation evaluate_TIC(const NozzleDesign& d, std::optional<TicPoint
         TicExitSamples s = sample_cut_tic_exit(contour, d.grid.n_lines, mach);
         // The truncated contour's net is sized by the throat's mass flow: its momentum is
         // referred to that flow, and the mismatch is only recorded.
-        const ExitThrust exit = exit_thrust(s.y, s.Ma, s.theta, gas, /*refer_to_throat=*/true);
+        const ExitThrust exit = exit_thrust({s.y, s.Ma, s.theta}, gas, /*refer_to_throat=*/true);
         e = exit.plane;
         mismatch = exit.mismatch;
         on_plane = std::move(s.on_plane);
@@ -234,8 +234,8 @@ PerformanceEvaluation evaluate_TOP(const NozzleDesign& d, std::optional<TopPoint
     // that folds back is one more design without a flow, not the end of the search.
     TopFlow flow;
     try {
-        flow = point ? compute_top_flow(d, point->Mach, point->theta_max_deg, point->theta_exit_deg)
-                     : compute_top_flow(d, std::nullopt, std::nullopt, std::nullopt);
+        flow = point ? compute_top_flow(d, {point->Mach, point->theta_max_deg, point->theta_exit_deg})
+                     : compute_top_flow(d, {});
     } catch (const CalculationError& error) {
         if (!point) throw;
         return top_failure(error.what());
@@ -250,7 +250,7 @@ PerformanceEvaluation evaluate_TOP(const NozzleDesign& d, std::optional<TopPoint
 
     // The exit plane: the flow's crossings with it, from the axis to the lip, integrated over
     // the radius to second order.
-    const ExitThrust exit = exit_thrust(flow.exit_y, flow.exit_Ma, flow.exit_theta, gas, /*refer_to_throat=*/false);
+    const ExitThrust exit = exit_thrust({flow.exit_y, flow.exit_Ma, flow.exit_theta}, gas, /*refer_to_throat=*/false);
     if (!exit.failure.empty()) return top_failure(exit.failure);
     const ExitPlane& scaled = exit.plane;
 

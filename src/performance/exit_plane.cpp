@@ -16,9 +16,9 @@ constexpr double kDeg = std::numbers::pi / 180.0;
 // The exit plane from the axis (y = 0) to the lip, given by the flow state at increasing radii:
 // mass flow, momentum and pressure thrust and divergence loss by the trapezoidal rule over the
 // radius (of integrands 2 pi y f(y), second order in the spacing). Nothing is rescaled.
-ExitPlane integrate_exit_plane(std::span<const double> y, std::span<const double> Ma, std::span<const double> theta,
-                               const ExitGas& gas)
+ExitPlane integrate_exit_plane(const ExitSamples& samples, const ExitGas& gas)
 {
+    const std::span<const double> y = samples.y, Ma = samples.Ma, theta = samples.theta;
     const std::size_t n = y.size();
     std::vector<double> mdot(n), V(n);
     ExitPlane e;
@@ -51,11 +51,10 @@ constexpr double kMassMismatchPercent = 2.0;
 // describe the flow. A mass flow given by the user scales the momentum thrust (the pressure term
 // and the throat area in C_F stay). With `refer_to_throat` the momentum is first referred to the
 // throat's mass flow (the mismatch is then only recorded); otherwise nothing else is rescaled.
-ExitThrust exit_thrust(std::span<const double> y, std::span<const double> Ma, std::span<const double> theta,
-                       const ExitGas& gas, bool refer_to_throat)
+ExitThrust exit_thrust(const ExitSamples& samples, const ExitGas& gas, bool refer_to_throat)
 {
     ExitThrust t;
-    const ExitPlane e = integrate_exit_plane(y, Ma, theta, gas);
+    const ExitPlane e = integrate_exit_plane(samples, gas);
     const double throat = gas.throat_massflow;
     t.mismatch = (e.massflow - throat) / throat * 100.0;
     if (!(std::abs(t.mismatch) <= kMassMismatchPercent))

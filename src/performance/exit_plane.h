@@ -26,18 +26,22 @@ struct ExitGas {
     double throat_area() const { return area::circle(rad_throat); }
 };
 
+// The flow state on an exit plane at increasing radii (mm) from the axis to the lip: Mach
+// numbers and flow angles (degrees). Three sequences of one length.
+struct ExitSamples {
+    std::span<const double> y, Ma, theta;
+};
+
 struct ExitPlane {
     double thrust = 0, F_pressure = 0, massflow = 0, p_exit = 0;
     double momentum = 0;        // the momentum part of the thrust, N
     DivergenceLoss divergence;  // of the mass flows the thrust uses
 };
 
-// The exit plane from the axis (y = 0) to the lip, given by the flow state at increasing radii
-// (mm), Mach numbers and flow angles (degrees): mass flow, momentum and pressure thrust and
+// The exit plane from the axis (y = 0) to the lip: mass flow, momentum and pressure thrust and
 // divergence loss by the trapezoidal rule over the radius (of integrands 2 pi y f(y), second
 // order in the spacing). Nothing is rescaled.
-ExitPlane integrate_exit_plane(std::span<const double> y, std::span<const double> Ma, std::span<const double> theta,
-                               const ExitGas& gas);
+ExitPlane integrate_exit_plane(const ExitSamples& samples, const ExitGas& gas);
 
 // The exit plane of an evaluation: integrated, checked against the throat, and scaled.
 struct ExitThrust {
@@ -52,8 +56,7 @@ struct ExitThrust {
 // pressure term and the throat area in C_F stay). With `refer_to_throat` the momentum is first
 // referred to the throat's mass flow (the mismatch is then only recorded); otherwise nothing
 // else is rescaled.
-ExitThrust exit_thrust(std::span<const double> y, std::span<const double> Ma, std::span<const double> theta,
-                       const ExitGas& gas, bool refer_to_throat);
+ExitThrust exit_thrust(const ExitSamples& samples, const ExitGas& gas, bool refer_to_throat);
 
 // No nozzle of expansion ratio (Y / r_t)^2 gives more thrust than the 1-D ideal one: a thrust
 // coefficient more than 0.1 % above it is a fault of the evaluation, not a result. Returns why,

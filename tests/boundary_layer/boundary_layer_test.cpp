@@ -66,7 +66,7 @@ TEST_F(FreshStore, CorrectionsBuildTheirContourFromTheStore)
     EXPECT_EQ(tic.size(), 2u);
 
     const Record top = run_BL_displace_TOP(nullptr, true);
-    const Record flow = run_TOP_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt);
+    const Record flow = run_TOP_flow(nullptr, true, {});
     EXPECT_EQ(top.at("x_wall_ideal"), flow.at("contour_x"));
     EXPECT_EQ(top.at("y_wall_ideal"), flow.at("contour_y"));
     EXPECT_EQ(top.at("Ma_contour"), flow.at("Mach_wall"));

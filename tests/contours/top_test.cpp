@@ -25,7 +25,7 @@ constexpr double kDeg = std::numbers::pi / 180.0;
 
 TEST_F(FreshStore, ParabolaWallAtTheDefaults)
 {
-    const Record r = run_TOP(nullptr, std::nullopt, std::nullopt, std::nullopt, true);
+    const Record r = run_TOP(nullptr, {}, true);
     std::vector<std::string> names;
     for (const auto& [n, v] : r.entries()) names.push_back(n);
     EXPECT_EQ(names, (std::vector<std::string>{"contour_x", "contour_y", "Error", "Error_no_exit_point",
@@ -66,7 +66,7 @@ TEST_F(FreshStore, ParabolaLeavesTheArcAtThetaMaxAndMeetsTheExitAtThetaExit)
     // end and the last chord into the exit; on the Bezier parabola with 39 intervals the
     // chord angle lies within half an interval's turning of the end tangent.
     for (auto [tmax, texit] : {std::pair{33.0, 0.0}, std::pair{40.0, 8.0}}) {
-        const Record r = run_TOP(nullptr, std::nullopt, tmax, texit, true);
+        const Record r = run_TOP(nullptr, {std::nullopt, tmax, texit}, true);
         const Sequence& x = r.sequence("contour_x");
         const Sequence& y = r.sequence("contour_y");
         const double first = std::atan2(y[40] - y[39], x[40] - x[39]) / kDeg;
@@ -82,16 +82,16 @@ TEST_F(FreshStore, ParabolaLeavesTheArcAtThetaMaxAndMeetsTheExitAtThetaExit)
 TEST_F(FreshStore, ParabolaEdgeCases)
 {
     parameters().set("n_lines", 2);
-    const Record two = run_TOP(nullptr, std::nullopt, std::nullopt, std::nullopt, true);
+    const Record two = run_TOP(nullptr, {}, true);
     EXPECT_EQ(two.sequence("contour_x").size(), 3u);  // throat, arc end, exit
 
     parameters().set("n_lines", 10);
-    EXPECT_TRUE(test::throws_with<CalculationError>([] { run_TOP(nullptr, std::nullopt, 20.0, 20.0, true); },
+    EXPECT_TRUE(test::throws_with<CalculationError>([] { run_TOP(nullptr, {std::nullopt, 20.0, 20.0}, true); },
                                                     "parallel"));
 
     // An exit Mach number of 0 means the one derived from the pressures.
     parameters().set("Mach_exit", 0.0);
-    const double derived = functions_MOC_GE_Sauer::Mach_exit(20600000.0, 101325.0, 1.2);
+    const double derived = functions_MOC_GE_Sauer::Mach_exit(IdealGas{1.2, 461.52, 3573.0, 20600000.0}, 101325.0);
     EXPECT_EQ(top_expansion_ratio(test::stored_design(), 0.0), T::get_epsilon(derived, 1.2));
     parameters().set("epsilon", 12.5);
     EXPECT_EQ(top_expansion_ratio(test::stored_design(), 3.0), 12.5);
@@ -112,13 +112,13 @@ TEST_F(FreshStore, AWallThatFoldsBackIsRejectedNamingTheThreeInputs)
         if (*c.epsilon) parameters().set("epsilon", std::stod(c.epsilon));
         for (const char* name : {"theta_max_deg", "theta_exit_deg", "Mach_exit", "folds back"}) {
             EXPECT_TRUE(test::throws_with<CalculationError>(
-                [&] { run_TOP(nullptr, c.M, c.theta_max, c.theta_exit, true); }, name))
+                [&] { run_TOP(nullptr, {c.M, c.theta_max, c.theta_exit}, true); }, name))
                 << c.M << " " << c.theta_max << "/" << c.theta_exit << " " << name;
         }
     }
     // A wall that does not fold is accepted, with x growing along it.
     parameters().set("epsilon", false);
-    const Record ok = run_TOP(nullptr, 4.75, 30.0, 8.0, true);
+    const Record ok = run_TOP(nullptr, {4.75, 30.0, 8.0}, true);
     const Sequence& x = ok.sequence("contour_x");
     for (std::size_t i = 1; i < x.size(); ++i) EXPECT_GT(x[i], x[i - 1]) << i;
 }
@@ -229,7 +229,7 @@ std::string outside_the_nozzle(const Record& r)
 
 TEST_F(TopFlow, RecordNetAndWallValues)
 {
-    const Record r = run_TOP_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt);
+    const Record r = run_TOP_flow(nullptr, true, {});
     std::vector<std::string> names;
     for (const auto& [n, v] : r.entries()) names.push_back(n);
     EXPECT_EQ(names, (std::vector<std::string>{"contour_x", "contour_y", "Mach_wall", "theta_wall", "x", "y", "theta",
@@ -255,8 +255,8 @@ TEST_F(TopFlow, RecordNetAndWallValues)
 
     // With the expansion ratio fixed, the exit Mach number changes nothing.
     parameters().set("epsilon", 60.0);
-    EXPECT_TRUE(same_values(run_TOP_flow(nullptr, true, 3.0, std::nullopt, std::nullopt).sequence("x"),
-                            run_TOP_flow(nullptr, true, 5.0, std::nullopt, std::nullopt).sequence("x")));
+    EXPECT_TRUE(same_values(run_TOP_flow(nullptr, true, {3.0, std::nullopt, std::nullopt}).sequence("x"),
+                            run_TOP_flow(nullptr, true, {5.0, std::nullopt, std::nullopt}).sequence("x")));
 }
 
 TEST_F(TopFlow, WholeBoundedNetAndExitMassOverTheDesignTable)
@@ -274,7 +274,7 @@ TEST_F(TopFlow, WholeBoundedNetAndExitMassOverTheDesignTable)
                 test::FreshStore::SetUp();
                 parameters().set("n_lines", n);
                 if (table) parameters().set("theta_max_deg", nullptr), parameters().set("theta_exit_deg", nullptr);
-                const Record r = run_TOP_flow(nullptr, true, M, std::nullopt, std::nullopt);
+                const Record r = run_TOP_flow(nullptr, true, {M, std::nullopt, std::nullopt});
                 ASSERT_TRUE(r.has("x")) << "n " << n << ", M " << M << ": " << r.text("failure_reason");
                 EXPECT_EQ(outside_the_nozzle(r), "") << "n " << n << ", M " << M;
                 if (n == 20) continue;  // too coarse for the short Mach 2.5 wall (3.7 %)
@@ -303,7 +303,7 @@ TEST_F(TopFlow, AnyDesignGivesAWholeNetOrSaysWhy)
         parameters().set("rad_arc", (0.3 + u(rng) * 3) * 261.0);
         Record r;
         try {
-            r = run_TOP_flow(nullptr, true, M, tmax, texit);
+            r = run_TOP_flow(nullptr, true, {M, tmax, texit});
         } catch (const CalculationError& e) {
             EXPECT_NE(std::string(e.what()).find("folds back"), std::string::npos) << e.what();
             continue;
@@ -333,20 +333,20 @@ TEST_F(TopFlow, StoredAnglesOrTheTable)
     parameters().set("theta_exit_deg", nullptr);
     const double eps = T::get_epsilon(4.75, 1.2);
     const auto [tmax, texit] = TOP_Data::get_theta_from_graph(TOP_Data::data, eps);
-    const Record from_table = run_TOP_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt);
+    const Record from_table = run_TOP_flow(nullptr, true, {});
     EXPECT_EQ(from_table.real("theta_max_deg"), tmax);
     EXPECT_EQ(from_table.real("theta_exit_deg"), texit);
     EXPECT_TRUE(same_values(from_table.sequence("x"),
-                            run_TOP_flow(nullptr, true, std::nullopt, tmax, texit).sequence("x")));
+                            run_TOP_flow(nullptr, true, {std::nullopt, tmax, texit}).sequence("x")));
     EXPECT_FALSE(same_values(from_table.sequence("x"),
-                             run_TOP_flow(nullptr, true, std::nullopt, 33.0, 0.0).sequence("x")));
+                             run_TOP_flow(nullptr, true, {std::nullopt, 33.0, 0.0}).sequence("x")));
 }
 
 TEST_F(TopFlow, FailuresEndOrderly)
 {
     // Each design without a valid flow gives the failure form: the three flags and why.
     auto failure_reason = [] {
-        const Record f = run_TOP_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt);
+        const Record f = run_TOP_flow(nullptr, true, {});
         std::vector<std::string> names;
         for (const auto& [n, v] : f.entries()) names.push_back(n);
         EXPECT_EQ(names, (std::vector<std::string>{"Error_no_exit_point", "Error_too_high_mach", "Error_TOP_main",
@@ -370,7 +370,7 @@ TEST_F(TopFlow, FailuresEndOrderly)
     parameters().set("theta_max_deg", 10.0);
     parameters().set("theta_exit_deg", 9.99);
     EXPECT_TRUE(test::throws_with<CalculationError>(
-        [] { run_TOP_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt); }, "folds back"));
+        [] { run_TOP_flow(nullptr, true, {}); }, "folds back"));
 }
 
 TEST_F(TopFlow, GeneralContourAgreesWithTheTopFlowOnTheWall)
@@ -382,8 +382,8 @@ TEST_F(TopFlow, GeneralContourAgreesWithTheTopFlowOnTheWall)
     std::vector<double> worst;
     for (int n : {20, 40}) {
         parameters().set("n_lines", n);
-        const Record f = run_TOP_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt);
-        const GeneralFlowResult g = run_Gen_Con_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt);
+        const Record f = run_TOP_flow(nullptr, true, {});
+        const GeneralFlowResult g = run_Gen_Con_flow(nullptr, true, {});
         for (const Sequence* s : {&g.x, &g.y, &g.Ma, &g.V})
             for (double v : *s) ASSERT_TRUE(std::isfinite(v));
         for (double x : g.x) EXPECT_LE(x, g.wall_x.back());
@@ -400,7 +400,7 @@ TEST_F(TopFlow, GeneralContourAgreesWithTheTopFlowOnTheWall)
 
 TEST_F(TopFlow, GeneralContourWallValuesFromThroatToExit)
 {
-    const GeneralFlowResult g = run_Gen_Con_flow(nullptr, true, std::nullopt, std::nullopt, std::nullopt);
+    const GeneralFlowResult g = run_Gen_Con_flow(nullptr, true, {});
     EXPECT_FALSE(g.has("contour_x"));
     ASSERT_EQ(g.wall_x.size(), 39u);
     EXPECT_EQ(g.wall_Mach.size(), 39u);

@@ -21,7 +21,7 @@ TEST_F(FreshStore, MachExitTakesTheStoredValueOrExpandsToAmbient)
     EXPECT_EQ(test::stored_design().exit_Mach(), 4.75);  // the given value wins whatever the pressures
 
     parameters().set("Mach_exit", 0.0);
-    const double Me = F::Mach_exit(20600000.0, 101325.0, 1.2);
+    const double Me = F::Mach_exit(IdealGas{1.2, 461.52, 3573.0, 20600000.0}, 101325.0);
     // Hand value: sqrt(((20.6e6/101325)^(0.2/1.2) - 1) / 0.1).
     EXPECT_TRUE(close(Me, 3.774769485790206, 1e-14));
     // The expansion ends at ambient pressure: p(Me) from the isentropic relation is Env_P.
@@ -29,7 +29,7 @@ TEST_F(FreshStore, MachExitTakesTheStoredValueOrExpandsToAmbient)
 
     // No supersonic expansion exists when the chamber does not exceed ambient pressure.
     for (double p0 : {101325.0, 5e4, std::nan("")})
-        EXPECT_TRUE(test::throws_with<CalculationError>([&] { F::Mach_exit(p0, 101325.0, 1.2); }, "CC_P"));
+        EXPECT_TRUE(test::throws_with<CalculationError>([&] { F::Mach_exit(IdealGas{1.2, 461.52, 3573.0, p0}, 101325.0); }, "CC_P"));
 }
 
 TEST(InitialValueLine, RadiiAndSauerParabola)

@@ -35,7 +35,7 @@ TEST(ExitPlane, AUniformDiscGivesTheOneDimensionalThrustAndItsAngleTheDivergence
     const double A = area::circle(800.0);
     for (double angle : {0.0, 10.0, 30.0}) {
         const Disc d(angle);
-        const ExitPlane e = integrate_exit_plane(d.y, d.Ma, d.t, g);
+        const ExitPlane e = integrate_exit_plane({d.y, d.Ma, d.t}, g);
         const double c = std::cos(angle * std::numbers::pi / 180.0);
         const double rho = g.gas.density(d.M), V = g.gas.velocity(d.M), p = g.gas.pressure(d.M);
         // 2 pi y f is linear in y for a uniform state: the trapezoidal rule is exact.
@@ -50,21 +50,21 @@ TEST(ExitPlane, AUniformDiscGivesTheOneDimensionalThrustAndItsAngleTheDivergence
 TEST(ExitPlane, MassMismatchWithTheThroatRefusesAndAGivenMassFlowScalesTheMomentum)
 {
     const Disc d;
-    const double m = integrate_exit_plane(d.y, d.Ma, d.t, gas(1.0, 1.0)).massflow;
+    const double m = integrate_exit_plane({d.y, d.Ma, d.t}, gas(1.0, 1.0)).massflow;
 
     // Within 2 % of the throat's flow the plane describes the design; the momentum thrust is
     // that of the design mass flow, the pressure term stays.
-    const ExitThrust ok = exit_thrust(d.y, d.Ma, d.t, gas(m * 1.01, 2 * m * 1.01), false);
+    const ExitThrust ok = exit_thrust({d.y, d.Ma, d.t}, gas(m * 1.01, 2 * m * 1.01), false);
     EXPECT_TRUE(ok.failure.empty());
     EXPECT_TRUE(close(ok.mismatch, (1 / 1.01 - 1) * 100, 1e-12));
-    const ExitPlane plain = integrate_exit_plane(d.y, d.Ma, d.t, gas(m, m));
+    const ExitPlane plain = integrate_exit_plane({d.y, d.Ma, d.t}, gas(m, m));
     EXPECT_TRUE(close(ok.plane.momentum, 2 * plain.momentum, 1e-12));
     EXPECT_EQ(ok.plane.F_pressure, plain.F_pressure);
 
     // Beyond it the evaluation says why; referred to the throat, the plane's own flow is scaled.
-    const ExitThrust bad = exit_thrust(d.y, d.Ma, d.t, gas(m * 1.05, m * 1.05), false);
+    const ExitThrust bad = exit_thrust({d.y, d.Ma, d.t}, gas(m * 1.05, m * 1.05), false);
     EXPECT_NE(bad.failure.find("differs from the flow through the throat"), std::string::npos);
-    const ExitThrust referred = exit_thrust(d.y, d.Ma, d.t, gas(m * 1.05, m * 1.05), true);
+    const ExitThrust referred = exit_thrust({d.y, d.Ma, d.t}, gas(m * 1.05, m * 1.05), true);
     EXPECT_TRUE(close(referred.plane.massflow, m * 1.05, 1e-12));
 }
 
