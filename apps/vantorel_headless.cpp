@@ -23,16 +23,16 @@
 
 #include "app/dispatcher.h"
 #include "core/errors.h"
-#include "io/parameters.h"
-#include "io/validation.h"
 #include "figures/figure.h"
 #include "io/atomic_file.h"
 #include "io/efficiency_report.h"
 #include "io/error_estimate_text.h"
 #include "io/headless_options.h"
+#include "io/parameters.h"
 #include "io/project_file.h"
 #include "io/record_json.h"
 #include "io/set_option.h"
+#include "io/validation.h"
 #include "io/wall_csv.h"
 #include "render/render.h"
 
@@ -104,8 +104,8 @@ std::vector<PendingFile> requested_files(const HeadlessOptions& options, const s
         if (!result)
             throw std::runtime_error("the calculation returned no result to write to " + options.record->string());
         const auto* general = std::get_if<GeneralFlowResult>(&*result);
-        files.push_back({*options.record,
-                         general ? general_flow_to_json(*general) : record_to_json(std::get<Record>(*result))});
+        files.push_back(
+            {*options.record, general ? general_flow_to_json(*general) : record_to_json(std::get<Record>(*result))});
     }
     if (options.csv) {
         std::span<const double> x, y;
@@ -146,8 +146,7 @@ void check_writable(const std::vector<PendingFile>& files, const HeadlessOptions
         if (!fs::is_directory(needed, ec))
             throw FileError("cannot write \"" + f.path.string() + "\": the folder \"" + needed.string() +
                             "\" does not exist");
-        if (fs::is_directory(f.path, ec))
-            throw FileError("cannot write \"" + f.path.string() + "\": it is a folder");
+        if (fs::is_directory(f.path, ec)) throw FileError("cannot write \"" + f.path.string() + "\": it is a folder");
     }
 }
 

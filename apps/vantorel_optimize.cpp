@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "io/parameters.h"
-#include "io/validation.h"
+#include "app/entries.h"
 #include "io/atomic_file.h"
 #include "io/headless_options.h"
+#include "io/parameters.h"
 #include "io/project_file.h"
 #include "io/record_json.h"
 #include "io/set_option.h"
-#include "app/entries.h"
+#include "io/validation.h"
 
 using namespace vantorel;
 
@@ -35,7 +35,8 @@ int main(int argc, char** argv)
         std::cerr << program << ": " << e.what() << "\n"
                   << "usage: " << program << " [--project FILE] [--set KEY=VALUE]... [--record FILE]\n"
                   << "Searches the design of highest thrust coefficient: --set optimize_TIC=1 (the default\n"
-                  << "when neither is set) or --set optimize_TOP=1. VANTOREL_THREADS sets the evaluating threads (at most 4 per core and 256; larger values are clamped).\n";
+                  << "when neither is set) or --set optimize_TOP=1. VANTOREL_THREADS sets the evaluating threads (at "
+                     "most 4 per core and 256; larger values are clamped).\n";
         return 2;
     }
     if (options.help) {

@@ -2,12 +2,12 @@
 #include <benchmark/benchmark.h>
 
 #include "app/entries.h"
-#include "io/parameters.h"
 #include "contours/tic.h"
 #include "contours/top_flow.h"
-#include "performance/cf_main.h"
 #include "core/console.h"
+#include "io/parameters.h"
 #include "moc/ideal_contour.h"
+#include "performance/cf_main.h"
 
 using namespace vantorel;
 
@@ -31,8 +31,7 @@ BENCHMARK(BM_run_TIC)->Unit(benchmark::kMillisecond);
 void BM_run_TOP_flow(benchmark::State& state)
 {
     ScopedFreshParameters store;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(run_TOP_flow(nullptr, true, {}));
+    for (auto _ : state) benchmark::DoNotOptimize(run_TOP_flow(nullptr, true, {}));
 }
 BENCHMARK(BM_run_TOP_flow)->Unit(benchmark::kMillisecond);
 
@@ -41,8 +40,7 @@ void BM_run_Cf_TIC(benchmark::State& state)
 {
     ScopedFreshParameters store;
     ThreadConsoleRedirect quiet([](std::string_view) {});
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Cf::run_Cf_TIC(nullptr, state.range(0) != 0));
+    for (auto _ : state) benchmark::DoNotOptimize(Cf::run_Cf_TIC(nullptr, state.range(0) != 0));
 }
 BENCHMARK(BM_run_Cf_TIC)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -50,8 +48,7 @@ void BM_run_Cf_TOP(benchmark::State& state)
 {
     ScopedFreshParameters store;
     ThreadConsoleRedirect quiet([](std::string_view) {});
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Cf::run_Cf_TOP(nullptr, state.range(0) != 0));
+    for (auto _ : state) benchmark::DoNotOptimize(Cf::run_Cf_TOP(nullptr, state.range(0) != 0));
 }
 BENCHMARK(BM_run_Cf_TOP)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 }  // namespace

@@ -21,8 +21,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "io/parameters.h"
 #include "io/json_text.h"
+#include "io/parameters.h"
 #include "io/project_file.h"
 #include "io/set_option.h"
 
@@ -69,8 +69,8 @@ bool printable_output_is_clean(std::string_view text)
         }
         const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
         if (code < smallest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return false;
-        if (code <= 0x9F || code == 0x061C || (code >= 0x200B && code <= 0x200F) || (code >= 0x2028 && code <= 0x202E) ||
-            (code >= 0x2060 && code <= 0x2069) || code == 0xFEFF)
+        if (code <= 0x9F || code == 0x061C || (code >= 0x200B && code <= 0x200F) ||
+            (code >= 0x2028 && code <= 0x202E) || (code >= 0x2060 && code <= 0x2069) || code == 0xFEFF)
             return false;
         i += length;
     }

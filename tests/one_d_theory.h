@@ -26,8 +26,8 @@ inline double supersonic_mach(double area, double g)
 inline double choked_massflow(double g)
 {
     const double T0 = 3573.0, R = 461.52, rho0 = 20600000.0 / (R * T0);
-    return rho0 * std::pow(2 / (g + 1), 1 / (g - 1)) * std::sqrt(2 * g * R * T0 / (g + 1)) * std::numbers::pi *
-           0.261 * 0.261;
+    return rho0 * std::pow(2 / (g + 1), 1 / (g - 1)) * std::sqrt(2 * g * R * T0 / (g + 1)) * std::numbers::pi * 0.261 *
+           0.261;
 }
 
 }  // namespace vantorel::test

@@ -27,8 +27,7 @@ struct Measures {
 
 Measures measures_of(const Record& r, Estimated kind, double r_t)
 {
-    if (kind == Estimated::TICPerformance)
-        return {r.real("ExpansionRatio"), r.real("nozzle_length"), r.real("Cf")};
+    if (kind == Estimated::TICPerformance) return {r.real("ExpansionRatio"), r.real("nozzle_length"), r.real("Cf")};
     const double y_e = r.sequence("contour_y").back();
     return {(y_e / r_t) * (y_e / r_t), r.sequence("contour_x").back(), std::nullopt};
 }

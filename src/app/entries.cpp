@@ -52,23 +52,22 @@ Record top_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, const T
     const double M = given.Mach ? *given.Mach : d.Mach_exit;
     const double theta_max =
         required_angle(given.theta_max_deg ? given.theta_max_deg : d.parabola.theta_max_deg, "theta_max_deg");
-    const double theta_exit = required_angle(given.theta_exit_deg ? given.theta_exit_deg : d.parabola.theta_exit_deg,
-                                             "theta_exit_deg");
+    const double theta_exit =
+        required_angle(given.theta_exit_deg ? given.theta_exit_deg : d.parabola.theta_exit_deg, "theta_exit_deg");
     TopContour c = compute_top_contour(d, M, theta_max, theta_exit);
     if (!no_plot) draw_top_contour(ax, c, plot);
     return record_of(std::move(c));
 }
 
-Record top_flow_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, const TopOverrides& given,
-                    bool no_plot)
+Record top_flow_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, const TopOverrides& given, bool no_plot)
 {
     TopFlow f = compute_top_flow(d, given);
     if (!no_plot && !f.failed()) draw_top_flow(ax, f, d.gas, plot);
     return record_of(std::move(f));
 }
 
-GeneralFlowResult general_flow_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot,
-                                   const TopOverrides& given, bool no_plot)
+GeneralFlowResult general_flow_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, const TopOverrides& given,
+                                   bool no_plot)
 {
     GeneralFlowResult g = compute_general_flow(d, given);
     if (!no_plot) draw_general_flow(ax, g, plot);
@@ -96,8 +95,8 @@ Record displaced_top_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plo
         displaced = displace_wall(d, flow.wall_x, flow.wall_y, flow.wall_Mach, flow.wall_theta);
         if (!no_plot)
             draw_corrected_wall(ax,
-                                {FlowFieldMember::BoundaryLayerTOP, displaced.x, displaced.y, flow.wall_x,
-                                 flow.wall_y, flow.net.x, flow.net.y, flow.net.Ma, flow.net.V},
+                                {FlowFieldMember::BoundaryLayerTOP, displaced.x, displaced.y, flow.wall_x, flow.wall_y,
+                                 flow.net.x, flow.net.y, flow.net.Ma, flow.net.V},
                                 d.gas, plot);
     }
     return displaced_top_record(std::move(displaced), std::move(flow));
@@ -156,7 +155,8 @@ Record run_BL_displace_TOP(Axes* ax, bool no_plot)
 
 Record Cf::run_Cf_TIC(Axes* ax, bool boundary_layer)
 {
-    return tic_performance_run(ax, stored_design(), stored_plot_options(), boundary_layer, truncation_text_from_store(parameters()));
+    return tic_performance_run(ax, stored_design(), stored_plot_options(), boundary_layer,
+                               truncation_text_from_store(parameters()));
 }
 
 Record Cf::run_Cf_TOP(Axes* ax, bool boundary_layer)

@@ -8,8 +8,8 @@
 
 #include <optional>
 
-#include "core/design.h"
 #include "contours/top.h"
+#include "core/design.h"
 #include "core/record.h"
 #include "figures/plot_options.h"
 #include "optimization/optimization.h"
@@ -32,10 +32,9 @@ Record tic_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, std::op
 Record top_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, const TopOverrides& given, bool no_plot);
 // The flow field inside the TOP wall (angles from the table when the design has none), or its
 // failure form.
-Record top_flow_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, const TopOverrides& given,
-                    bool no_plot);
-GeneralFlowResult general_flow_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot,
-                                   const TopOverrides& given, bool no_plot);
+Record top_flow_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, const TopOverrides& given, bool no_plot);
+GeneralFlowResult general_flow_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, const TopOverrides& given,
+                                   bool no_plot);
 // The TIC or TOP wall displaced by the boundary layer.
 Record displaced_tic_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, bool no_plot);
 Record displaced_top_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, bool no_plot);

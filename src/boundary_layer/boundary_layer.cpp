@@ -46,7 +46,8 @@ std::vector<double> running_length(std::span<const double> x, std::span<const do
     if (x.empty()) return s;
     s.push_back(0.0);
     for (std::size_t i = 1; i < x.size(); ++i)
-        s.push_back(s.back() + std::sqrt((x[i] - x[i - 1]) * (x[i] - x[i - 1]) + (y[i] - y[i - 1]) * (y[i] - y[i - 1])));
+        s.push_back(s.back() +
+                    std::sqrt((x[i] - x[i - 1]) * (x[i] - x[i - 1]) + (y[i] - y[i - 1]) * (y[i] - y[i - 1])));
     return s;
 }
 

@@ -20,8 +20,8 @@ GeneralFlowResult compute_general_flow(const NozzleDesign& d, const TopOverrides
 
     // The TOP wall, taken as a polyline of straight segments (the throat arc too).
     const double M = given.Mach ? *given.Mach : d.Mach_exit;
-    const double theta_exit = required_angle(given.theta_exit_deg ? given.theta_exit_deg : d.parabola.theta_exit_deg,
-                                             "theta_exit_deg");
+    const double theta_exit =
+        required_angle(given.theta_exit_deg ? given.theta_exit_deg : d.parabola.theta_exit_deg, "theta_exit_deg");
     const double theta_max =
         required_angle(given.theta_max_deg ? given.theta_max_deg : d.parabola.theta_max_deg, "theta_max_deg");
     TopContour top = compute_top_contour(d, M, theta_max, theta_exit);

@@ -1,10 +1,10 @@
 #include "contours/tic.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <limits>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "core/console.h"
 #include "core/errors.h"
@@ -66,8 +66,7 @@ Criterion choose_criterion(const Truncation& t, std::optional<double> opt_trunca
     const double max_width = t.max_width;
     const double exit_angle = t.exit_angle;
     // A criterion is set when it is non-zero (false counts as zero, a negative value as set).
-    const bool l = max_length != 0.0, p = percent != 0.0, e = ER != 0.0, w = max_width != 0.0,
-               a = exit_angle != 0.0;
+    const bool l = max_length != 0.0, p = percent != 0.0, e = ER != 0.0, w = max_width != 0.0, a = exit_angle != 0.0;
     const int count = l + p + e + w + a;
 
     if (opt_truncation || (count == 1 && p)) {
@@ -114,8 +113,9 @@ TicContour compute_tic(const NozzleDesign& d, double Mach_exit, std::optional<do
         }
     }
     if (!cut && criterion.expansion_ratio)
-        throw CalculationError("desired Expansion Ratio can not be achieved with this contour\n"
-                               "increase (Mach_exit) in parameters or decrease (ER) in parameters");
+        throw CalculationError(
+            "desired Expansion Ratio can not be achieved with this contour\n"
+            "increase (Mach_exit) in parameters or decrease (ER) in parameters");
     if (cut && *cut == 0)
         throw CalculationError("The truncation criterion " + criterion.description +
                                " is met already at the throat point (x = 0, y = rad_throat), so no wall would "

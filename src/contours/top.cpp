@@ -18,14 +18,13 @@ using F = functions_MOC_GE_Sauer;
 
 double TOP_functions::get_epsilon(double M, double gamma)
 {
-    return 1.0 / M * std::pow(2.0 / (gamma + 1.0) * (1.0 + (gamma - 1.0) / 2.0 * M * M),
-                              (gamma + 1.0) / (2.0 * (gamma - 1.0)));
+    return 1.0 / M *
+           std::pow(2.0 / (gamma + 1.0) * (1.0 + (gamma - 1.0) / 2.0 * M * M), (gamma + 1.0) / (2.0 * (gamma - 1.0)));
 }
 
 double required_angle(std::optional<double> angle_deg, const char* key)
 {
-    if (!angle_deg)
-        throw CalculationError("Parameter '" + std::string(key) + "' needs a number, but holds no value");
+    if (!angle_deg) throw CalculationError("Parameter '" + std::string(key) + "' needs a number, but holds no value");
     return *angle_deg;
 }
 
@@ -52,8 +51,8 @@ Point2 TOP_functions::get_straight_intersection(double m1, double b1, double m2,
     return {x, m1 * x + b1};
 }
 
-Point2 TOP_functions::get_line_intersection(double x1, double y1, double x2, double y2, double x3, double y3,
-                                            double x4, double y4)
+Point2 TOP_functions::get_line_intersection(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                                            double y4)
 {
     const double D = (x1 - x2) * (y3 - y4) - (y1 - y2) * (x3 - x4);
     const double c12 = x1 * y2 - y1 * x2;
@@ -84,8 +83,8 @@ std::vector<double> TOP_functions::interpolate_to_length(Span data, std::size_t 
 }
 
 const std::vector<TOP_Data::Row> TOP_Data::data = {
-    {3.5, 20.8, 14.9}, {4, 21.6, 14.0}, {5, 23, 12.9},  {6, 23.9, 12},   {7, 24.8, 11.4},
-    {8, 25.3, 11.1},   {9, 25.9, 10.8}, {10, 26.3, 10.4}, {20, 28.8, 9},  {30, 30, 8.3},
+    {3.5, 20.8, 14.9}, {4, 21.6, 14.0}, {5, 23, 12.9},    {6, 23.9, 12}, {7, 24.8, 11.4},
+    {8, 25.3, 11.1},   {9, 25.9, 10.8}, {10, 26.3, 10.4}, {20, 28.8, 9}, {30, 30, 8.3},
     {40, 31, 7.9},     {50, 31.7, 7.6}, {100, 33.7, 6.9},
 };
 
@@ -100,7 +99,8 @@ std::pair<double, double> TOP_Data::get_theta_from_graph(const std::vector<Row>&
             const Row& lo = table[i];
             const Row& hi = table[i + 1];
             const double w = (epsilon - lo.epsilon) / (hi.epsilon - lo.epsilon);
-            return {lo.theta_max + w * (hi.theta_max - lo.theta_max), lo.theta_exit + w * (hi.theta_exit - lo.theta_exit)};
+            return {lo.theta_max + w * (hi.theta_max - lo.theta_max),
+                    lo.theta_exit + w * (hi.theta_exit - lo.theta_exit)};
         }
     }
     // Only an undefined epsilon gets here (every comparison with NaN fails).
@@ -146,13 +146,12 @@ TopWall make_top_wall(const NozzleDesign& d, double M, double theta_max, double 
     const double m1 = std::tan(theta_max * kDeg), m2 = std::tan(theta_exit * kDeg);
     const double qx = (w.E.y - w.N.y + m1 * w.N.x - m2 * w.E.x) / (m1 - m2);
     if (!(w.N.x < qx && qx < w.E.x))
-        throw CalculationError(
-            "The TOP wall folds back on itself: with theta_max_deg = " + format_real(theta_max) +
-            ", theta_exit_deg = " + format_real(theta_exit) + " and Mach_exit = " + format_real(M) +
-            " the wall tangents at the end of the throat arc (x = " + format_real(w.N.x) + " mm, y = " +
-            format_real(w.N.y) + " mm) and at the exit (x = " + format_real(w.E.x) + " mm, y = " + format_real(w.E.y) +
-            " mm) cross at x = " + format_real(qx) +
-            " mm, outside the parabola. Choose wall angles further apart or a larger Mach_exit");
+        throw CalculationError("The TOP wall folds back on itself: with theta_max_deg = " + format_real(theta_max) +
+                               ", theta_exit_deg = " + format_real(theta_exit) + " and Mach_exit = " + format_real(M) +
+                               " the wall tangents at the end of the throat arc (x = " + format_real(w.N.x) +
+                               " mm, y = " + format_real(w.N.y) + " mm) and at the exit (x = " + format_real(w.E.x) +
+                               " mm, y = " + format_real(w.E.y) + " mm) cross at x = " + format_real(qx) +
+                               " mm, outside the parabola. Choose wall angles further apart or a larger Mach_exit");
     w.Q = {qx, w.N.y + m1 * (qx - w.N.x)};
     return w;
 }

@@ -27,8 +27,8 @@ public:
     // Crossing of y = m1 x + b1 and y = m2 x + b2, with x = |b2 - b1| / |m1 - m2| (never negative).
     static Point2 get_straight_intersection(double m1, double b1, double m2, double b2);
     // Crossing of the line through points 1, 2 with the line through points 3, 4.
-    static Point2 get_line_intersection(double x1, double y1, double x2, double y2, double x3, double y3,
-                                        double x4, double y4);
+    static Point2 get_line_intersection(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                                        double y4);
     // Direction (degrees) of the segment from point 1 to point 2.
     static double get_angle_section(double x1, double y1, double x2, double y2);
     // The sequence resampled to `target_length` values, old and new values at equally spaced
@@ -91,8 +91,8 @@ TopWall make_top_wall(const NozzleDesign& d, double M, double theta_max, double 
 // point), with the control legs of its construction and its `Error` flag (the exit radius
 // not above the arc end). Throws CalculationError as make_top_wall does.
 struct TopContour {
-    Sequence x, y;             // mm
-    Sequence legs_x, legs_y;   // the points on the control legs N..Q and Q..E
+    Sequence x, y;            // mm
+    Sequence legs_x, legs_y;  // the points on the control legs N..Q and Q..E
     int error = 0;
     TopWall shape;
 };

@@ -5,21 +5,21 @@
 #include <optional>
 #include <string>
 
+#include "contours/top.h"
 #include "core/design.h"
 #include "core/record.h"
-#include "contours/top.h"
 #include "moc/ideal_contour.h"
 
 namespace vantorel {
 
 struct TopFlow {
-    Sequence wall_x, wall_y;          // the TOP wall, mm
-    Sequence wall_Mach, wall_theta;   // the flow at its points
-    NetPoints net;                    // every point defined and inside the nozzle, to the exit plane
+    Sequence wall_x, wall_y;                       // the TOP wall, mm
+    Sequence wall_Mach, wall_theta;                // the flow at its points
+    NetPoints net;                                 // every point defined and inside the nozzle, to the exit plane
     double theta_max_deg = 0, theta_exit_deg = 0;  // the angles the wall was built with
     Sequence exit_y, exit_Ma, exit_theta;          // the exit-plane crossings, from the axis to the lip
-    int error_top_main = 0;           // the wall's `Error` flag
-    std::string failure;              // why the design has no valid flow field; empty when it has one
+    int error_top_main = 0;                        // the wall's `Error` flag
+    std::string failure;                           // why the design has no valid flow field; empty when it has one
 
     bool failed() const { return !failure.empty(); }
 };

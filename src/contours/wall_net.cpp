@@ -1,7 +1,7 @@
 #include "contours/wall_net.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include "core/format.h"
@@ -74,7 +74,7 @@ WallNet march_to_exit_plane(Net net, const WallNetInput& in)
     std::vector<Row> rows;
     std::optional<NetPoint> axis_at_exit;
 
-    std::size_t b = kernel_end;  // slot of the next row's wall point
+    std::size_t b = kernel_end;    // slot of the next row's wall point
     std::size_t prev_cut = L + 1;  // first point of the previous row past the exit plane
     std::size_t prev_axis = L;     // the previous row's axis point
     // Axis points so far (the kernel's last one first), for the axis state at the exit plane.
@@ -125,8 +125,9 @@ WallNet march_to_exit_plane(Net net, const WallNetInput& in)
                 const KnownPoint p1 = net.known(i - 1), p2 = net.known(i - t);
                 const NetPoint q =
                     j + 1 == A ? F::get_new_point_one_after_xAxis(p1, p2, gas) : F::get_new_point(p1, p2, gas);
-                const bool reaches_axis = defined(net, i - 1) && defined(net, i - t) &&
-                                          (!(q.y > kAxisFraction * p1.y) || !std::isfinite(q.x) || !std::isfinite(q.Ma));
+                const bool reaches_axis =
+                    defined(net, i - 1) && defined(net, i - t) &&
+                    (!(q.y > kAxisFraction * p1.y) || !std::isfinite(q.x) || !std::isfinite(q.Ma));
                 if (!reaches_axis) {
                     net.set(i, q);
                 } else {
@@ -192,10 +193,12 @@ WallNet march_to_exit_plane(Net net, const WallNetInput& in)
     }
 
     if (out.wall.empty())
-        return fail("The first characteristic from the throat arc already meets the wall past its exit: the "
-                    "nozzle is too short for the net; increase n_lines");
+        return fail(
+            "The first characteristic from the throat arc already meets the wall past its exit: the "
+            "nozzle is too short for the net; increase n_lines");
     if (!axis_at_exit)
-        return fail("No characteristic crosses the exit plane: the net is too coarse for this nozzle; increase n_lines");
+        return fail(
+            "No characteristic crosses the exit plane: the net is too coarse for this nozzle; increase n_lines");
 
     // The lip: the wall state at the exit plane, between the last wall point inside and the
     // next one, on the wall's continuation.

@@ -34,10 +34,10 @@ struct WallNetInput {
 };
 
 struct WallNet {
-    Net net;                     // from the placeholder on: every point defined and inside the nozzle
-    std::vector<NetPoint> wall;  // the rows' wall points, then the lip state at the exit plane
+    Net net;                       // from the placeholder on: every point defined and inside the nozzle
+    std::vector<NetPoint> wall;    // the rows' wall points, then the lip state at the exit plane
     std::vector<ExitSample> exit;  // crossings of the net with the exit plane, from the axis to the lip
-    std::string failure;         // why the design has no valid flow field; empty when the net is whole
+    std::string failure;           // why the design has no valid flow field; empty when the net is whole
 };
 
 // Marches rows after the kernel (the inner region in `kernel`, positions 0..n^2) to the exit

@@ -33,8 +33,7 @@ void set_console_sink(ConsoleSink sink)
     g_sink = std::move(sink);
 }
 
-ThreadConsoleRedirect::ThreadConsoleRedirect(ConsoleSink sink)
-    : sink_(std::move(sink)), previous_(t_redirect)
+ThreadConsoleRedirect::ThreadConsoleRedirect(ConsoleSink sink) : sink_(std::move(sink)), previous_(t_redirect)
 {
     t_redirect = &sink_;
 }

@@ -41,8 +41,10 @@ inline std::string console_text(bool b) { return b ? "True" : "False"; }
 inline std::string console_text(double d) { return format_real(d); }
 // clang-format off (clang-format 14 mangles a requires clause)
 template <typename T>
-    requires std::is_integral_v<T> && (!std::is_same_v<T, bool>)
-inline std::string console_text(T i) { return std::to_string(i); }
+requires std::is_integral_v<T> &&(!std::is_same_v<T, bool>)inline std::string console_text(T i)
+{
+    return std::to_string(i);
+}
 // clang-format on
 }  // namespace detail
 

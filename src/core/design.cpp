@@ -19,10 +19,11 @@ double NozzleDesign::exit_Mach() const
     // and the root would be imaginary.
     const double r = gas.p0 / ambient_pressure;
     if (!(std::isfinite(r) && r > 1.0))
-        throw CalculationError("Mach_exit is 0, so the exit Mach number is derived from the pressures, but "
-                               "the chamber pressure CC_P = " + format_real(gas.p0) +
-                               " Pa does not exceed the ambient pressure Env_P = " + format_real(ambient_pressure) +
-                               " Pa: set CC_P above Env_P or give Mach_exit directly");
+        throw CalculationError(
+            "Mach_exit is 0, so the exit Mach number is derived from the pressures, but "
+            "the chamber pressure CC_P = " +
+            format_real(gas.p0) + " Pa does not exceed the ambient pressure Env_P = " + format_real(ambient_pressure) +
+            " Pa: set CC_P above Env_P or give Mach_exit directly");
     const double gamma = gas.gamma;
     return std::sqrt((std::pow(r, (gamma - 1.0) / gamma) - 1.0) / ((gamma - 1.0) / 2.0));
 }

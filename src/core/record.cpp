@@ -79,8 +79,8 @@ RecordValue::Kind Record::kind(std::string_view name) const { return at(name).ki
 
 void Record::wrong_kind(std::string_view name, const char* expected) const
 {
-    throw std::out_of_range("Result record entry '" + std::string(name) + "' is " +
-                            kind_name(at(name).kind()) + ", not " + expected);
+    throw std::out_of_range("Result record entry '" + std::string(name) + "' is " + kind_name(at(name).kind()) +
+                            ", not " + expected);
 }
 
 double Record::real(std::string_view name) const

@@ -30,8 +30,16 @@ public:
     enum class Kind { Null, Boolean, Integer, Real, Text, Sequence };
     Kind kind() const { return static_cast<Kind>(v_.index()); }
 
-    template <typename T> const T* get_if() const { return std::get_if<T>(&v_); }
-    template <typename T> T* get_if() { return std::get_if<T>(&v_); }
+    template <typename T>
+    const T* get_if() const
+    {
+        return std::get_if<T>(&v_);
+    }
+    template <typename T>
+    T* get_if()
+    {
+        return std::get_if<T>(&v_);
+    }
 
     // Same kind and value; reals compare as data, so an undefined (NaN) entry equals an
     // undefined entry at the same place.
@@ -59,7 +67,7 @@ public:
     const RecordValue& at(std::string_view name) const;
     // Moves the value out of the entry, which stays present with no value.
     RecordValue take(std::string_view name);
-    double real(std::string_view name) const;      // a real, or an integer read as real
+    double real(std::string_view name) const;  // a real, or an integer read as real
     std::int64_t integer(std::string_view name) const;
     bool boolean(std::string_view name) const;
     const std::string& text(std::string_view name) const;

@@ -152,8 +152,7 @@ void Axes::restore(const AxesSnapshot& snapshot)
 
 Figure::Figure(double width_in, double height_in) : width_(width_in), height_(height_in)
 {
-    if (!(width_in > 0.0) || !(height_in > 0.0))
-        throw std::invalid_argument("figure size must be positive");
+    if (!(width_in > 0.0) || !(height_in > 0.0)) throw std::invalid_argument("figure size must be positive");
 }
 
 Axes* Figure::add_axes()

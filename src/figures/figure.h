@@ -40,8 +40,8 @@ enum class LineStyle { Solid, Dashed, Dotted, DashDot };
 struct Scatter {
     std::vector<double> x;
     std::vector<double> y;
-    Color color = kBlack;          // used when `colors` is empty
-    std::vector<Color> colors;     // one per point, or empty
+    Color color = kBlack;                                                          // used when `colors` is empty
+    std::vector<Color> colors;                                                     // one per point, or empty
     double marker_area = default_line_marker_size() * default_line_marker_size();  // pt²
     double z = 1.0;
     std::string label;
@@ -54,7 +54,7 @@ struct Line {
     double width = kDefaultLineWidth;  // pt
     double z = 2.0;
     LineStyle style = LineStyle::Solid;
-    bool markers = false;              // a filled circle at every vertex
+    bool markers = false;                             // a filled circle at every vertex
     double marker_size = default_line_marker_size();  // pt
     std::string label;
 };
@@ -67,7 +67,7 @@ struct Text {
     double font_size = 10.0;  // pt
     Color color = kBlack;
     double z = 3.0;
-    bool clip = false;        // hide the part outside the axes box
+    bool clip = false;  // hide the part outside the axes box
 };
 
 struct AxisLimits {
@@ -161,9 +161,9 @@ private:
 };
 
 struct FigureSnapshot {
-    double width = kDefaultFigureWidth;   // inches
+    double width = kDefaultFigureWidth;  // inches
     double height = kDefaultFigureHeight;
-    std::vector<AxesSnapshot> axes;       // plot axes only; colour bars ride with their host
+    std::vector<AxesSnapshot> axes;  // plot axes only; colour bars ride with their host
 };
 
 enum class FigureEvent { DrawIdle, Draw, Cleared };
@@ -214,8 +214,7 @@ private:
 
 // The figure registry: figures that calculations create when no axes were handed to them.
 // Headless runs render every registered figure at the end.
-std::shared_ptr<Figure> new_figure(double width_in = kDefaultFigureWidth,
-                                   double height_in = kDefaultFigureHeight);
+std::shared_ptr<Figure> new_figure(double width_in = kDefaultFigureWidth, double height_in = kDefaultFigureHeight);
 std::vector<std::shared_ptr<Figure>> registered_figures();  // in creation order
 
 // The axes a calculation draws into: the caller's, or, when it gave none, the axes of a new

@@ -45,7 +45,8 @@ void label_points(Axes& ax, const std::vector<double>& x, const std::vector<doub
                   const std::vector<std::string>& texts)
 {
     for (std::size_t i = 0; i < x.size(); ++i)
-        ax.text(Text{.x = x[i], .y = y[i], .text = texts[i], .font_size = 7.0, .color = kBlack, .z = 5.0, .clip = true});
+        ax.text(
+            Text{.x = x[i], .y = y[i], .text = texts[i], .font_size = 7.0, .color = kBlack, .z = 5.0, .clip = true});
 }
 
 std::pair<double, double> finite_min_max(std::span<const double> values)
@@ -99,8 +100,7 @@ std::vector<bool> flow_field_point_mask(const FlowFieldData& d, FlowFieldMember 
     if (member == FlowFieldMember::TOPFlow) {
         // The flow in a parabolic wall leaves stray points of runaway velocity past the exit;
         // they are dropped against the last valid velocity. Points without a velocity stay.
-        const auto last = std::find_if(d.velocity.rbegin(), d.velocity.rend(),
-                                       [](double v) { return !std::isnan(v); });
+        const auto last = std::find_if(d.velocity.rbegin(), d.velocity.rend(), [](double v) { return !std::isnan(v); });
         if (last != d.velocity.rend()) {
             const double limit = 1.4 * *last;
             for (std::size_t i = 0; i < n; ++i)
@@ -146,11 +146,16 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, c
         {"show_pressure", p.show_pressure, p.show_point_pressure, d.pressure, "Pressure [Pa]", 3},
         {"show_density", p.show_density, p.show_point_density, d.density, "Density [kg/m^3]", 5},
     };
-    const bool any_quantity = std::any_of(std::begin(quantities), std::end(quantities),
-                                          [&](const Quantity& q) { return q.shown; });
+    const bool any_quantity =
+        std::any_of(std::begin(quantities), std::end(quantities), [&](const Quantity& q) { return q.shown; });
 
     if (show_points && !any_quantity) {
-        ax->scatter(Scatter{.x = x, .y = y, .color = kRed, .colors = {}, .marker_area = 3.0, .z = 1.0,
+        ax->scatter(Scatter{.x = x,
+                            .y = y,
+                            .color = kRed,
+                            .colors = {},
+                            .marker_area = 3.0,
+                            .z = 1.0,
                             .label = "Calculated inner Points"});
         if (show_index) {
             std::vector<std::string> texts;
@@ -161,7 +166,8 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, c
 
     for (const Quantity& q : quantities) {
         if (!show_points || !q.shown) continue;
-        if (q.values.size() != n) throw std::invalid_argument(std::string("flow-field figure: no values for ") + q.flag);
+        if (q.values.size() != n)
+            throw std::invalid_argument(std::string("flow-field figure: no values for ") + q.flag);
         const auto values = select(q.values, mask);
 
         // The scale runs from the smallest to the largest positive value. (Where points are
@@ -176,7 +182,12 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, c
         }
         if (vmax > 0.0) {
             const Normalize norm{vmin, vmax};
-            Scatter dots{.x = {}, .y = {}, .color = kBlack, .colors = {}, .marker_area = 10.0, .z = 3.0,
+            Scatter dots{.x = {},
+                         .y = {},
+                         .color = kBlack,
+                         .colors = {},
+                         .marker_area = 10.0,
+                         .z = 3.0,
                          .label = q.colorbar_label};
             for (std::size_t i = 0; i < values.size(); ++i) {
                 if (std::isnan(values[i])) continue;  // no colour for a missing value
@@ -185,10 +196,8 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, c
                 dots.colors.push_back(map_color(ColorMap::Turbo, norm, values[i]));
             }
             ax->scatter(std::move(dots));
-            Axes* bar = ax->figure().append_colorbar(*ax, ColorBar{.label = q.colorbar_label,
-                                                                    .map = ColorMap::Turbo,
-                                                                    .vmin = vmin,
-                                                                    .vmax = vmax});
+            Axes* bar = ax->figure().append_colorbar(
+                *ax, ColorBar{.label = q.colorbar_label, .map = ColorMap::Turbo, .vmin = vmin, .vmax = vmax});
             ax->set_attached_cbar(bar);
         }
 
@@ -197,9 +206,12 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, c
             std::vector<std::string> texts;
             for (std::size_t i = 0; i < values.size(); ++i) {
                 const std::string value = fixed(values[i], q.decimals);
-                if (show_index && show_value) texts.push_back(std::to_string(i) + " | " + value);
-                else if (show_index) texts.push_back(std::to_string(i));
-                else texts.push_back(value);
+                if (show_index && show_value)
+                    texts.push_back(std::to_string(i) + " | " + value);
+                else if (show_index)
+                    texts.push_back(std::to_string(i));
+                else
+                    texts.push_back(value);
             }
             label_points(*ax, x, y, texts);
         }
@@ -231,8 +243,8 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, c
 }
 
 void plot_contour_figure(Axes* ax, std::span<const double> wall_x, std::span<const double> wall_y,
-                         std::span<const double> points_x, std::span<const double> points_y,
-                         std::string_view title, const PlotOptions& options)
+                         std::span<const double> points_x, std::span<const double> points_y, std::string_view title,
+                         const PlotOptions& options)
 {
     if (wall_x.size() != wall_y.size() || points_x.size() != points_y.size())
         throw std::invalid_argument("contour figure: x and y differ in length");

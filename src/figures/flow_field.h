@@ -25,16 +25,16 @@ enum class FlowFieldMember { Ideal, TIC, TOPFlow, BoundaryLayerTIC, BoundaryLaye
 // Inputs in mm and SI units. The net sequences (x, y and the four quantities) have one entry
 // per net point and equal lengths.
 struct FlowFieldData {
-    std::span<const double> wall_x;          // the drawn wall; also sets the limits
+    std::span<const double> wall_x;  // the drawn wall; also sets the limits
     std::span<const double> wall_y;
-    std::span<const double> filter_wall_x;   // the wall of the point filter; empty: the drawn wall
+    std::span<const double> filter_wall_x;  // the wall of the point filter; empty: the drawn wall
     std::span<const double> filter_wall_y;
     std::span<const double> x;
     std::span<const double> y;
-    std::span<const double> velocity;        // m/s
-    std::span<const double> temperature;     // K
-    std::span<const double> pressure;        // Pa
-    std::span<const double> density;         // kg/m^3
+    std::span<const double> velocity;     // m/s
+    std::span<const double> temperature;  // K
+    std::span<const double> pressure;     // Pa
+    std::span<const double> density;      // kg/m^3
 };
 
 std::string_view flow_field_title(FlowFieldMember member);
@@ -52,7 +52,7 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, c
 // into a new registered figure of the default size when `ax` is null. `points` are the
 // construction points drawn as red dots when `show_points` is on.
 void plot_contour_figure(Axes* ax, std::span<const double> wall_x, std::span<const double> wall_y,
-                         std::span<const double> points_x, std::span<const double> points_y,
-                         std::string_view title, const PlotOptions& options);
+                         std::span<const double> points_x, std::span<const double> points_y, std::string_view title,
+                         const PlotOptions& options);
 
 }  // namespace vantorel

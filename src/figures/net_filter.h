@@ -31,14 +31,13 @@ public:
         std::stable_sort(points_.begin(), points_.end(),
                          [](const auto& a, const auto& b) { return a.first < b.first; });
         if (points_.size() < 2 || !(points_.back().first > points_.front().first))
-            throw std::invalid_argument(std::string(figure) +
-                                        ": the wall needs points of at least two different x");
+            throw std::invalid_argument(std::string(figure) + ": the wall needs points of at least two different x");
     }
 
     double operator()(double x) const
     {
-        const auto after = std::upper_bound(points_.begin(), points_.end(), x,
-                                            [](double v, const auto& p) { return v < p.first; });
+        const auto after =
+            std::upper_bound(points_.begin(), points_.end(), x, [](double v, const auto& p) { return v < p.first; });
         if (after == points_.begin()) {
             // Left of the wall: first segment of non-zero length.
             const auto next = std::find_if(points_.begin(), points_.end(),

@@ -25,7 +25,12 @@ std::vector<double> copy(std::span<const double> values) { return {values.begin(
 
 void add_points(Axes& ax, std::span<const double> x, std::span<const double> y, Color color, std::string label)
 {
-    ax.scatter(Scatter{.x = copy(x), .y = copy(y), .color = color, .colors = {}, .marker_area = 3.0, .z = 1.0,
+    ax.scatter(Scatter{.x = copy(x),
+                       .y = copy(y),
+                       .color = color,
+                       .colors = {},
+                       .marker_area = 3.0,
+                       .z = 1.0,
                        .label = std::move(label)});
 }
 

@@ -25,16 +25,16 @@ enum class PerformanceFigure { OptimizationUpdate, TIC, TOP };
 
 // Coordinates in mm. Each x sequence has the length of its y sequence.
 struct PerformanceContourData {
-    std::span<const double> x_wall;              // the drawn wall (displaced by the boundary
-    std::span<const double> y_wall;              // layer when that was included)
-    std::span<const double> x;                   // the characteristic net
+    std::span<const double> x_wall;  // the drawn wall (displaced by the boundary
+    std::span<const double> y_wall;  // layer when that was included)
+    std::span<const double> x;       // the characteristic net
     std::span<const double> y;
     std::span<const double> truncation_point_x;  // points on the exit plane
     std::span<const double> truncation_point_y;
-    std::span<const double> marked_point_x;      // net points on both sides of the exit plane
+    std::span<const double> marked_point_x;  // net points on both sides of the exit plane
     std::span<const double> marked_point_y;
-    std::span<const double> x_wall_old;          // the undisplaced wall: the net is filtered
-    std::span<const double> y_wall_old;          // against it (not read by the TOP figure)
+    std::span<const double> x_wall_old;  // the undisplaced wall: the net is filtered
+    std::span<const double> y_wall_old;  // against it (not read by the TOP figure)
 };
 
 std::string_view performance_figure_title(PerformanceFigure kind);

@@ -28,15 +28,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string reason_text(int error_number)
-{
-    return std::generic_category().message(error_number);
-}
+std::string reason_text(int error_number) { return std::generic_category().message(error_number); }
 
-std::string in_quotes(const fs::path& path)
-{
-    return "\"" + path.string() + "\"";
-}
+std::string in_quotes(const fs::path& path) { return "\"" + path.string() + "\""; }
 
 [[noreturn]] void fail_write(const fs::path& path, int error_number, const std::string& step)
 {
@@ -300,10 +294,7 @@ struct Destination {
     struct stat existing {};
 };
 
-fs::path folder_of(const fs::path& path)
-{
-    return path.has_parent_path() ? path.parent_path() : fs::path(".");
-}
+fs::path folder_of(const fs::path& path) { return path.has_parent_path() ? path.parent_path() : fs::path("."); }
 
 // Follows `path` through symbolic links to the name that will hold the content. Refuses
 // folders, devices, FIFOs and sockets from their status alone: opening a FIFO without a
@@ -419,9 +410,9 @@ std::string read_text_file(const fs::path& path, std::size_t max_bytes)
     const auto refuse_unless_regular = [&path](const struct stat& info) {
         if (S_ISREG(info.st_mode)) return;
         if (S_ISDIR(info.st_mode)) fail_read(path, reason_text(EISDIR));
-        const char* what = S_ISFIFO(info.st_mode)  ? "a named pipe (FIFO)"
-                           : S_ISCHR(info.st_mode) ? "a character device"
-                           : S_ISBLK(info.st_mode) ? "a block device"
+        const char* what = S_ISFIFO(info.st_mode)   ? "a named pipe (FIFO)"
+                           : S_ISCHR(info.st_mode)  ? "a character device"
+                           : S_ISBLK(info.st_mode)  ? "a block device"
                            : S_ISSOCK(info.st_mode) ? "a socket"
                                                     : "of an unknown type";
         fail_read(path, std::string("not a regular file but ") + what);

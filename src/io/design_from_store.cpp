@@ -85,7 +85,8 @@ PlotOptions plot_options_from_store(const Parameters& store)
 std::string truncation_text_from_store(const Parameters& store)
 {
     const Value v = store.get("max_length_percent");
-    return v.kind() == ValueKind::Integer ? std::to_string(v.as_integer()) : format_real(store.get_real("max_length_percent"));
+    return v.kind() == ValueKind::Integer ? std::to_string(v.as_integer())
+                                          : format_real(store.get_real("max_length_percent"));
 }
 
 }  // namespace vantorel

@@ -212,28 +212,28 @@ void write_vport_table(DxfWriter& w, const Extents& extents)
     w.point(10, 0.0, 0.0);  // lower-left corner of the viewport on screen
     w.point(11, 1.0, 1.0);  // upper-right corner
     w.point(12, 0.5 * extents.min_x + 0.5 * extents.max_x, 0.5 * extents.min_y + 0.5 * extents.max_y);  // view centre
-    w.point(13, 0.0, 0.0);    // snap base
-    w.point(14, 1.0, 1.0);    // snap spacing
-    w.point(15, 10.0, 10.0);  // grid spacing
+    w.point(13, 0.0, 0.0);                                                                              // snap base
+    w.point(14, 1.0, 1.0);                                                                              // snap spacing
+    w.point(15, 10.0, 10.0);                                                                            // grid spacing
     w.point(16, 0.0, 0.0, 1.0);  // view direction
     w.point(17, 0.0, 0.0, 0.0);  // view target
     w.real(40, view_height);
     w.real(41, aspect);
-    w.real(42, 50.0);  // lens length
-    w.real(43, 0.0);   // front clipping plane
-    w.real(44, 0.0);   // back clipping plane
-    w.real(50, 0.0);   // snap rotation
-    w.real(51, 0.0);   // view twist
-    w.integer(71, 0);     // view mode
-    w.integer(72, 1000);  // circle zoom percent
-    w.integer(73, 1);     // fast zoom
-    w.integer(74, 3);     // UCS icon on, at the origin
-    w.integer(75, 0);     // snap off
-    w.integer(76, 0);     // grid off
-    w.integer(77, 0);     // standard snap style
-    w.integer(78, 0);     // isometric snap plane
-    w.integer(281, 0);    // 2-D wireframe
-    w.integer(65, 1);     // the UCS follows the viewport
+    w.real(42, 50.0);             // lens length
+    w.real(43, 0.0);              // front clipping plane
+    w.real(44, 0.0);              // back clipping plane
+    w.real(50, 0.0);              // snap rotation
+    w.real(51, 0.0);              // view twist
+    w.integer(71, 0);             // view mode
+    w.integer(72, 1000);          // circle zoom percent
+    w.integer(73, 1);             // fast zoom
+    w.integer(74, 3);             // UCS icon on, at the origin
+    w.integer(75, 0);             // snap off
+    w.integer(76, 0);             // grid off
+    w.integer(77, 0);             // standard snap style
+    w.integer(78, 0);             // isometric snap plane
+    w.integer(281, 0);            // 2-D wireframe
+    w.integer(65, 1);             // the UCS follows the viewport
     w.point(110, 0.0, 0.0, 0.0);  // UCS origin
     w.point(111, 1.0, 0.0, 0.0);  // UCS x axis
     w.point(112, 0.0, 1.0, 0.0);  // UCS y axis
@@ -431,11 +431,11 @@ void write_layout(DxfWriter& w, Handle own, std::string_view name, int tab_order
     w.text(2, "none_device");
     w.text(4, "ISO_A4_(210.00_x_297.00_MM)");
     w.text(6, "");
-    for (int code : {40, 41, 42, 43}) w.real(code, 7.5);  // unprintable margins
-    w.real(44, 210.0);  // paper width
-    w.real(45, 297.0);  // paper height
+    for (int code : {40, 41, 42, 43}) w.real(code, 7.5);            // unprintable margins
+    w.real(44, 210.0);                                              // paper width
+    w.real(45, 297.0);                                              // paper height
     for (int code : {46, 47, 48, 49, 140, 141}) w.real(code, 0.0);  // plot origin, plot window
-    w.real(142, 1.0);  // custom scale 1:1
+    w.real(142, 1.0);                                               // custom scale 1:1
     w.real(143, 1.0);
     w.integer(70, plot_flags);
     w.integer(72, 1);  // paper units: millimetres
@@ -453,12 +453,12 @@ void write_layout(DxfWriter& w, Handle own, std::string_view name, int tab_order
     w.text(1, name);
     w.integer(70, 1);
     w.integer(71, tab_order);
-    w.point(10, 0.0, 0.0);      // limits: the landscape sheet
+    w.point(10, 0.0, 0.0);  // limits: the landscape sheet
     w.point(11, 297.0, 210.0);
     w.point(12, 0.0, 0.0, 0.0);  // insertion base
     w.point(14, extents.min_x, extents.min_y, 0.0);
     w.point(15, extents.max_x, extents.max_y, 0.0);
-    w.real(146, 0.0);             // elevation
+    w.real(146, 0.0);            // elevation
     w.point(13, 0.0, 0.0, 0.0);  // UCS origin
     w.point(16, 1.0, 0.0, 0.0);  // UCS x axis
     w.point(17, 0.0, 1.0, 0.0);  // UCS y axis

@@ -17,8 +17,8 @@ std::optional<std::string> error_estimate_text(const Record& r, int n_lines)
     s << std::setprecision(3);
     s << "Discretisation error estimate (n_lines " << n_lines << " against "
       << static_cast<int>(r.real("error_estimate_n_lines")) << "): Expansion Ratio \u00b1 "
-      << std::abs(r.real("ExpansionRatio_error")) << ", Nozzle length \u00b1 " << std::abs(r.real("nozzle_length_error"))
-      << " mm";
+      << std::abs(r.real("ExpansionRatio_error")) << ", Nozzle length \u00b1 "
+      << std::abs(r.real("nozzle_length_error")) << " mm";
     if (r.has("Cf_error")) s << ", Cf \u00b1 " << std::abs(r.real("Cf_error"));
     return s.str();
 }

@@ -12,15 +12,15 @@
 namespace vantorel {
 
 struct HeadlessOptions {
-    std::optional<std::filesystem::path> project;            // --project FILE
-    std::vector<std::pair<std::string, Value>> sets;         // --set KEY=VALUE, in order
-    std::filesystem::path figures_dir = ".";                 // --figures DIR
-    bool svg = false;                                        // --svg
-    bool figures = true;                                     // --no-figures turns off
-    std::optional<std::filesystem::path> record;             // --record FILE
-    std::optional<std::filesystem::path> csv;                // --csv FILE
-    std::optional<std::filesystem::path> report;             // --report FILE
-    bool help = false;                                       // --help
+    std::optional<std::filesystem::path> project;     // --project FILE
+    std::vector<std::pair<std::string, Value>> sets;  // --set KEY=VALUE, in order
+    std::filesystem::path figures_dir = ".";          // --figures DIR
+    bool svg = false;                                 // --svg
+    bool figures = true;                              // --no-figures turns off
+    std::optional<std::filesystem::path> record;      // --record FILE
+    std::optional<std::filesystem::path> csv;         // --csv FILE
+    std::optional<std::filesystem::path> report;      // --report FILE
+    bool help = false;                                // --help
 };
 
 // Throws UsageError (io/set_option.h) for an unknown option, a missing argument or a

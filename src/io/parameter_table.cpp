@@ -25,7 +25,10 @@ namespace {
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 constexpr AcceptedRange any_number() { return {.rule = AcceptedRange::Rule::Number}; }
-constexpr AcceptedRange whole(double lo, double hi) { return {.rule = AcceptedRange::Rule::Whole, .lower = lo, .upper = hi}; }
+constexpr AcceptedRange whole(double lo, double hi)
+{
+    return {.rule = AcceptedRange::Rule::Whole, .lower = lo, .upper = hi};
+}
 // [lo, hi], (lo, hi], [lo, hi) and (lo, hi).
 constexpr AcceptedRange closed(double lo, double hi)
 {
@@ -177,10 +180,7 @@ const std::vector<ParameterRow>& rows()
          .hint = "Resolution of supersonic flowfield and therefore the nozzle wall geometry. \nResembles the number "
                  "of initial Characteristic lines set on the Sauer-Parabola at the nozzle throat. \nTypical Values "
                  "in range of [20, 120]. \nValue must be given."},
-        {.key = "delta",
-         .value = 1,
-         .range = whole(0, 1),
-         .accepted = "delta must be 1 (axisymmetric) or 0 (planar)"},
+        {.key = "delta", .value = 1, .range = whole(0, 1), .accepted = "delta must be 1 (axisymmetric) or 0 (planar)"},
         {.key = "Mach_IVL",
          .value = 1.1,
          .range = above(1.0),

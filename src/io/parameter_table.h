@@ -35,8 +35,8 @@ struct AcceptedRange {
 
 struct ParameterRow {
     std::string_view key;
-    Value value;                // the default; its kind is the key's kind (the window picks a widget by it)
-    AcceptedRange range{};      // Rule::None: the key has no range of its own
+    Value value;                  // the default; its kind is the key's kind (the window picks a widget by it)
+    AcceptedRange range{};        // Rule::None: the key has no range of its own
     std::string_view accepted{};  // ends the message that refuses a value: "Invalid parameter k = v: <accepted>"
     std::string_view label{};     // the text of the key's row in the window; empty: the key itself
     std::string_view hint{};      // the hint of the row's "ⓘ"; may name the web site as "{site}"; empty: none

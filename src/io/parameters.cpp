@@ -49,8 +49,7 @@ Value Parameters::get(std::string_view key) const
     std::lock_guard lock(mutex_);
     if (auto it = set_values_.find(key); it != set_values_.end()) return it->second;
     if (auto it = defaults_.find(key); it != defaults_.end()) return it->second;
-    throw CalculationError("Unknown parameter '" + std::string(key) +
-                           "': it has neither a set value nor a default");
+    throw CalculationError("Unknown parameter '" + std::string(key) + "': it has neither a set value nor a default");
 }
 
 void Parameters::set(std::string_view key, Value value)
@@ -102,8 +101,7 @@ int Parameters::get_int(std::string_view key) const
     if (v.kind() == ValueKind::Integer) return static_cast<int>(v.as_integer());
     const double x = get_real(key);
     if (!(x >= -2147483648.0 && x <= 2147483647.0))
-        throw CalculationError("Parameter '" + std::string(key) + "' needs an integer, but holds " +
-                               format_real(x));
+        throw CalculationError("Parameter '" + std::string(key) + "' needs an integer, but holds " + format_real(x));
     return static_cast<int>(x);
 }
 
@@ -116,8 +114,7 @@ Parameters& parameters()
     return current ? *current : process_store;
 }
 
-ScopedFreshParameters::ScopedFreshParameters()
-    : fresh_(std::make_unique<Parameters>()), previous_(g_current.load())
+ScopedFreshParameters::ScopedFreshParameters() : fresh_(std::make_unique<Parameters>()), previous_(g_current.load())
 {
     g_current.store(fresh_.get(), std::memory_order_release);
 }

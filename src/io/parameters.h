@@ -41,7 +41,7 @@ public:
     // value is null or text. `get_number_or_null` returns nullopt for a null value.
     double get_real(std::string_view key) const;
     int get_int(std::string_view key) const;
-    bool get_bool(std::string_view key) const;   // numeric test: non-zero is true
+    bool get_bool(std::string_view key) const;  // numeric test: non-zero is true
     bool equals(std::string_view key, double x) const { return get(key).equals(x); }
 
     // Default kind of a key, if it has a default.

@@ -31,10 +31,7 @@ std::string json_value(const Value& value)
 
 // Outside text (a path, a key, a value) inside a message, quoted and with every control
 // character escaped, so that a file cannot write to the terminal or shape a message box.
-std::string in_quotes(std::string_view text)
-{
-    return "\"" + printable_text(text) + "\"";
-}
+std::string in_quotes(std::string_view text) { return "\"" + printable_text(text) + "\""; }
 
 // nlohmann's messages start with an identifier such as "[json.exception.parse_error.101] ";
 // the rest ("parse error at line 2, column 5: ...") is what the user needs. It quotes the
@@ -252,7 +249,8 @@ void check_member_kind(const std::string& key, const Value& value, const std::st
     case ValueKind::Integer:
         if (is_switch_key(key)) {
             // A method or stage switch is off or on, as on the command line.
-            if ((got == ValueKind::Integer || got == ValueKind::Real) && (*value.number() == 0.0 || *value.number() == 1.0))
+            if ((got == ValueKind::Integer || got == ValueKind::Real) &&
+                (*value.number() == 0.0 || *value.number() == 1.0))
                 return;
             refuse("must be 0 or 1");
         }
@@ -264,8 +262,7 @@ void check_member_kind(const std::string& key, const Value& value, const std::st
     case ValueKind::Real:
         if (got != ValueKind::Integer && got != ValueKind::Real) refuse("must be a number");
         return;
-    default:
-        return;
+    default: return;
     }
 }
 

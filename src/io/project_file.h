@@ -26,8 +26,8 @@
 #include <utility>
 #include <vector>
 
-#include "io/parameters.h"
 #include "core/value.h"
+#include "io/parameters.h"
 
 namespace vantorel {
 

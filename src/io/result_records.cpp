@@ -175,13 +175,15 @@ Record record_of(const SearchResult& s)
     const bool top = s.method == SearchResult::Method::TOP;
     if (!s.optimum) {
         if (top)
-            return Record{{"Cf_max", nullptr}, {"Ma_max", nullptr}, {"theta_initial_max", nullptr},
-                          {"theta_exit_max", nullptr}};
+            return Record{
+                {"Cf_max", nullptr}, {"Ma_max", nullptr}, {"theta_initial_max", nullptr}, {"theta_exit_max", nullptr}};
         return Record{{"Cf_max", nullptr}, {"truncation_max", nullptr}, {"Ma_max", nullptr}};
     }
     const SearchResult::Optimum& o = *s.optimum;
     if (!top)
-        return Record{{"Cf_max", o.Cf_max}, {"truncation_max", o.truncation_max}, {"Ma_max", o.Ma_max},
+        return Record{{"Cf_max", o.Cf_max},
+                      {"truncation_max", o.truncation_max},
+                      {"Ma_max", o.Ma_max},
                       {"search_notes", s.notes}};
     Record r{{"Cf_max", o.Cf_max},
              {"Ma_max", o.Ma_max},

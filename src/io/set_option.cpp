@@ -10,8 +10,8 @@
 #include <system_error>
 #include <vector>
 
-#include "io/parameters.h"
 #include "io/json_text.h"
+#include "io/parameters.h"
 
 namespace vantorel {
 namespace {
@@ -24,10 +24,7 @@ bool all_digits(std::string_view text)
     return true;
 }
 
-std::string in_quotes(std::string_view text)
-{
-    return "\"" + printable_text(text) + "\"";
-}
+std::string in_quotes(std::string_view text) { return "\"" + printable_text(text) + "\""; }
 
 const ParameterDefault* default_of(std::string_view key)
 {
@@ -78,7 +75,7 @@ bool is_switch_key(std::string_view key)
     // Integer 0/1 defaults that select a method or a stage; other integer keys with a default
     // of 0 or 1 (max_length, ER, delta, ...) are numbers.
     static constexpr std::array<std::string_view, 10> method_and_stage_switches = {
-        "ideal",      "TIC",        "TOP",        "TOPflow",      "General_flow", "Boundary_Layer_displacement",
+        "ideal",      "TIC",        "TOP",          "TOPflow",      "General_flow", "Boundary_Layer_displacement",
         "Get_Cf_TIC", "Get_Cf_TOP", "optimize_TIC", "optimize_TOP",
     };
     if (std::find(method_and_stage_switches.begin(), method_and_stage_switches.end(), key) !=

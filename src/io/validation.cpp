@@ -12,9 +12,9 @@
 
 #include "core/errors.h"
 #include "core/format.h"
+#include "core/text.h"
 #include "io/parameter_table.h"
 #include "io/parameters.h"
-#include "core/text.h"
 
 namespace vantorel {
 
@@ -51,11 +51,16 @@ double in_range(const char* key)
 {
     const ParameterRow* row = find_parameter_row(key);
     if (!row || !row->range.checked()) throw std::logic_error("No accepted range for parameter " + std::string(key));
-    return number(key, [row](double x) { return row->range.accepts(x); }, std::string(row->accepted));
+    return number(
+        key, [row](double x) { return row->range.accepts(x); }, std::string(row->accepted));
 }
 
 // A search sets the truncation itself from its own range: of the criteria it needs numbers only.
-void any_number(const char* key) { number(key, [](double) { return true; }, "a number is needed"); }
+void any_number(const char* key)
+{
+    number(
+        key, [](double) { return true; }, "a number is needed");
+}
 
 // The exit Mach number of an isentropic expansion from p0 to pa (1-D relation); infinite for
 // expansion into vacuum.
@@ -88,9 +93,10 @@ void gas_and_numerics(bool expands)
     in_range("Mach_IVL");
     const double M = in_range("Mach_exit");
     if (M == 0.0 && CC_P <= Env_P)
-        throw CalculationError("Invalid parameter Mach_exit = 0: the exit Mach number from the pressures needs a "
-                               "chamber pressure CC_P above the ambient pressure Env_P (" +
-                               format_real(CC_P) + " Pa <= " + format_real(Env_P) + " Pa)");
+        throw CalculationError(
+            "Invalid parameter Mach_exit = 0: the exit Mach number from the pressures needs a "
+            "chamber pressure CC_P above the ambient pressure Env_P (" +
+            format_real(CC_P) + " Pa <= " + format_real(Env_P) + " Pa)");
     if (M == 0.0) {
         // A derived exit Mach number has the bound of a given one.
         const double derived = mach_from_pressures(CC_P, Env_P, gamma);
@@ -143,12 +149,13 @@ void validate_calculation_inputs(const StageSwitches& s)
     // The performance evaluations weigh the exit pressure against the ambient one.
     gas_and_numerics(s.equals("Get_Cf_TIC", 1) || s.equals("Get_Cf_TOP", 1));
     const bool tic = s.equals("TIC", 1) || s.equals("Get_Cf_TIC", 1);
-    const bool top = s.equals("TOP", 1) || s.equals("TOPflow", 1) || s.equals("General_flow", 1) ||
-                     s.equals("Get_Cf_TOP", 1);
+    const bool top =
+        s.equals("TOP", 1) || s.equals("TOPflow", 1) || s.equals("General_flow", 1) || s.equals("Get_Cf_TOP", 1);
     if (tic) truncation();
     // The flow field takes a missing wall angle from its table; the bare geometry needs both.
-    if (top) parabola(!(s.equals("TOP", 1) && s.equals("TOPflow", 0) && s.equals("Get_Cf_TOP", 0) &&
-                        s.equals("Boundary_Layer_displacement", 0)));
+    if (top)
+        parabola(!(s.equals("TOP", 1) && s.equals("TOPflow", 0) && s.equals("Get_Cf_TOP", 0) &&
+                   s.equals("Boundary_Layer_displacement", 0)));
     if (!s.equals("Boundary_Layer_displacement", 0)) boundary_layer();
 }
 
@@ -157,8 +164,8 @@ void validate_search_inputs()
     const Parameters& s = parameters();
     // Every design of a search is a performance evaluation.
     gas_and_numerics(true);
-    for (const char* key : {"optimization_depth", "optimization_resolution", "Mach_distribution_from",
-                            "Mach_distribution_to"})
+    for (const char* key :
+         {"optimization_depth", "optimization_resolution", "Mach_distribution_from", "Mach_distribution_to"})
         in_range(key);
     if (s.equals("optimize_TIC", 1)) {
         for (const char* key : {"truncation_distribution_from", "truncation_distribution_to"}) in_range(key);
@@ -233,8 +240,8 @@ void refuse_bad_wall(std::span<const double> x, std::span<const double> y, const
     if (x.size() < 2) throw CalculationError("The wall " + name + " has fewer than two points");
     for (std::size_t i = 0; i < x.size(); ++i) {
         if (!std::isfinite(x[i]) || !std::isfinite(y[i]))
-            throw CalculationError("The wall " + name + " has a point that is not finite: point " +
-                                   std::to_string(i) + " (" + format_real(x[i]) + ", " + format_real(y[i]) + ")");
+            throw CalculationError("The wall " + name + " has a point that is not finite: point " + std::to_string(i) +
+                                   " (" + format_real(x[i]) + ", " + format_real(y[i]) + ")");
         if (i > 0 && !(x[i] > x[i - 1]))
             throw CalculationError("The wall " + name + " does not run downstream: x goes from " +
                                    format_real(x[i - 1]) + " to " + format_real(x[i]) + " mm at point " +
@@ -310,9 +317,10 @@ std::optional<std::string> clashing_paths(const std::vector<NamedPath>& inputs, 
 void validate_search_result(const Record& record)
 {
     if (!record.has("Cf_max") || record.is_null("Cf_max"))
-        throw CalculationError("No valid design found within given geometric parameters: no design passed the "
-                               "envelope, the Summerfield criterion and the plausibility test of its thrust "
-                               "coefficient (above 0 and below 3)");
+        throw CalculationError(
+            "No valid design found within given geometric parameters: no design passed the "
+            "envelope, the Summerfield criterion and the plausibility test of its thrust "
+            "coefficient (above 0 and below 3)");
     const double Cf_max = record.real("Cf_max");
     if (!std::isfinite(Cf_max))
         throw CalculationError("The search gave no finite optimum (Cf_max = " + format_real(Cf_max) + ")");

@@ -7,10 +7,10 @@
 
 #include <array>
 #include <filesystem>
-#include <string_view>
-#include <utility>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/record.h"

@@ -65,8 +65,8 @@ struct ArcPoints {
 // Gas and iteration control of the unit processes. A construction forms it once from its
 // design and hands the same context to every unit process of a net.
 struct UnitProcessContext {
-    double T0;         // K, stagnation temperature
-    double R;          // J/(kg K)
+    double T0;  // K, stagnation temperature
+    double R;   // J/(kg K)
     double gamma;
     int loop_numb;     // at most loop_numb - 1 corrector passes follow the predictor
     double tolerance;  // relative change that ends the passes
@@ -119,8 +119,8 @@ public:
     // Crossing of the line through (x0, y0) with direction angle phi (degrees) and the
     // segment p1-p2, ends included; the crossing may lie behind the start point.
     // Nothing when the line misses the segment or runs parallel to it.
-    static std::optional<Point2> straight_segment_intersection(double x0, double y0, double phi_deg,
-                                                               Point2 p1, Point2 p2);
+    static std::optional<Point2> straight_segment_intersection(double x0, double y0, double phi_deg, Point2 p1,
+                                                               Point2 p2);
 
     // Exit wall point: the exit radius from the exit area (m^2), on the straight line from
     // (x0, y0) at the Mach angle mu0 (degrees).

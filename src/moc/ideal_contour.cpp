@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <limits>
+#include <numbers>
 #include <optional>
 #include <string>
 
@@ -27,8 +27,8 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // linear between the segment's end points (the trapezoidal rule), which is second order in
 // the point spacing. Positions in mm, so areas carry the factor 1e-6.
 struct FluxPoint {
-    double x, y;   // mm
-    double f, g;   // y rho u and y rho v, mm kg/(m^2 s)
+    double x, y;  // mm
+    double f, g;  // y rho u and y rho v, mm kg/(m^2 s)
 };
 
 struct Segment {
@@ -112,7 +112,8 @@ std::vector<WallPoint> evenly_graded_wall(const WallPoint& arc_end, const WallPo
     if (wall.size() >= 3) {
         const WallPoint& before = wall[wall.size() - 2];
         const WallPoint& earlier = wall[wall.size() - 3];
-        if (std::hypot(lip.x - before.x, lip.y - before.y) < std::hypot(before.x - earlier.x, before.y - earlier.y) / 3.0)
+        if (std::hypot(lip.x - before.x, lip.y - before.y) <
+            std::hypot(before.x - earlier.x, before.y - earlier.y) / 3.0)
             wall.erase(wall.end() - 2);
     }
     return wall;
@@ -138,8 +139,7 @@ double vertical_cut_mass_flow(const Net& net, std::size_t last_middle, double x_
 
     double sum = 0.0, y_inner = 0.0;
     for (const Cut& c : cuts) {
-        sum += gas.density(c.M) * gas.velocity(c.M) * std::cos(c.theta * kDeg) *
-               area::ring(c.y, y_inner);
+        sum += gas.density(c.M) * gas.velocity(c.M) * std::cos(c.theta * kDeg) * area::ring(c.y, y_inner);
         y_inner = c.y;
     }
     return sum;
@@ -189,7 +189,7 @@ IdealContour compute_ideal_contour(const NozzleDesign& d, double M_e)
     std::size_t turning0 = 0;
     auto flux_point = [&](std::size_t i) {
         const Flux fl = i >= turning0 && i - turning0 < turning_flux.size() ? turning_flux[i - turning0]
-                                                                          : flux_of(net.y[i], net.state[i]);
+                                                                            : flux_of(net.y[i], net.state[i]);
         return FluxPoint{net.x[i], net.y[i], fl.f, fl.g};
     };
 
@@ -199,7 +199,8 @@ IdealContour compute_ideal_contour(const NozzleDesign& d, double M_e)
 
     // Kernel mass flow across the boundary characteristic (a check of the net).
     double massflow_kernel = 0.0;
-    for (std::size_t j = 1; j < row; ++j) massflow_kernel += Segment(flux_point(mrc[j - 1]), flux_point(mrc[j])).mass_flow();
+    for (std::size_t j = 1; j < row; ++j)
+        massflow_kernel += Segment(flux_point(mrc[j - 1]), flux_point(mrc[j])).mass_flow();
 
     // The exit point and the last characteristic and last characteristic, sized by the throat mass flow.
     const double area_exit = massflow_ivl / (rho_lc * V_lc);
@@ -247,7 +248,8 @@ IdealContour compute_ideal_contour(const NozzleDesign& d, double M_e)
             state[j] = p.state;
         }
         for (std::size_t j = last_column + 1; j < row; ++j) net.set_undefined(at(i, j));
-        for (std::size_t j = 0; j <= last_column; ++j) turning_flux[at(i, j) - outer0] = flux_of(net.y[at(i, j)], state[j]);
+        for (std::size_t j = 0; j <= last_column; ++j)
+            turning_flux[at(i, j) - outer0] = flux_of(net.y[at(i, j)], state[j]);
         std::swap(state, previous_state);
 
         // The column where this row carries the largest flow the wall may bound it by.
@@ -268,8 +270,8 @@ IdealContour compute_ideal_contour(const NozzleDesign& d, double M_e)
         const std::size_t last_middle = kernel.middle(rows, static_cast<int>(row));
         const std::size_t arc_end = mrc[row - 1];
         mass.throat = massflow_ivl;
-        mass.kernel_vertical = vertical_cut_mass_flow(net, last_middle, net.x[arc_end], net.y[arc_end],
-                                                      net.Ma[arc_end], net.theta[arc_end], gas);
+        mass.kernel_vertical = vertical_cut_mass_flow(net, last_middle, net.x[arc_end], net.y[arc_end], net.Ma[arc_end],
+                                                      net.theta[arc_end], gas);
         mass.kernel_sum = massflow_kernel;
         mass.last_characteristic = rho_lc * V_lc * area::circle(exit.y);
     }
@@ -355,8 +357,9 @@ IdealContour compute_ideal_contour(const NozzleDesign& d, double M_e)
     // close behind the row before it; that row's arc point is then left out, so the arc's
     // spacing stays even (the arc is a circle, nothing of its shape is lost).
     auto arc_gap = [&](std::size_t a, std::size_t b) { return std::hypot(net.x[b] - net.x[a], net.y[b] - net.y[a]); };
-    const bool skip_before_last = rows >= 3 && arc_gap(kernel.middle(rows - 1, 1), kernel.middle(rows, 1)) <
-                                                    0.6 * arc_gap(kernel.middle(rows - 2, 1), kernel.middle(rows - 1, 1));
+    const bool skip_before_last =
+        rows >= 3 && arc_gap(kernel.middle(rows - 1, 1), kernel.middle(rows, 1)) <
+                         0.6 * arc_gap(kernel.middle(rows - 2, 1), kernel.middle(rows - 1, 1));
     for (int p = 1; p <= rows; ++p) {
         if (skip_before_last && p == rows - 1) continue;
         const std::size_t i = kernel.middle(p, 1);
@@ -366,7 +369,8 @@ IdealContour compute_ideal_contour(const NozzleDesign& d, double M_e)
     const std::size_t m = cx.size();
     const double last_arc_gap = std::hypot(cx[m - 1] - cx[m - 2], cy[m - 1] - cy[m - 2]);
     const std::vector<WallPoint> wall = evenly_graded_wall(arc_end, lip, last_arc_gap, from_rows, from_columns);
-    for (const WallPoint& w : wall) cx.push_back(w.x), cy.push_back(w.y), ctheta.push_back(w.theta), cMa.push_back(w.Ma);
+    for (const WallPoint& w : wall)
+        cx.push_back(w.x), cy.push_back(w.y), ctheta.push_back(w.theta), cMa.push_back(w.Ma);
 
     // What remains needs neither the velocity states nor the fluxes; on a fine net they are
     // a third of the memory.

@@ -27,11 +27,11 @@ struct MassFlowChecks {
 };
 
 struct IdealContour {
-    WallPoints wall;             // the throat point, the throat arc, then the wall by mass balance
-    NetPoints net;               // kernel, then turning region
+    WallPoints wall;  // the throat point, the throat arc, then the wall by mass balance
+    NetPoints net;    // kernel, then turning region
     InitialValueLine ivl;
-    double theta_max = 0;        // flow angle at the end of the throat arc, degrees
-    double last_kernel_x = 0;    // where the kernel's last characteristic meets the axis, mm
+    double theta_max = 0;      // flow angle at the end of the throat arc, degrees
+    double last_kernel_x = 0;  // where the kernel's last characteristic meets the axis, mm
     MassFlowChecks mass;
 };
 

@@ -100,7 +100,8 @@ namespace {
 KnownPoint partner_between(const KnownPoint& first, const KnownPoint& second, double t)
 {
     auto lerp = [t](double a, double b) { return a + t * (b - a); };
-    return {lerp(first.x, second.x), lerp(first.y, second.y), lerp(first.Ma, second.Ma), lerp(first.theta, second.theta)};
+    return {lerp(first.x, second.x), lerp(first.y, second.y), lerp(first.Ma, second.Ma),
+            lerp(first.theta, second.theta)};
 }
 
 std::string design_hint(const KernelInput& in)
@@ -132,9 +133,10 @@ Kernel build_kernel(const InitialValueLine& ivl, const KernelInput& in)
 
     Net& net = k.net;
     if (!(net.Ma[N] < in.Mach_exit))
-        throw CalculationError("The design exit Mach number is already reached on the axis before the first "
-                               "characteristic from the throat arc (axis Mach number " + format_real(net.Ma[N]) +
-                               ")" + design_hint(in) + ": raise Mach_exit above that value");
+        throw CalculationError(
+            "The design exit Mach number is already reached on the axis before the first "
+            "characteristic from the throat arc (axis Mach number " +
+            format_real(net.Ma[N]) + ")" + design_hint(in) + ": raise Mach_exit above that value");
     const int max_rows = kMaxMiddleRowsPerLine * n;
     int undefined_axis_rows = 0;
     for (int p = 1;; ++p) {
@@ -146,8 +148,8 @@ Kernel build_kernel(const InitialValueLine& ivl, const KernelInput& in)
         net.resize(base + row + 1);
 
         // (p, 1) on the throat arc; its partner is always 2n - 1 positions back.
-        const ArcWallPoint w = F::get_fixed_circ_arc_wallpoint(net.known(base + 1 - (row - 1)), in.rad_throat,
-                                                               in.rad_arc, in.gas);
+        const ArcWallPoint w =
+            F::get_fixed_circ_arc_wallpoint(net.known(base + 1 - (row - 1)), in.rad_throat, in.rad_arc, in.gas);
         if (w.resolution_flag) throw CalculationError("Please increase resolution (n_lines) in parameters");
         net.set(base + 1, w.point);
 
@@ -218,8 +220,8 @@ void end_at_exit_mach(Kernel& k, const InitialValueLine& ivl, const KernelInput&
     const std::vector<KnownPoint>* from = &first_family;
     const UnitProcessContext* gas = &in.gas;
     auto axis_mach_at = [&](double t) {
-        const ArcWallPoint w = F::get_fixed_circ_arc_wallpoint(partner_between((*from)[1], to[1], t), in.rad_throat,
-                                                               in.rad_arc, *gas);
+        const ArcWallPoint w =
+            F::get_fixed_circ_arc_wallpoint(partner_between((*from)[1], to[1], t), in.rad_throat, in.rad_arc, *gas);
         net.set(base + 1, w.point);
         for (std::size_t m = 2; m < row; ++m) {
             const KnownPoint partner = partner_between((*from)[m], to[m], t);
@@ -287,13 +289,16 @@ void end_at_exit_mach(Kernel& k, const InitialValueLine& ivl, const KernelInput&
         if (std::abs(f) <= 1e-2 * target) return;
     }
     if (p == 1)
-        throw CalculationError("The first characteristic from the throat arc already takes the axis past the design "
-                               "exit Mach number, to " + format_real(row_p_axis_mach) +
-                               ", and the net cannot resolve the one that reaches it" + design_hint(in) +
-                               ": raise Mach_exit, or use a larger rad_arc or n_lines");
-    throw CalculationError("The characteristic that reaches the design exit Mach number on the axis could not be "
-                           "found between characteristics " + std::to_string(p - 1) + " and " + std::to_string(p) +
-                           " from the throat arc" + design_hint(in) + ": increase n_lines or change Mach_exit");
+        throw CalculationError(
+            "The first characteristic from the throat arc already takes the axis past the design "
+            "exit Mach number, to " +
+            format_real(row_p_axis_mach) + ", and the net cannot resolve the one that reaches it" + design_hint(in) +
+            ": raise Mach_exit, or use a larger rad_arc or n_lines");
+    throw CalculationError(
+        "The characteristic that reaches the design exit Mach number on the axis could not be "
+        "found between characteristics " +
+        std::to_string(p - 1) + " and " + std::to_string(p) + " from the throat arc" + design_hint(in) +
+        ": increase n_lines or change Mach_exit");
 }
 
 }  // namespace vantorel

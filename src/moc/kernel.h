@@ -30,7 +30,7 @@ struct KernelInput {
 };
 
 struct Kernel {
-    Net net;                 // placeholder, inner and middle region
+    Net net;  // placeholder, inner and middle region
     int n_lines = 0;
     int middle_rows = 0;
     double theta_max = 0.0;  // flow angle at the last arc wall point, degrees
@@ -59,10 +59,9 @@ void build_inner_region(const InitialValueLine& ivl, const KernelInput& in, Net&
 
 // Inner and middle region. The last middle row is the right-running characteristic that
 // reaches the axis exactly at the design exit Mach number (to 1e-10): it starts on the throat
-// arc between the arc points of the regular rows around it. Throws CalculationError("Please increase resolution (n_lines) in
-// parameters") when a left-running characteristic no longer reaches the throat arc, and a
-// CalculationError saying why when the axis Mach number becomes undefined or cannot reach
-// the exit Mach number.
+// arc between the arc points of the regular rows around it. Throws CalculationError("Please increase resolution
+// (n_lines) in parameters") when a left-running characteristic no longer reaches the throat arc, and a CalculationError
+// saying why when the axis Mach number becomes undefined or cannot reach the exit Mach number.
 Kernel build_kernel(const InitialValueLine& ivl, const KernelInput& in);
 
 // Replaces middle row p, the first whose axis Mach number is not below the design exit Mach

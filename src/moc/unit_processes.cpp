@@ -70,8 +70,8 @@ struct Solution {
     double x, y, u, v;
 };
 
-inline Solution solve(const Coeffs& m, const Coeffs& p, const KnownPoint& p1, const State& s1,
-                      const KnownPoint& p2, const State& s2)
+inline Solution solve(const Coeffs& m, const Coeffs& p, const KnownPoint& p1, const State& s1, const KnownPoint& p2,
+                      const State& s2)
 {
     Solution r;
     r.x = (p1.y - p2.y + p.lambda * p2.x - m.lambda * p1.x) / (p.lambda - m.lambda);
@@ -158,8 +158,7 @@ FlowState functions_MOC_GE_Sauer::flow_state(const KnownPoint& p, const UnitProc
 
 double NetPoint::mu() const { return std::asin(1.0 / Ma) * kRadToDeg; }
 
-NetPoint functions_MOC_GE_Sauer::get_new_point(const KnownPoint& p1, const KnownPoint& p2,
-                                               const UnitProcessContext& c)
+NetPoint functions_MOC_GE_Sauer::get_new_point(const KnownPoint& p1, const KnownPoint& p2, const UnitProcessContext& c)
 {
     return two_point<Variant::Interior>(p1, p2, c);
 }

@@ -16,8 +16,8 @@
 #include <vector>
 
 #include "core/console.h"
-#include "core/numeric.h"
 #include "core/format.h"
+#include "core/numeric.h"
 #include "performance/cf_main.h"
 #include "performance/summary.h"
 
@@ -95,9 +95,7 @@ private:
             run(todo.front());
             return;
         }
-        arena_.execute([&] {
-            tbb::parallel_for(std::size_t{0}, todo.size(), [&](std::size_t i) { run(todo[i]); });
-        });
+        arena_.execute([&] { tbb::parallel_for(std::size_t{0}, todo.size(), [&](std::size_t i) { run(todo[i]); }); });
     }
 
     Evaluate evaluate_;
@@ -154,10 +152,7 @@ struct Limits {
                *std::max_element(y.begin(), y.end()) > search.envelope_max_width;
     }
     // Flow separation is expected where the exit pressure falls to 40 % of ambient.
-    bool separates(const Performance& r) const
-    {
-        return search.summerfield && r.Exit_P_Summerfield <= 0.4 * Env_P;
-    }
+    bool separates(const Performance& r) const { return search.summerfield && r.Exit_P_Summerfield <= 0.4 * Env_P; }
 };
 
 // One searched variable: the name it is printed under, the first-pass range the user gave, the
@@ -270,7 +265,7 @@ int optimization_threads()
 void set_optimization_threads(int threads) { g_threads.store(std::max(0, threads)); }
 
 std::optional<SearchResult> run_optimize_TIC(const NozzleDesign& design, const SearchSettings& search,
-                                       const SearchObserver& observer)
+                                             const SearchObserver& observer)
 {
     const bool BL = search.friction;
     const int n = search.resolution;
@@ -355,7 +350,7 @@ std::optional<SearchResult> run_optimize_TIC(const NozzleDesign& design, const S
 }
 
 std::optional<SearchResult> run_optimize_TOP(const NozzleDesign& design, const SearchSettings& search,
-                                       const SearchObserver& observer)
+                                             const SearchObserver& observer)
 {
     const bool BL = search.friction;
     const int n = search.resolution;

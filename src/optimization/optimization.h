@@ -66,9 +66,9 @@ struct SearchResult {
 // parabola's two wall angles (TOP), on the design's gas, throat and net. They print the search's
 // console lines and return what they found, or nothing when the observer asked them to stop.
 std::optional<SearchResult> run_optimize_TIC(const NozzleDesign& design, const SearchSettings& search,
-                                       const SearchObserver& observer);
+                                             const SearchObserver& observer);
 std::optional<SearchResult> run_optimize_TOP(const NozzleDesign& design, const SearchSettings& search,
-                                       const SearchObserver& observer);
+                                             const SearchObserver& observer);
 
 // Threads that evaluate designs ahead: the environment's VANTOREL_THREADS, else all cores; at most
 // 4 per core and 256 (more only crowd the pool).

@@ -9,8 +9,8 @@
 
 namespace vantorel {
 
-double loss_calculation::friction_force(const NozzleDesign& d, std::span<const double> xd,
-                                        std::span<const double> yd, const WallView& wall)
+double loss_calculation::friction_force(const NozzleDesign& d, std::span<const double> xd, std::span<const double> yd,
+                                        const WallView& wall)
 {
     const WallFlow flow(d.gas, d.viscosity);
     const std::vector<double> s = running_length(xd, yd);

@@ -17,8 +17,8 @@ struct WallView {
 };
 
 struct FrictionResult {
-    double F_b = 0;               // N
-    Sequence x_wall, y_wall;      // the displaced wall, mm
+    double F_b = 0;           // N
+    Sequence x_wall, y_wall;  // the displaced wall, mm
 };
 
 class loss_calculation {

@@ -66,7 +66,8 @@ double Cf_TIC_functions::get_massflow_density(double density, double velocity, d
 double Cf_TIC_functions::get_supersonic_Mach(double epsilon, double gamma)
 {
     auto area_ratio = [gamma](double M) {
-        return std::pow(2.0 / (gamma + 1.0) * (1.0 + 0.5 * (gamma - 1.0) * M * M), 0.5 * (gamma + 1.0) / (gamma - 1.0)) /
+        return std::pow(2.0 / (gamma + 1.0) * (1.0 + 0.5 * (gamma - 1.0) * M * M),
+                        0.5 * (gamma + 1.0) / (gamma - 1.0)) /
                M;
     };
     // A/A* rises monotonically with M above 1: bisection to rounding.
@@ -92,13 +93,13 @@ std::string Cf_TIC_functions::beyond_ideal_thrust(double Cf, double gamma, doubl
 {
     const double ideal = get_ideal_thrust_coefficient(gamma, epsilon, CC_P, Env_P);
     if (Cf - ideal <= 1e-3 * std::abs(ideal)) return {};
-    return "The thrust coefficient " + format_real(Cf) + " lies " + format_real((Cf - ideal) / std::abs(ideal) * 100.0) +
+    return "The thrust coefficient " + format_real(Cf) + " lies " +
+           format_real((Cf - ideal) / std::abs(ideal) * 100.0) +
            " % above that of the 1-D ideal nozzle of the same expansion ratio " + format_real(epsilon) + " (" +
            format_real(ideal) + "), which no nozzle can exceed: the evaluation does not describe this design";
 }
 
-DivergenceLoss Cf_TIC_functions::get_divergence_loss(std::span<const double> massflow,
-                                                     std::span<const double> velocity,
+DivergenceLoss Cf_TIC_functions::get_divergence_loss(std::span<const double> massflow, std::span<const double> velocity,
                                                      std::span<const double> theta_deg)
 {
     if (velocity.size() != massflow.size() || theta_deg.size() != massflow.size())

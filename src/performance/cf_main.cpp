@@ -77,8 +77,10 @@ TicExitSamples sample_cut_tic_exit(const TicContour& tic, int n_lines, double ma
         const bool straddles = (x[i] < X && X < x[i - 1] && y[i - 1] < Y) || (x[i - 1] < X && X < x[i] && y[i] < Y);
         if (!straddles) continue;
         bool accept = false;
-        if (last_kernel_x < X) accept = theta[i] != 0.0 || y[i] == 0.0;
-        else if (last_kernel_x > X) accept = y[i - 1] != 0.0 && theta[i] != 0.0;
+        if (last_kernel_x < X)
+            accept = theta[i] != 0.0 || y[i] == 0.0;
+        else if (last_kernel_x > X)
+            accept = y[i - 1] != 0.0 && theta[i] != 0.0;
         if (!accept) continue;
         marked.push_from(net, i - 1);
         marked.push_from(net, i);
@@ -144,8 +146,8 @@ FrictionResult friction_of(const NozzleDesign& d, bool friction, const WallView&
 }
 
 // The figures of merit shared by both methods.
-Performance figures_of_merit(const NozzleDesign& d, const ExitPlane& e, const Sequence& x_wall,
-                             const Sequence& y_wall, const FrictionResult& f, double isp_massflow)
+Performance figures_of_merit(const NozzleDesign& d, const ExitPlane& e, const Sequence& x_wall, const Sequence& y_wall,
+                             const FrictionResult& f, double isp_massflow)
 {
     const ExitGas gas = ExitGas::of(d);
     const double Y = y_wall.back();

@@ -13,30 +13,30 @@ namespace vantorel {
 
 // The figures of merit of one evaluated design.
 struct Performance {
-    Sequence x_wall, y_wall;                  // the evaluated wall, mm
-    double Cf = 0, Isp = 0, Thrust = 0;       // -, s, N
-    double ExpansionRatio = 0, net_ER = 0;    // exit over throat area, of the wall and of the displaced wall
+    Sequence x_wall, y_wall;                         // the evaluated wall, mm
+    double Cf = 0, Isp = 0, Thrust = 0;              // -, s, N
+    double ExpansionRatio = 0, net_ER = 0;           // exit over throat area, of the wall and of the displaced wall
     double net_Thrust = 0, net_Cf = 0, net_Isp = 0;  // less the friction force
     double F_div = 0, F_b = 0, F_pressure = 0, F_pressure_percent = 0;  // N, N, N, %
-    double nozzle_length = 0;                 // mm
-    double massflow = 0;                      // the design mass flow, kg/s
-    const char* method = "";                  // "TIC" or "TOP"
-    double Mach_exit = 0;                     // the design exit Mach number reported
-    double P_Env = 0, Exit_P_Summerfield = 0; // ambient and exit-wall pressure, Pa
+    double nozzle_length = 0;                                           // mm
+    double massflow = 0;                                                // the design mass flow, kg/s
+    const char* method = "";                                            // "TIC" or "TOP"
+    double Mach_exit = 0;                                               // the design exit Mach number reported
+    double P_Env = 0, Exit_P_Summerfield = 0;                           // ambient and exit-wall pressure, Pa
     double divergence_loss_percent = 0;
-    double massflow_mismatch_percent = 0;     // exit plane against throat
-    double truncation = 0;                    // TIC: percent of the ideal length reported
+    double massflow_mismatch_percent = 0;          // exit plane against throat
+    double truncation = 0;                         // TIC: percent of the ideal length reported
     double theta_max_deg = 0, theta_exit_deg = 0;  // TOP: the angles the wall was built with
-    int error_top_main = 0;                   // TOP: the wall's `Error` flag
+    int error_top_main = 0;                        // TOP: the wall's `Error` flag
 };
 
 // What one evaluation computed, and what its figure shows.
 struct PerformanceEvaluation {
     Performance result;
-    std::string failure;         // TOP: why the design has no valid result (the failure form); empty when it has
+    std::string failure;  // TOP: why the design has no valid result (the failure form); empty when it has
     bool top = false;
-    Sequence drawn_x, drawn_y;   // the wall drawn: displaced by the boundary layer when included
-    Sequence net_x, net_y;       // the characteristic net
+    Sequence drawn_x, drawn_y;  // the wall drawn: displaced by the boundary layer when included
+    Sequence net_x, net_y;      // the characteristic net
     Sequence on_plane_x, on_plane_y, marked_x, marked_y;  // exit-plane points and their net pairs
 
     bool failed() const { return !failure.empty(); }

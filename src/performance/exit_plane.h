@@ -14,10 +14,10 @@ namespace vantorel {
 // What the exit-plane integrals need of a design: its gas, ambient pressure, throat and mass flows.
 struct ExitGas {
     IdealGas gas;
-    double p_amb = 0;             // Pa
-    double rad_throat = 0;        // mm
-    double throat_massflow = 0;   // kg/s, the flow the net carries
-    double design_massflow = 0;   // kg/s, the user's or the throat's
+    double p_amb = 0;            // Pa
+    double rad_throat = 0;       // mm
+    double throat_massflow = 0;  // kg/s, the flow the net carries
+    double design_massflow = 0;  // kg/s, the user's or the throat's
 
     static ExitGas of(const NozzleDesign& d)
     {
@@ -45,9 +45,9 @@ ExitPlane integrate_exit_plane(const ExitSamples& samples, const ExitGas& gas);
 
 // The exit plane of an evaluation: integrated, checked against the throat, and scaled.
 struct ExitThrust {
-    ExitPlane plane;         // with a mass flow given by the user, its momentum part scaled by it
-    double mismatch = 0.0;   // exit-plane over throat mass flow, minus 1, percent
-    std::string failure;     // why the exit plane does not describe the design; empty when it does
+    ExitPlane plane;        // with a mass flow given by the user, its momentum part scaled by it
+    double mismatch = 0.0;  // exit-plane over throat mass flow, minus 1, percent
+    std::string failure;    // why the exit plane does not describe the design; empty when it does
 };
 
 // The net carries the flow through the throat (rho V pi r_t^2 on the initial value line); what

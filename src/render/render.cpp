@@ -50,10 +50,7 @@ public:
 
     QCPRange getKeyRange(bool& found, QCP::SignDomain) const override { return range_of(x_, found); }
 
-    QCPRange getValueRange(bool& found, QCP::SignDomain, const QCPRange&) const override
-    {
-        return range_of(y_, found);
-    }
+    QCPRange getValueRange(bool& found, QCP::SignDomain, const QCPRange&) const override { return range_of(y_, found); }
 
 protected:
     void draw(QCPPainter* painter) override
@@ -108,7 +105,8 @@ QCPColorGradient turbo_gradient()
     gradient.clearColorStops();
     const auto table = turbo_table();
     for (std::size_t i = 0; i < table.size(); ++i)
-        gradient.setColorStopAt(static_cast<double>(i) / (table.size() - 1), to_qcolor(turbo_entry(static_cast<int>(i))));
+        gradient.setColorStopAt(static_cast<double>(i) / (table.size() - 1),
+                                to_qcolor(turbo_entry(static_cast<int>(i))));
     gradient.setLevelCount(static_cast<int>(table.size()));
     gradient.setColorInterpolation(QCPColorGradient::ciRGB);
     return gradient;
@@ -137,7 +135,8 @@ void add_line(QCustomPlot& plot, const Line& line)
     curve->setPen(pen);
     curve->setBrush(Qt::NoBrush);
     if (line.markers)
-        curve->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, to_qcolor(line.color), pt_to_px(line.marker_size)));
+        curve->setScatterStyle(
+            QCPScatterStyle(QCPScatterStyle::ssDisc, to_qcolor(line.color), pt_to_px(line.marker_size)));
     curve->setName(QString::fromStdString(line.label));
 }
 
@@ -268,8 +267,10 @@ void shrink_box(QCustomPlot& plot, QCPTextElement* title, const std::vector<QCPC
     QMargins margins = rect->margins();
     margins.setLeft(margins.left() + spare_x / 2);
     if (scales.empty()) margins.setRight(margins.right() + spare_x - spare_x / 2);
-    if (title) title->setMargins(title->margins() + QMargins(0, spare_y / 2, 0, 0));
-    else margins.setTop(margins.top() + spare_y / 2);
+    if (title)
+        title->setMargins(title->margins() + QMargins(0, spare_y / 2, 0, 0));
+    else
+        margins.setTop(margins.top() + spare_y / 2);
     margins.setBottom(margins.bottom() + spare_y - spare_y / 2);
     rect->setAutoMargins(QCP::msNone);
     rect->setMargins(margins);
@@ -277,8 +278,8 @@ void shrink_box(QCustomPlot& plot, QCPTextElement* title, const std::vector<QCPC
         const bool last = scale == scales.back();
         const QMargins own = scale->margins();
         scale->setAutoMargins(QCP::msNone);
-        scale->setMargins(QMargins(own.left(), margins.top(), own.right() + (last ? spare_x - spare_x / 2 : 0),
-                                   margins.bottom()));
+        scale->setMargins(
+            QMargins(own.left(), margins.top(), own.right() + (last ? spare_x - spare_x / 2 : 0), margins.bottom()));
     }
 }
 
@@ -289,7 +290,8 @@ void centre_title(QCPTextElement* title, const QRect& box)
     if (!title) return;
     const QRect cell = title->outerRect();
     const QMargins m = title->margins();
-    const int text_width = static_cast<const QCPLayoutElement*>(title)->minimumOuterSizeHint().width() - m.left() - m.right();
+    const int text_width =
+        static_cast<const QCPLayoutElement*>(title)->minimumOuterSizeHint().width() - m.left() - m.right();
     const int room = std::max(0, cell.width() - text_width - kTitleMargins.left() - kTitleMargins.right());
     const int shift = std::clamp(2 * (box.center().x() - cell.center().x()), -room, room);
     title->setMargins(QMargins(kTitleMargins.left() + std::max(0, shift), m.top(),
@@ -368,9 +370,12 @@ void render_axes(const AxesSnapshot& axes, QCustomPlot& plot)
     for (const auto& t : axes.texts) artists.emplace_back(t.z, &t);
     std::stable_sort(artists.begin(), artists.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [z, artist] : artists) {
-        if (auto* s = std::get_if<const Scatter*>(&artist)) new DotCloud(plot.xAxis, plot.yAxis, **s);
-        else if (auto* l = std::get_if<const Line*>(&artist)) add_line(plot, **l);
-        else add_text(plot, *std::get<const Text*>(artist));
+        if (auto* s = std::get_if<const Scatter*>(&artist))
+            new DotCloud(plot.xAxis, plot.yAxis, **s);
+        else if (auto* l = std::get_if<const Line*>(&artist))
+            add_line(plot, **l);
+        else
+            add_text(plot, *std::get<const Text*>(artist));
     }
 
     if (!axes.colorbars.empty()) {
@@ -410,7 +415,8 @@ void update_layout(const AxesSnapshot& axes, QCustomPlot& plot)
     const int gap = axes.colorbars.empty() ? 0 : static_cast<int>(std::lround(axes.colorbars.front().pad * kExportDpi));
     const auto set_bar_widths = [&](int box_width) {
         for (std::size_t i = 0; i < scales.size() && i < axes.colorbars.size(); ++i)
-            scales[i]->setBarWidth(std::max(1, static_cast<int>(std::lround(axes.colorbars[i].width_fraction * box_width))));
+            scales[i]->setBarWidth(
+                std::max(1, static_cast<int>(std::lround(axes.colorbars[i].width_fraction * box_width))));
     };
 
     // The bar widths and tick counts follow the box size, the box follows the space the
@@ -427,7 +433,8 @@ void update_layout(const AxesSnapshot& axes, QCustomPlot& plot)
         fit_tick_counts(plot, scales, box);
         lay_out(plot);
         BoxFit fit{x_base, y_base, plot.axisRect()->size()};
-        if (axes.equal_aspect) fit = fit_equal_aspect(x_base, y_base, axes.xlim.has_value(), axes.ylim.has_value(), fit.box);
+        if (axes.equal_aspect)
+            fit = fit_equal_aspect(x_base, y_base, axes.xlim.has_value(), axes.ylim.has_value(), fit.box);
         plot.xAxis->setRange(fit.x);
         plot.yAxis->setRange(fit.y);
         shrink_box(plot, title, scales, fit.box);

@@ -20,13 +20,13 @@
 #include <exception>
 #include <span>
 
-#include "io/parameters.h"
 #include "core/record.h"
-#include "io/validation.h"
 #include "io/atomic_file.h"
 #include "io/dxf.h"
 #include "io/efficiency_report.h"
 #include "io/error_estimate_text.h"
+#include "io/parameters.h"
+#include "io/validation.h"
 #include "ui/parameter_tabs.h"
 #include "ui/plot_widget.h"
 #include "ui/room_support.h"
@@ -57,7 +57,8 @@ const Record* exportable_contour(QWidget* parent, const std::optional<Calculatio
         return nullptr;
     }
     if (!record || !has_wall(*record)) {
-        QMessageBox::warning(parent, QStringLiteral("Export failed"), QStringLiteral("Contour data not found in result."));
+        QMessageBox::warning(parent, QStringLiteral("Export failed"),
+                             QStringLiteral("Contour data not found in result."));
         return nullptr;
     }
     return record;
@@ -301,7 +302,8 @@ void ContourRoom::run_contour()
         // A failed or non-physical design is an error, not a result to export. (The TOP
         // flow's breakdown has its own message box below.)
         const Record* r = last_result_ ? std::get_if<Record>(&*last_result_) : nullptr;
-        const bool top_breakdown = r && (record_flag(*r, "Error_no_exit_point") || record_flag(*r, "Error_too_high_mach"));
+        const bool top_breakdown =
+            r && (record_flag(*r, "Error_no_exit_point") || record_flag(*r, "Error_too_high_mach"));
         if (last_result_ && !top_breakdown) validate_result(*last_result_);
     } catch (const std::exception& e) {
         put_back(std::move(before));  // the last good design stays shown and exportable
@@ -357,8 +359,7 @@ void ContourRoom::run_efficiency()
         // A TOP breakdown keeps its report lines; other failed or non-finite results are errors.
         if (result && !top) validate_result(*result);
         const Record* record = result ? std::get_if<Record>(&*result) : nullptr;
-        report = efficiency_report(record, store_flag("ideal"), tic, top,
-                                   store_flag("Boundary_Layer_displacement"));
+        report = efficiency_report(record, store_flag("ideal"), tic, top, store_flag("Boundary_Layer_displacement"));
         show_error_estimate(result);
     } catch (const std::exception& e) {
         error = QString::fromStdString(e.what());

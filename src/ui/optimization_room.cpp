@@ -94,9 +94,9 @@ OptimizationRoom::OptimizationRoom(QWidget* parent) : QWidget(parent)
     opt_progress_->setRange(0, 100);
     opt_progress_->setValue(0);
     opt_progress_->setAlignment(Qt::AlignCenter);
-    opt_progress_->setStyleSheet(QStringLiteral(
-        "QProgressBar { border: 1px solid #aaa; border-radius: 4px; text-align: center; }"
-        "QProgressBar::chunk { background-color: #3CB371; border-radius: 3px; }"));
+    opt_progress_->setStyleSheet(
+        QStringLiteral("QProgressBar { border: 1px solid #aaa; border-radius: 4px; text-align: center; }"
+                       "QProgressBar::chunk { background-color: #3CB371; border-radius: 3px; }"));
     progress_row->addWidget(opt_progress_);
     opt_cancel_button_ = new QPushButton(QStringLiteral("Cancel"));
     opt_cancel_button_->setObjectName(QStringLiteral("dangerButton"));
@@ -301,9 +301,10 @@ void OptimizationRoom::on_finished(const std::optional<Record>& result, const QS
         return;
     }
     if (!result->has("Cf_max") || result->is_null("Cf_max")) {
-        opt_results_box_->setPlainText(QStringLiteral("The resulting thrust coefficients are too high or too low.\n"
-                                                      "Please check your Combustion Chamber Parameters.\n"
-                                                      "(Especially: Massflow, Combustion Chamber Pressure and Geometry)"));
+        opt_results_box_->setPlainText(
+            QStringLiteral("The resulting thrust coefficients are too high or too low.\n"
+                           "Please check your Combustion Chamber Parameters.\n"
+                           "(Especially: Massflow, Combustion Chamber Pressure and Geometry)"));
         return;
     }
     opt_progress_->setValue(100);
@@ -320,12 +321,14 @@ QString OptimizationRoom::summary(const Record& record)
         return QString::number(record.real(name), 'f', decimals);
     };
     const Parameters& store = parameters();
-    const QString method = record.has("method") ? QString::fromStdString(record.text("method"))
+    const QString method = record.has("method")              ? QString::fromStdString(record.text("method"))
                            : store.equals("optimize_TIC", 1) ? QStringLiteral("TIC")
-                                                              : QStringLiteral("TOP");
+                                                             : QStringLiteral("TOP");
     const bool boundary_layer = record.has("boundary_layer") ? record_flag(record, "boundary_layer")
                                                              : store.get_bool("include_blasius_boundary_layer");
-    QStringList lines{QStringLiteral("OPTIMIZATION RESULTS"), QString(20, QChar('=')), QString(),
+    QStringList lines{QStringLiteral("OPTIMIZATION RESULTS"),
+                      QString(20, QChar('=')),
+                      QString(),
                       QStringLiteral("Method: ") + method,
                       boundary_layer ? QStringLiteral("Boundary Layer Effects Included")
                                      : QStringLiteral("Boundary Layer Effects Not Included"),
@@ -343,8 +346,9 @@ QString OptimizationRoom::summary(const Record& record)
         !record.text("search_notes").empty())
         lines << QString() << QString::fromStdString(record.text("search_notes")).split('\n');
     lines << QString()
-          << QStringLiteral("Use these values as input parameters in the contour calculation section to obtain the "
-                            "optimal nozzle contour.");
+          << QStringLiteral(
+                 "Use these values as input parameters in the contour calculation section to obtain the "
+                 "optimal nozzle contour.");
     return lines.join('\n');
 }
 

@@ -158,7 +158,8 @@ void ParameterTabs::build_calc_params(const QString& method)
         form->addRow(key_label(key, display_name(key)), field);
         if (key == "n_lines") {
             calc_resolution_widget_ = field;
-            on_field_changed(field, this, [this, field] { sync_resolution_from_calc(field_value(field).value_or(0.0)); });
+            on_field_changed(field, this,
+                             [this, field] { sync_resolution_from_calc(field_value(field).value_or(0.0)); });
         }
     }
     static_cast<QVBoxLayout*>(calc_tab_->layout())->insertWidget(0, calc_form_widget_);
@@ -187,7 +188,8 @@ void ParameterTabs::build_tic_truncation_tab()
         grid->addWidget(box, row, 0);
         grid->addWidget(key_label(criterion.key, qstr(criterion.text)), row, 1);
         grid->addWidget(field, row, 2);
-        connect(box, &QCheckBox::toggled, this, [this, key, field](bool state) { handle_tic_toggle(state, key, field); });
+        connect(box, &QCheckBox::toggled, this,
+                [this, key, field](bool state) { handle_tic_toggle(state, key, field); });
         connect(field, &QDoubleSpinBox::valueChanged, this, [key](double v) { parameters().set(key, v); });
         tic_widgets_[key] = TruncationRow{box, field};
         ++row;

@@ -31,8 +31,7 @@ private:
 
 }  // namespace
 
-PlotWidget::PlotWidget(QWidget* parent)
-    : QWidget(parent), figure_(std::make_unique<Figure>()), ax_(figure_->add_axes())
+PlotWidget::PlotWidget(QWidget* parent) : QWidget(parent), figure_(std::make_unique<Figure>()), ax_(figure_->add_axes())
 {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -45,9 +44,12 @@ PlotWidget::PlotWidget(QWidget* parent)
     // Notifications may come from any thread; the render always runs on the GUI thread.
     observer_id_ = figure_->add_observer([this](FigureEvent) {
         if (!render_pending_.exchange(true))
-            QMetaObject::invokeMethod(this, [this] {
-                if (render_pending_.exchange(false)) render_now();
-            }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    if (render_pending_.exchange(false)) render_now();
+                },
+                Qt::QueuedConnection);
     });
 }
 
@@ -104,8 +106,10 @@ CustomToolbar::CustomToolbar(PlotWidget* plot, QWidget* parent) : QToolBar(paren
     connect(plot_, &PlotWidget::layout_updated, this, [this] {
         // A resize fits the view anew; a navigated view is kept.
         if (history_.empty()) return;
-        if (position_ > 0) apply(history_[position_]);
-        else history_[0] = current_view();
+        if (position_ > 0)
+            apply(history_[position_]);
+        else
+            history_[0] = current_view();
     });
     update_actions();
 }

@@ -34,8 +34,10 @@ bool ProjectFiles::write_project_file(const QString& path)
 
 void ProjectFiles::save()
 {
-    if (current_project_file_.isEmpty()) save_as();
-    else write_project_file(current_project_file_);
+    if (current_project_file_.isEmpty())
+        save_as();
+    else
+        write_project_file(current_project_file_);
 }
 
 void ProjectFiles::save_as()

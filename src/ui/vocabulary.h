@@ -22,14 +22,18 @@ inline constexpr std::string_view SITE_MARKER = "{site}";
 // Hints of the search's first-pass ranges: one hint per pair of store keys (a store key's own
 // label and hint are those of its row in the parameter table).
 inline constexpr std::array RANGE_PAIR_HINTS = {
-    KeyText{"Mach_distribution", "Defines the range of Exit Mach numbers used in the first optimization loop. "
-                                 "\nTypical values: (3) -> (7)\nValues must be given."},
-    KeyText{"truncation_distribution", "Defines the range of truncation percentage used in the first optimization "
-                                       "loop. \nTypical values: (10) -> (100)\nValues must be given."},
-    KeyText{"theta_initial", "Defines the range of maximum wall angle used in the first optimization loop for TOP "
-                             "method. \nTypical values: (30) -> (45)\nValues must be given."},
-    KeyText{"theta_exit", "Defines the range of Exit wall angle used in the first optimization loop. \nTypical values: "
-                          "(0) -> (8)\nValues must be given."},
+    KeyText{"Mach_distribution",
+            "Defines the range of Exit Mach numbers used in the first optimization loop. "
+            "\nTypical values: (3) -> (7)\nValues must be given."},
+    KeyText{"truncation_distribution",
+            "Defines the range of truncation percentage used in the first optimization "
+            "loop. \nTypical values: (10) -> (100)\nValues must be given."},
+    KeyText{"theta_initial",
+            "Defines the range of maximum wall angle used in the first optimization loop for TOP "
+            "method. \nTypical values: (30) -> (45)\nValues must be given."},
+    KeyText{"theta_exit",
+            "Defines the range of Exit wall angle used in the first optimization loop. \nTypical values: "
+            "(0) -> (8)\nValues must be given."},
 };
 
 struct ParameterGroup {

@@ -55,8 +55,8 @@ QValidator::State CleanDoubleSpinBox::validate(QString& text, int&) const
     const QString t = normalised(text);
     bool ok = false;
     const double value = t.toDouble(&ok);
-    if (ok && std::isfinite(value)) return value >= minimum() && value <= maximum() ? QValidator::Acceptable
-                                                                                     : QValidator::Intermediate;
+    if (ok && std::isfinite(value))
+        return value >= minimum() && value <= maximum() ? QValidator::Acceptable : QValidator::Intermediate;
     // Beginnings of a number while the user types: "", "-", "1.", "1e", "1e-".
     static const QRegularExpression partial(R"(^[+-]?(\d*\.?\d*)([eE][+-]?\d*)?$)");
     return partial.match(t).hasMatch() ? QValidator::Intermediate : QValidator::Invalid;
@@ -129,9 +129,12 @@ void set_field_value_silently(QWidget* field, const Value& value)
     const auto number = value.number();
     if (!field || !number) return;
     const QSignalBlocker block(field);
-    if (auto* box = qobject_cast<QCheckBox*>(field)) box->setChecked(*number != 0.0);
-    else if (auto* spin = qobject_cast<QSpinBox*>(field)) spin->setValue(static_cast<int>(std::clamp(*number, -1e9, 1e9)));
-    else if (auto* spin = qobject_cast<QDoubleSpinBox*>(field)) spin->setValue(*number);
+    if (auto* box = qobject_cast<QCheckBox*>(field))
+        box->setChecked(*number != 0.0);
+    else if (auto* spin = qobject_cast<QSpinBox*>(field))
+        spin->setValue(static_cast<int>(std::clamp(*number, -1e9, 1e9)));
+    else if (auto* spin = qobject_cast<QDoubleSpinBox*>(field))
+        spin->setValue(*number);
 }
 
 }  // namespace vantorel

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <string>
 
-#include "core/console.h"
 #include "app/dispatcher.h"
+#include "core/console.h"
 #include "figures/figure.h"
 #include "test_support.h"
 

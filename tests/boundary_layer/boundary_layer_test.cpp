@@ -2,11 +2,11 @@
 
 #include <cmath>
 
-#include "io/result_records.h"
 #include "app/entries.h"
 #include "boundary_layer/boundary_layer.h"
 #include "contours/top_flow.h"
 #include "core/console.h"
+#include "io/result_records.h"
 #include "performance/blasius.h"
 #include "test_support.h"
 
@@ -27,7 +27,8 @@ TEST(BoundaryLayerRelations, SutherlandReynoldsAndDisplacementThickness)
     EXPECT_TRUE(close(BLF::get_Reynolds_numb(1000.0, 500.0, 1e-5), 5e7, 1e-15));  // 500 mm = 0.5 m
     EXPECT_TRUE(close(BLF::get_delta_star(400.0, 1e6), 1.72 * 400.0 / 1000.0, 1e-15));
     // The isentropic velocity at Mach 1 is the critical speed sqrt(2 g R T0 / (g + 1)).
-    EXPECT_TRUE(close(BLF::get_Velocity_Mach(1.0, 3573.0, 461.52, 1.2), std::sqrt(2 * 1.2 * 461.52 * 3573.0 / 2.2), 1e-14));
+    EXPECT_TRUE(
+        close(BLF::get_Velocity_Mach(1.0, 3573.0, 461.52, 1.2), std::sqrt(2 * 1.2 * 461.52 * 3573.0 / 2.2), 1e-14));
 }
 
 // A straight wall at constant state: points along y = 100 mm at Mach 2, angle 0.

@@ -26,7 +26,8 @@ protected:
     // Only `key` set among the five criteria.
     void only(const char* key, Value v)
     {
-        for (const char* k : {"max_length", "max_length_percent", "ER", "max_width", "exit_angle"}) parameters().set(k, 0);
+        for (const char* k : {"max_length", "max_length_percent", "ER", "max_width", "exit_angle"})
+            parameters().set(k, 0);
         parameters().set(key, std::move(v));
     }
     Record ideal_;
@@ -86,9 +87,10 @@ TEST_F(Tic, EachCriterionCutsWhereItIsMetExactly)
 TEST_F(Tic, ImpossibleExpansionRatioIsRefused)
 {
     only("ER", 1e6);
-    EXPECT_TRUE(test::throws_with<CalculationError>([] { run_TIC(nullptr, std::nullopt, std::nullopt, true); },
-                                                    "desired Expansion Ratio can not be achieved with this contour\n"
-                                                    "increase (Mach_exit) in parameters or decrease (ER) in parameters"));
+    EXPECT_TRUE(
+        test::throws_with<CalculationError>([] { run_TIC(nullptr, std::nullopt, std::nullopt, true); },
+                                            "desired Expansion Ratio can not be achieved with this contour\n"
+                                            "increase (Mach_exit) in parameters or decrease (ER) in parameters"));
 }
 
 TEST_F(Tic, ThresholdEqualToAWallPointCutsAtThatPoint)
@@ -112,10 +114,10 @@ TEST_F(Tic, FullLengthAndNetAreThoseOfTheIdealContour)
 
     std::vector<std::string> names;
     for (const auto& [n, v] : t.entries()) names.push_back(n);
-    EXPECT_EQ(names, (std::vector<std::string>{"contour_x", "contour_y", "theta_contour", "Ma_contour", "v_x_wall",
-                                               "v_y_wall", "v_theta_wall", "v_Mach_wall", "x", "y", "theta", "Ma",
-                                               "x_IVL", "y_IVL", "theta_IVL", "Mach_IVL", "theta_max",
-                                               "last_kernel_x", "V_sum"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"contour_x", "contour_y", "theta_contour", "Ma_contour", "v_x_wall", "v_y_wall",
+                                        "v_theta_wall", "v_Mach_wall", "x", "y", "theta", "Ma", "x_IVL", "y_IVL",
+                                        "theta_IVL", "Mach_IVL", "theta_max", "last_kernel_x", "V_sum"}));
     for (const char* s : {"v_x_wall", "v_y_wall", "v_theta_wall", "v_Mach_wall"}) EXPECT_TRUE(t.is_null(s)) << s;
     for (const char* s : {"contour_x", "contour_y", "theta_contour", "Ma_contour", "x", "y", "theta", "Ma", "V_sum",
                           "x_IVL", "theta_max", "last_kernel_x"})
@@ -150,8 +152,8 @@ TEST_F(Tic, RefusedCombinations)
         ScopedFreshParameters fresh;
         parameters().set("n_lines", 20);
         for (const auto& [k, v] : r.set) parameters().set(k, v);
-        EXPECT_TRUE(test::throws_with<CalculationError>([] { run_TIC(nullptr, std::nullopt, std::nullopt, true); },
-                                                        r.message));
+        EXPECT_TRUE(
+            test::throws_with<CalculationError>([] { run_TIC(nullptr, std::nullopt, std::nullopt, true); }, r.message));
     }
     // Length and half-width together: whichever is met first.
     only("max_length", 4000);

@@ -86,8 +86,11 @@ TEST_F(FreshStore, ParabolaEdgeCases)
     EXPECT_EQ(two.sequence("contour_x").size(), 3u);  // throat, arc end, exit
 
     parameters().set("n_lines", 10);
-    EXPECT_TRUE(test::throws_with<CalculationError>([] { run_TOP(nullptr, {std::nullopt, 20.0, 20.0}, true); },
-                                                    "parallel"));
+    EXPECT_TRUE(test::throws_with<CalculationError>(
+        [] {
+            run_TOP(nullptr, {std::nullopt, 20.0, 20.0}, true);
+        },
+        "parallel"));
 
     // An exit Mach number of 0 means the one derived from the pressures.
     parameters().set("Mach_exit", 0.0);
@@ -112,7 +115,10 @@ TEST_F(FreshStore, AWallThatFoldsBackIsRejectedNamingTheThreeInputs)
         if (*c.epsilon) parameters().set("epsilon", std::stod(c.epsilon));
         for (const char* name : {"theta_max_deg", "theta_exit_deg", "Mach_exit", "folds back"}) {
             EXPECT_TRUE(test::throws_with<CalculationError>(
-                [&] { run_TOP(nullptr, {c.M, c.theta_max, c.theta_exit}, true); }, name))
+                [&] {
+                    run_TOP(nullptr, {c.M, c.theta_max, c.theta_exit}, true);
+                },
+                name))
                 << c.M << " " << c.theta_max << "/" << c.theta_exit << " " << name;
         }
     }
@@ -186,7 +192,8 @@ double exit_massflow(const Record& r)
     const Sequence& th = r.sequence("exit_theta");
     double m = 0;
     for (std::size_t k = 1; k < y.size(); ++k)
-        m += 0.5 * (flux(M[k - 1]) * std::cos(th[k - 1] * kDeg) * y[k - 1] + flux(M[k]) * std::cos(th[k] * kDeg) * y[k]) *
+        m += 0.5 *
+             (flux(M[k - 1]) * std::cos(th[k - 1] * kDeg) * y[k - 1] + flux(M[k]) * std::cos(th[k] * kDeg) * y[k]) *
              (y[k] - y[k - 1]);
     return m * 2 * std::numbers::pi * 1e-6;
 }
@@ -232,10 +239,10 @@ TEST_F(TopFlow, RecordNetAndWallValues)
     const Record r = run_TOP_flow(nullptr, true, {});
     std::vector<std::string> names;
     for (const auto& [n, v] : r.entries()) names.push_back(n);
-    EXPECT_EQ(names, (std::vector<std::string>{"contour_x", "contour_y", "Mach_wall", "theta_wall", "x", "y", "theta",
-                                               "Ma", "V", "theta_max_deg", "theta_exit_deg", "exit_y", "exit_Ma",
-                                               "exit_theta", "Error_TOP_main", "Error_no_exit_point",
-                                               "Error_too_high_mach"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"contour_x", "contour_y", "Mach_wall", "theta_wall", "x", "y", "theta", "Ma",
+                                        "V", "theta_max_deg", "theta_exit_deg", "exit_y", "exit_Ma", "exit_theta",
+                                        "Error_TOP_main", "Error_no_exit_point", "Error_too_high_mach"}));
     EXPECT_EQ(r.integer("Error_TOP_main"), 0);
     EXPECT_FALSE(r.boolean("Error_no_exit_point"));
     EXPECT_EQ(r.real("theta_max_deg"), 33.0);
@@ -318,7 +325,8 @@ TEST_F(TopFlow, AnyDesignGivesAWholeNetOrSaysWhy)
         const Sequence& y = r.sequence("y");
         const double X = r.sequence("contour_x").back();
         for (std::size_t i = 1; i < x.size(); ++i) {
-            ASSERT_TRUE(std::isfinite(x[i]) && std::isfinite(y[i])) << "n " << n << ", M " << M << " " << tmax << "/" << texit;
+            ASSERT_TRUE(std::isfinite(x[i]) && std::isfinite(y[i]))
+                << "n " << n << ", M " << M << " " << tmax << "/" << texit;
             ASSERT_GE(y[i], 0.0) << "n " << n << ", M " << M << " " << tmax << "/" << texit;
             ASSERT_LE(x[i], X * (1 + 1e-12)) << "n " << n << ", M " << M << " " << tmax << "/" << texit;
         }
@@ -336,10 +344,10 @@ TEST_F(TopFlow, StoredAnglesOrTheTable)
     const Record from_table = run_TOP_flow(nullptr, true, {});
     EXPECT_EQ(from_table.real("theta_max_deg"), tmax);
     EXPECT_EQ(from_table.real("theta_exit_deg"), texit);
-    EXPECT_TRUE(same_values(from_table.sequence("x"),
-                            run_TOP_flow(nullptr, true, {std::nullopt, tmax, texit}).sequence("x")));
-    EXPECT_FALSE(same_values(from_table.sequence("x"),
-                             run_TOP_flow(nullptr, true, {std::nullopt, 33.0, 0.0}).sequence("x")));
+    EXPECT_TRUE(
+        same_values(from_table.sequence("x"), run_TOP_flow(nullptr, true, {std::nullopt, tmax, texit}).sequence("x")));
+    EXPECT_FALSE(
+        same_values(from_table.sequence("x"), run_TOP_flow(nullptr, true, {std::nullopt, 33.0, 0.0}).sequence("x")));
 }
 
 TEST_F(TopFlow, FailuresEndOrderly)
@@ -369,8 +377,7 @@ TEST_F(TopFlow, FailuresEndOrderly)
     // A wall that folds back is bad input, not a flow failure.
     parameters().set("theta_max_deg", 10.0);
     parameters().set("theta_exit_deg", 9.99);
-    EXPECT_TRUE(test::throws_with<CalculationError>(
-        [] { run_TOP_flow(nullptr, true, {}); }, "folds back"));
+    EXPECT_TRUE(test::throws_with<CalculationError>([] { run_TOP_flow(nullptr, true, {}); }, "folds back"));
 }
 
 TEST_F(TopFlow, GeneralContourAgreesWithTheTopFlowOnTheWall)
@@ -410,8 +417,8 @@ TEST_F(TopFlow, GeneralContourWallValuesFromThroatToExit)
     // carries the flow angle of the last wall segment.
     for (std::size_t i = 1; i < 39; ++i) EXPECT_GT(g.wall_Mach[i], 1.1) << i;
     const std::size_t e = 38;
-    EXPECT_TRUE(close(g.wall_theta[e],
-                      std::atan2(g.wall_y[e] - g.wall_y[e - 1], g.wall_x[e] - g.wall_x[e - 1]) / kDeg, 1e-12));
+    EXPECT_TRUE(
+        close(g.wall_theta[e], std::atan2(g.wall_y[e] - g.wall_y[e - 1], g.wall_x[e] - g.wall_x[e - 1]) / kDeg, 1e-12));
 }
 
 }  // namespace

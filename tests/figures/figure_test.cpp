@@ -4,9 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "io/parameters.h"
 #include "figures/figure.h"
 #include "figures/flow_field.h"
+#include "io/parameters.h"
 #include "test_support.h"
 
 namespace vantorel {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "io/parameters.h"
 #include "figures/figure.h"
 #include "figures/flow_field.h"
+#include "io/parameters.h"
 #include "test_support.h"
 
 namespace vantorel {
@@ -202,8 +202,8 @@ TEST_F(FlowFieldFigure, ColouredPointsAndColourBar)
     net.add(1.0, 1.0, 200.0);
     net.add(2.0, 1.0, 400.0);
     net.add(3.0, 1.0, 300.0);
-    net.add(4.0, 1.0, -5.0);  // below the scale: lowest colour
-    net.add(5.0, 1.0, kNaN);  // no colour: not drawn
+    net.add(4.0, 1.0, -5.0);    // below the scale: lowest colour
+    net.add(5.0, 1.0, kNaN);    // no colour: not drawn
     net.add(6.0, 30.0, 900.0);  // outside the wall: takes no part in the scale
     plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options());
 
@@ -410,7 +410,8 @@ TEST_F(FlowFieldFigure, RejectsSequencesOfDifferentLength)
     Net net;
     net.add(1.0, 1.0);
     net.v.push_back(3.0);
-    EXPECT_THROW(plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options()), std::invalid_argument);
+    EXPECT_THROW(plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options()),
+                 std::invalid_argument);
 }
 
 class ContourFigure : public FlowFieldFigure {};

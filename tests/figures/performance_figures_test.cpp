@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "io/parameters.h"
 #include "figures/figure.h"
 #include "figures/performance_figures.h"
+#include "io/parameters.h"
 #include "test_support.h"
 
 namespace vantorel {
@@ -166,9 +166,9 @@ TEST_F(PerformanceFigures, IndexLabelsWallPointsThenEveryNetPoint)
     set("show_points", false);  // the indices do not depend on the points being drawn
     set("show_point_index", true);
     Contour contour;
-    contour.add(0.0, 0.0);    // placeholder
+    contour.add(0.0, 0.0);  // placeholder
     contour.add(5.0, 3.0);
-    contour.add(25.0, 1.0);   // filtered out
+    contour.add(25.0, 1.0);  // filtered out
     plot_performance_contour(ax, contour.data(), PerformanceFigure::TIC, test::stored_plot_options());
 
     struct Expected {
@@ -259,14 +259,26 @@ TEST_F(PerformanceFigures, RejectsUnusableInput)
     const Case cases[] = {
         {"net y shorter", [](Contour& c) { c.y.pop_back(); }, PerformanceFigure::TIC},
         {"marked y shorter", [](Contour& c) { c.marked_y.pop_back(); }, PerformanceFigure::TIC},
-        {"empty wall", [](Contour& c) { c.x_wall.clear(); c.y_wall.clear(); }, PerformanceFigure::TOP},
-        {"no reference wall", [](Contour& c) { c.x_wall_old.clear(); c.y_wall_old.clear(); }, PerformanceFigure::TIC},
+        {"empty wall",
+         [](Contour& c) {
+             c.x_wall.clear();
+             c.y_wall.clear();
+         },
+         PerformanceFigure::TOP},
+        {"no reference wall",
+         [](Contour& c) {
+             c.x_wall_old.clear();
+             c.y_wall_old.clear();
+         },
+         PerformanceFigure::TIC},
     };
     for (const Case& c : cases) {
         Contour contour;
         contour.add(5.0, 3.0);
         c.spoil(contour);
-        EXPECT_THROW(plot_performance_contour(ax, contour.data(), c.kind, test::stored_plot_options()), std::invalid_argument) << c.what;
+        EXPECT_THROW(plot_performance_contour(ax, contour.data(), c.kind, test::stored_plot_options()),
+                     std::invalid_argument)
+            << c.what;
     }
     // The TOP figure does not read the reference wall.
     Contour contour;

@@ -54,12 +54,18 @@ void add_contents(const fs::path& root, const fs::path& folder, std::map<std::st
         struct stat info {};
         if (::lstat(path.c_str(), &info) != 0) continue;
         std::string what = "special";
-        if (S_ISREG(info.st_mode)) what = "file " + octal(info.st_mode) + " " + read_plain(path);
-        else if (S_ISLNK(info.st_mode)) what = "link -> " + fs::read_symlink(path).string();
-        else if (S_ISDIR(info.st_mode)) what = "folder";
-        else if (S_ISFIFO(info.st_mode)) what = "FIFO";
-        else if (S_ISSOCK(info.st_mode)) what = "socket";
-        else if (S_ISCHR(info.st_mode)) what = "device";
+        if (S_ISREG(info.st_mode))
+            what = "file " + octal(info.st_mode) + " " + read_plain(path);
+        else if (S_ISLNK(info.st_mode))
+            what = "link -> " + fs::read_symlink(path).string();
+        else if (S_ISDIR(info.st_mode))
+            what = "folder";
+        else if (S_ISFIFO(info.st_mode))
+            what = "FIFO";
+        else if (S_ISSOCK(info.st_mode))
+            what = "socket";
+        else if (S_ISCHR(info.st_mode))
+            what = "device";
         found[path.lexically_relative(root).string()] = what;
         if (S_ISDIR(info.st_mode)) add_contents(root, path, found);
     }
@@ -227,9 +233,8 @@ TEST(AtomicFile, EachKindOfTargetIsReplacedFollowedOrRefused)
              return true;
          },
          "link.json", "", "", "Is a directory (a link to \"{folder}/data\")"},
-        {"a FIFO without a reader",
-         [](const fs::path& f) { return ::mkfifo((f / "pipe").c_str(), 0644) == 0; }, "pipe", "", "",
-         "it is not a regular file (a FIFO)"},
+        {"a FIFO without a reader", [](const fs::path& f) { return ::mkfifo((f / "pipe").c_str(), 0644) == 0; }, "pipe",
+         "", "", "it is not a regular file (a FIFO)"},
         {"a link to a FIFO",
          [](const fs::path& f) {
              fs::create_symlink("pipe", f / "link.json");
@@ -259,8 +264,7 @@ TEST(AtomicFile, EachKindOfTargetIsReplacedFollowedOrRefused)
         }
         auto expected = contents(folder.path());
         const fs::path target = folder / c.target;
-        const std::string outcome =
-            within_two_seconds([&] { write_file_atomically(target, content); }, folder.path());
+        const std::string outcome = within_two_seconds([&] { write_file_atomically(target, content); }, folder.path());
         if (c.refusal.empty()) {
             EXPECT_EQ(outcome, "");
             expected[c.holder] = "file " + c.mode + " " + content;
@@ -339,7 +343,8 @@ TEST(AtomicFile, ConcurrentWritersEachLeaveACompleteFile)
     });
     std::vector<std::string> errors(2);
     const auto writer = [&](const std::string& content, std::string& error) {
-        for (int i = 0; i < 50 && error.empty(); ++i) error = outcome_of([&] { write_file_atomically(target, content); });
+        for (int i = 0; i < 50 && error.empty(); ++i)
+            error = outcome_of([&] { write_file_atomically(target, content); });
     };
     std::thread a(writer, std::cref(first), std::ref(errors[0]));
     std::thread b(writer, std::cref(second), std::ref(errors[1]));
@@ -432,7 +437,8 @@ TEST(AtomicFile, SignalDuringAWriteLeavesNoTemporaryFile)
         // Wait until the child is writing: its temporary file has content; then hold it there.
         bool writing = false;
         int status = 0;
-        for (auto until = std::chrono::steady_clock::now() + 30s; !writing && std::chrono::steady_clock::now() < until;) {
+        for (auto until = std::chrono::steady_clock::now() + 30s;
+             !writing && std::chrono::steady_clock::now() < until;) {
             for (const auto& entry : fs::directory_iterator(folder.path())) {
                 std::error_code ignored;
                 writing |= entry.path().filename() != "big.dat" && fs::file_size(entry.path(), ignored) > 0;

@@ -72,7 +72,7 @@ struct Record {
 struct Drawing {
     std::vector<std::string> sections;
     std::map<std::string, std::vector<Tag>> header;  // variable name -> its value tags
-    std::vector<Record> records;                      // every object outside HEADER
+    std::vector<Record> records;                     // every object outside HEADER
     bool ends_with_eof = false;
 
     std::vector<const Record*> of_type(const std::string& section, const std::string& type) const
@@ -185,10 +185,7 @@ unsigned long long read_hex(const std::string& text)
 }
 
 // Exact equality of doubles, telling -0.0 from 0.0.
-bool same_bits(double a, double b)
-{
-    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
-}
+bool same_bits(double a, double b) { return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b); }
 
 // A wall of `n` points shaped like a bell nozzle's: digits all the way down.
 void bell_wall(int n, std::vector<double>& x, std::vector<double>& y)
@@ -250,10 +247,17 @@ TEST(DxfContour, DrawingHasEverythingAStrictCadReaderNeeds)
         const char* table;
         const char* name;
     } required[] = {
-        {"VPORT", "*ACTIVE"},        {"LTYPE", "ByBlock"},          {"LTYPE", "ByLayer"},
-        {"LTYPE", "Continuous"},     {"LAYER", "0"},                {"LAYER", "NOZZLE_CONTOUR"},
-        {"STYLE", "Standard"},       {"APPID", "ACAD"},             {"DIMSTYLE", "Standard"},
-        {"BLOCK_RECORD", "*Model_Space"}, {"BLOCK_RECORD", "*Paper_Space"},
+        {"VPORT", "*ACTIVE"},
+        {"LTYPE", "ByBlock"},
+        {"LTYPE", "ByLayer"},
+        {"LTYPE", "Continuous"},
+        {"LAYER", "0"},
+        {"LAYER", "NOZZLE_CONTOUR"},
+        {"STYLE", "Standard"},
+        {"APPID", "ACAD"},
+        {"DIMSTYLE", "Standard"},
+        {"BLOCK_RECORD", "*Model_Space"},
+        {"BLOCK_RECORD", "*Paper_Space"},
     };
     for (const auto& req : required) {
         const Record* entry = d.table_entry(req.table, req.name);
@@ -305,8 +309,8 @@ TEST(DxfContour, DrawingHasEverythingAStrictCadReaderNeeds)
     EXPECT_EQ(root_names, (std::vector<std::string>{"ACAD_GROUP", "ACAD_LAYOUT", "ACAD_PLOTSTYLENAME"}));
 
     // Model space holds the contour and nothing else.
-    ASSERT_EQ(std::count_if(d.records.begin(), d.records.end(), [](const Record& r) { return r.section == "ENTITIES"; }),
-              1);
+    ASSERT_EQ(
+        std::count_if(d.records.begin(), d.records.end(), [](const Record& r) { return r.section == "ENTITIES"; }), 1);
     const auto polylines = d.of_type("ENTITIES", "LWPOLYLINE");
     ASSERT_EQ(polylines.size(), 1u);
     EXPECT_EQ(polylines.front()->one(8), "NOZZLE_CONTOUR");

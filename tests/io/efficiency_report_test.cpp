@@ -146,8 +146,10 @@ TEST(EfficiencyReport, Paragraphs)
     // The evaluation's reason, where it gives one, follows the first line.
     const std::string with_reason =
         top_error_text(Record{{"Error_no_exit_point", true}, {"failure_reason", "The net folds."}});
-    EXPECT_EQ(with_reason, "ERROR: No valid exit point found for TOP method. Efficiency evaluation cannot be "
-                           "completed.\nReason: The net folds.\n" + kTopError.substr(kTopError.find("TIP")));
+    EXPECT_EQ(with_reason,
+              "ERROR: No valid exit point found for TOP method. Efficiency evaluation cannot be "
+              "completed.\nReason: The net folds.\n" +
+                  kTopError.substr(kTopError.find("TIP")));
 }
 
 // `text` with the whole line that starts with `start` replaced by `line`.
@@ -188,7 +190,8 @@ TEST(EfficiencyReport, DiscretisationErrorsFollowTheirValues)
         {"one, negative",
          {{"Cf_error", -0.000123}},
          {{"Thrust coefficient: ", "Thrust coefficient: 1.76543 \xc2\xb1 0.00012"}}},
-        {"not finite", {{"nozzle_length_error", std::numeric_limits<double>::quiet_NaN()}},
+        {"not finite",
+         {{"nozzle_length_error", std::numeric_limits<double>::quiet_NaN()}},
          {{"Nozzle length: ", "Nozzle length: 123.457 \xc2\xb1 n/a mm"}}},
     };
     for (const auto& c : cases) {
@@ -221,7 +224,7 @@ TEST(EfficiencyReport, NegativeThrustIsExplainedOnALineOfItsOwn)
         {-1500.0, "Thrust: -1500.00 N", true},
         {-0.004, "Thrust: -0.00 N", true},  // negative, though it rounds to zero
         {0.0, "Thrust: 0.00 N", false},
-        {-0.0, "Thrust: -0.00 N", false},   // zero with a sign bit is no thrust either way
+        {-0.0, "Thrust: -0.00 N", false},  // zero with a sign bit is no thrust either way
         {2500.0, "Thrust: 2500.00 N", false},
     };
     const std::string note = "negative thrust: nozzle strongly overexpanded";

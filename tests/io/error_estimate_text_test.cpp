@@ -23,7 +23,8 @@ TEST(ErrorEstimateText, MagnitudesToThreeDigitsAndOnlyWhatTheRecordHas)
               "Discretisation error estimate (n_lines 41 against 20): Expansion Ratio \u00b1 0.0769, Nozzle length "
               "\u00b1 1.22 mm, Cf \u00b1 0.000141");
 
-    Record none{{"error_estimate_n_lines", nullptr}, {"ExpansionRatio_error", nullptr}, {"nozzle_length_error", nullptr}};
+    Record none{
+        {"error_estimate_n_lines", nullptr}, {"ExpansionRatio_error", nullptr}, {"nozzle_length_error", nullptr}};
     EXPECT_EQ(error_estimate_text(none, 3), "Discretisation error estimate: none (n_lines 1 cannot build this design)");
 }
 

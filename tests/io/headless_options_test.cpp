@@ -34,8 +34,7 @@ TEST(HeadlessOptions, BadArgumentsAreUsageErrorsShownEscaped)
         {{"--project"}, "option --project needs an argument"},
     };
     for (const auto& c : cases)
-        EXPECT_TRUE(test::throws_with<UsageError>([&] { parse_headless_arguments(c.args); }, c.message))
-            << c.message;
+        EXPECT_TRUE(test::throws_with<UsageError>([&] { parse_headless_arguments(c.args); }, c.message)) << c.message;
 }
 
 }  // namespace

@@ -124,9 +124,6 @@ std::string error_without_waiting(const std::filesystem::path& path, Read read)
 
 // Permission bits do not stop the superuser, so tests of an unwritable folder need
 // an ordinary user.
-inline bool permissions_are_enforced()
-{
-    return ::geteuid() != 0;
-}
+inline bool permissions_are_enforced() { return ::geteuid() != 0; }
 
 }  // namespace vantorel::test

@@ -24,12 +24,28 @@ TEST_F(FreshStore, DefaultsHaveTheirKindsAndValues)
         const char* key;
         Value value;
     } samples[] = {
-        {"abort", false},          {"ideal", 1},           {"CC_P", 20600000.0},      {"gamma", 1.2},
-        {"R_spec", 461.52},        {"rad_arc", 391.5},     {"n_lines", 40},           {"Mach_IVL", 1.1},
-        {"Error_tolerance", 1e-05}, {"Mach_exit", 4.75},   {"epsilon", false},        {"max_length_percent", 20},
-        {"mu_0", 1.12e-05},        {"S", 1064.0},          {"optimization_depth", 3}, {"Mach_distribution_to", 7.0},
-        {"plot_contour", true},    {"show_point_index", false},                       {"R_univ", 8314.462},
-        {"n_lines_optimize", 40},  {"opt_geometric_envelope_max_width", 400},         {"theta_exit_deg", 0.0},
+        {"abort", false},
+        {"ideal", 1},
+        {"CC_P", 20600000.0},
+        {"gamma", 1.2},
+        {"R_spec", 461.52},
+        {"rad_arc", 391.5},
+        {"n_lines", 40},
+        {"Mach_IVL", 1.1},
+        {"Error_tolerance", 1e-05},
+        {"Mach_exit", 4.75},
+        {"epsilon", false},
+        {"max_length_percent", 20},
+        {"mu_0", 1.12e-05},
+        {"S", 1064.0},
+        {"optimization_depth", 3},
+        {"Mach_distribution_to", 7.0},
+        {"plot_contour", true},
+        {"show_point_index", false},
+        {"R_univ", 8314.462},
+        {"n_lines_optimize", 40},
+        {"opt_geometric_envelope_max_width", 400},
+        {"theta_exit_deg", 0.0},
     };
     for (const auto& s : samples) EXPECT_EQ(p.get(s.key), s.value) << s.key;
     EXPECT_EQ(p.get("rad_arc").as_real(), 1.5 * 261.0);
@@ -77,8 +93,8 @@ TEST_F(FreshStore, ListSetValuesOrdersByCharacterCodesAndSkipsUnderscoreAndNull)
     const auto listed = p.list_set_values();
     std::vector<std::string> keys;
     for (const auto& [k, v] : listed) keys.push_back(k);
-    EXPECT_EQ(keys, (std::vector<std::string>{"Boundary_Layer_displacement", "CC_P", "TIC", "TOPflow", "abort",
-                                              "ideal"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"Boundary_Layer_displacement", "CC_P", "TIC", "TOPflow", "abort", "ideal"}));
     EXPECT_EQ(listed[2].second, Value(1));
     EXPECT_EQ(listed[2].second.kind(), ValueKind::Integer);
 

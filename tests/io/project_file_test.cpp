@@ -26,8 +26,8 @@ using test::write_plain;
 // The keys the window writes at start-up, before any user action.
 void write_start_up_values(Parameters& store)
 {
-    for (const char* key : {"ideal", "TIC", "TOP", "max_length", "max_length_percent", "max_width", "ER",
-                            "exit_angle", "TOPflow", "optimize_TIC", "optimize_TOP"})
+    for (const char* key : {"ideal", "TIC", "TOP", "max_length", "max_length_percent", "max_width", "ER", "exit_angle",
+                            "TOPflow", "optimize_TIC", "optimize_TOP"})
         store.set(key, 0);
     store.set("ideal", 1);
     store.set("optimize_TIC", 1);
@@ -86,9 +86,17 @@ TEST_F(FreshStore, MethodIsTICThenTOPThenIdeal)
         Value tic, top;
         std::string method;
     } cases[] = {
-        {0, 0, "Ideal Nozzle"},   {1, 0, "TIC"},         {0, 1, "TOP"},         {1, 1, "TIC"},
-        {true, 0, "TIC"},         {1.0, 0, "TIC"},       {false, true, "TOP"},  {2, 1, "TOP"},
-        {0.5, 0, "Ideal Nozzle"}, {"1", 0, "Ideal Nozzle"}, {Value(), 1, "TOP"},
+        {0, 0, "Ideal Nozzle"},
+        {1, 0, "TIC"},
+        {0, 1, "TOP"},
+        {1, 1, "TIC"},
+        {true, 0, "TIC"},
+        {1.0, 0, "TIC"},
+        {false, true, "TOP"},
+        {2, 1, "TOP"},
+        {0.5, 0, "Ideal Nozzle"},
+        {"1", 0, "Ideal Nozzle"},
+        {Value(), 1, "TOP"},
     };
     for (const auto& c : cases) {
         Parameters store;
@@ -122,7 +130,9 @@ TEST_F(FreshStore, SaveLoadApplyReproducesTheSetValues)
     store.set("plot_contour", false);
     store.set("include_summerfield_criterion", true);
     // A text under a key of the user's own (no default): the loading store knows it already.
-    store.set("designer", "D\xc3\xbc" "se \xe2\x82\xac \xf0\x9f\x9a\x80 \"x\" \\ \t");
+    store.set("designer",
+              "D\xc3\xbc"
+              "se \xe2\x82\xac \xf0\x9f\x9a\x80 \"x\" \\ \t");
 
     ScratchFolder folder;
     const auto path = folder / "design.json";
@@ -161,8 +171,8 @@ TEST_F(FreshStore, LoadTakesValuesInFileOrderAndIgnoresUnknownKeysAndMethod)
     // Members in file order, kinds as in the file, unknown keys among them (a newer version's
     // file loads; the store leaves them out).
     const std::vector<std::pair<std::string, Value>> expected_members = {
-        {"n_lines", 20},           {"unknown_key", 5},          {"CC_P", 5000000},  {"Mach_exit", 3.0},
-        {"theta_exit_deg", Value()}, {"plot_contour", true}, {"epsilon", 12.5}, {"_private", 1},
+        {"n_lines", 20},        {"unknown_key", 5}, {"CC_P", 5000000}, {"Mach_exit", 3.0}, {"theta_exit_deg", Value()},
+        {"plot_contour", true}, {"epsilon", 12.5},  {"_private", 1},
     };
     EXPECT_EQ(data.members, expected_members);
 
@@ -200,7 +210,8 @@ TEST_F(FreshStore, MembersOfTheWrongKindRejectTheWholeFile)
             << r.member;
     }
     // Accepted: an integer for a real, a whole real for an integer, no value for a wall angle.
-    const ProjectData ok = parse_project_text(R"({"CC_P": 5000000, "n_lines": 30.0, "theta_max_deg": null})", "ok.json");
+    const ProjectData ok =
+        parse_project_text(R"({"CC_P": 5000000, "n_lines": 30.0, "theta_max_deg": null})", "ok.json");
     EXPECT_EQ(ok.members.size(), 3u);
 
     // Deep nesting and oversized text are refused without harm: no document is built, so a
@@ -258,8 +269,7 @@ TEST(ProjectFile, UnusableTextIsRejectedNamingTheSourceAndTheProblem)
         {"{\"a\u202eb\": {}}", "the value of \"a\\u202eb\" is an object"},
     };
     for (const auto& c : cases) {
-        EXPECT_TRUE(throws_with<ProjectFileError>([&] { parse_project_text(c.text, "p.json"); }, c.message))
-            << c.text;
+        EXPECT_TRUE(throws_with<ProjectFileError>([&] { parse_project_text(c.text, "p.json"); }, c.message)) << c.text;
         try {
             parse_project_text(c.text, "p.json");
         } catch (const ProjectFileError& e) {
@@ -282,16 +292,16 @@ TEST(ProjectFile, MembersBeyondTheBoundRefuseTheFile)
     EXPECT_EQ(full.members.size(), max_project_members - 1);
     EXPECT_EQ(full.method, "TOP");
     EXPECT_EQ(full.members.back(), (std::pair<std::string, Value>{"k9999", 9999}));
-    EXPECT_TRUE(throws_with<ProjectFileError>(
-        [&] { parse_project_text(object_of(max_project_members + 1), "over.json"); },
-        "\"over.json\" has more than 10000 members: a project file holds at most 10000"));
+    EXPECT_TRUE(
+        throws_with<ProjectFileError>([&] { parse_project_text(object_of(max_project_members + 1), "over.json"); },
+                                      "\"over.json\" has more than 10000 members: a project file holds at most 10000"));
 
     // Far beyond, within the size limit: refused by the same rule, not by running out of time.
     std::string many = "{";
     for (int i = 0; many.size() < max_project_file_bytes - 32; ++i) many += "\"u" + std::to_string(i) + "\":0,";
     many += "\"end\":0}";
-    EXPECT_TRUE(throws_with<ProjectFileError>([&] { parse_project_text(many, "many.json"); },
-                                              "has more than 10000 members"));
+    EXPECT_TRUE(
+        throws_with<ProjectFileError>([&] { parse_project_text(many, "many.json"); }, "has more than 10000 members"));
 }
 
 TEST(ProjectFile, LoadErrorsNameTheFile)

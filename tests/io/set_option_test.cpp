@@ -60,7 +60,10 @@ TEST(SetOption, ValueKindIsReadOffTheText)
         {"++1", "++1"},
         {"+-1", "+-1"},
         {"1e", "1e"},
-        {"D\xc3\xbc" "se", "D\xc3\xbc" "se"},
+        {"D\xc3\xbc"
+         "se",
+         "D\xc3\xbc"
+         "se"},
     };
     for (const auto& c : cases) EXPECT_EQ(parse_set_value(c.text), c.value) << '"' << c.text << '"';
 }
@@ -150,11 +153,32 @@ TEST(SetOption, UnknownKeysFarFromEveryKeyGetNoGuess)
 TEST(SetOption, TheSwitchesAreTheMethodAndStageSwitchesAndTheFlags)
 {
     const std::set<std::string_view> switches = {
-        "ideal", "TIC", "TOP", "TOPflow", "General_flow", "Get_Cf_TIC", "Get_Cf_TOP", "Boundary_Layer_displacement",
-        "optimize_TIC", "optimize_TOP", "abort", "include_blasius_boundary_layer", "include_summerfield_criterion",
-        "opt_geometric_envelope_active", "opt_recentre_on_edge", "plot_contour", "show_points", "show_point_index", "show_velocity",
-        "show_point_velocity", "show_temp", "show_point_temp", "show_pressure", "show_point_pressure",
-        "show_density", "show_point_density",
+        "ideal",
+        "TIC",
+        "TOP",
+        "TOPflow",
+        "General_flow",
+        "Get_Cf_TIC",
+        "Get_Cf_TOP",
+        "Boundary_Layer_displacement",
+        "optimize_TIC",
+        "optimize_TOP",
+        "abort",
+        "include_blasius_boundary_layer",
+        "include_summerfield_criterion",
+        "opt_geometric_envelope_active",
+        "opt_recentre_on_edge",
+        "plot_contour",
+        "show_points",
+        "show_point_index",
+        "show_velocity",
+        "show_point_velocity",
+        "show_temp",
+        "show_point_temp",
+        "show_pressure",
+        "show_point_pressure",
+        "show_density",
+        "show_point_density",
     };
     std::size_t seen = 0;
     for (const auto& d : parameter_defaults()) {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "io/io_test_support.h"
 #include "io/parameters.h"
 #include "io/validation.h"
-#include "io/io_test_support.h"
 #include "test_support.h"
 
 namespace vantorel {
@@ -54,7 +54,9 @@ TEST_F(Inputs, EachBoundAcceptsItsEndAndRefusesBeyond)
         {"gamma at 2", {{"gamma", 2.0}}, nullptr},
         // A text where a number belongs is shown with its control characters escaped.
         {"gamma as text", {{"gamma", std::string("a\x1b[2Jb")}}, "gamma = \"a\\x1b[2Jb\""},
-        {"gamma above 2", {{"gamma", 2.5}}, "Invalid parameter gamma = 2.5: the isentropic exponent must lie in (1, 2]"},
+        {"gamma above 2",
+         {{"gamma", 2.5}},
+         "Invalid parameter gamma = 2.5: the isentropic exponent must lie in (1, 2]"},
         {"Mach_exit at 20", {{"Mach_exit", 20.0}}, nullptr},
         {"Mach_exit above 20", {{"Mach_exit", 20.5}}, "Mach_exit = 20.5: the exit Mach number must lie in [1, 20]"},
         {"CC_P at 1e9", {{"CC_P", 1e9}}, nullptr},
@@ -65,16 +67,23 @@ TEST_F(Inputs, EachBoundAcceptsItsEndAndRefusesBeyond)
         {"R_spec at 8314.5", {{"R_spec", 8314.5}}, nullptr},
         {"R_spec above 8314.5", {{"R_spec", 9000.0}}, "R_spec = 9000.0: the gas constant must lie in (0, 8314.5]"},
         {"radii at 1e5 mm", {{"rad_throat", 1e5}, {"rad_arc", 1e5}}, nullptr},
-        {"rad_throat above 1e5", {{"rad_throat", 2e5}}, "rad_throat = 200000.0: the throat radius must lie in (0, 1e+05] mm"},
-        {"rad_arc above 1e5", {{"rad_arc", 1e308}}, "rad_arc = 1e+308: the throat-arc radius must lie in (0, 1e+05] mm"},
+        {"rad_throat above 1e5",
+         {{"rad_throat", 2e5}},
+         "rad_throat = 200000.0: the throat radius must lie in (0, 1e+05] mm"},
+        {"rad_arc above 1e5",
+         {{"rad_arc", 1e308}},
+         "rad_arc = 1e+308: the throat-arc radius must lie in (0, 1e+05] mm"},
         {"massflow at 1e6", {{"massflow", 1e6}}, nullptr},
         {"massflow above 1e6", {{"massflow", 1e308}}, "massflow = 1e+308: the mass flow must lie in [0, 1e+06] kg/s"},
         {"epsilon at 1e5", with(top, {{"epsilon", 1e5}}), nullptr},
-        {"epsilon above 1e5", with(top, {{"epsilon", 1e308}}), "epsilon = 1e+308: the expansion ratio must lie in (1, 1e+05]"},
+        {"epsilon above 1e5", with(top, {{"epsilon", 1e308}}),
+         "epsilon = 1e+308: the expansion ratio must lie in (1, 1e+05]"},
         {"mu_0 at 1e-3", with(tic_bl, {{"mu_0", 1e-3}}), nullptr},
-        {"mu_0 above 1e-3", with(tic_bl, {{"mu_0", 1e308}}), "mu_0 = 1e+308: the reference viscosity must lie in (0, 0.001] Pa s"},
+        {"mu_0 above 1e-3", with(tic_bl, {{"mu_0", 1e308}}),
+         "mu_0 = 1e+308: the reference viscosity must lie in (0, 0.001] Pa s"},
         {"T_ref and S at 1e4", with(tic_bl, {{"T_ref", 1e4}, {"S", 1e4}}), nullptr},
-        {"T_ref above 1e4", with(tic_bl, {{"T_ref", 2e4}}), "T_ref = 20000.0: the reference temperature must lie in (0, 10000] K"},
+        {"T_ref above 1e4", with(tic_bl, {{"T_ref", 2e4}}),
+         "T_ref = 20000.0: the reference temperature must lie in (0, 10000] K"},
         {"S above 1e4", with(tic_bl, {{"S", 2e4}}), "S = 20000.0: the Sutherland constant must lie in [0, 10000] K"},
         // Viscosity bounds matter only where the boundary layer is computed.
         {"mu_0 without boundary layer", with(tic, {{"mu_0", 1.0}}), nullptr},
@@ -84,10 +93,14 @@ TEST_F(Inputs, EachBoundAcceptsItsEndAndRefusesBeyond)
         {"truncation above 100 %", with(tic, {{"max_length_percent", 150}}),
          "max_length_percent = 150: the truncation must lie in (0, 100] % of the ideal contour's length"},
         {"truncation negative", with(tic, {{"max_length_percent", -5.0}}), "max_length_percent = -5.0"},
-        {"truncation of a performance run", {{"ideal", 0}, {"Get_Cf_TIC", 1}, {"max_length_percent", 100.5}},
+        {"truncation of a performance run",
+         {{"ideal", 0}, {"Get_Cf_TIC", 1}, {"max_length_percent", 100.5}},
          "max_length_percent = 100.5"},
         // The exit Mach number from the pressures: infinite into vacuum, 22.7 for 0.001 Pa.
-        {"Mach from pressures into vacuum", {{"Mach_exit", 0}, {"Env_P", 0.0}}, "Mach_exit = 0: the exit Mach number from the pressures CC_P = 20600000.0 Pa and Env_P = 0.0 Pa is inf, above 20"},
+        {"Mach from pressures into vacuum",
+         {{"Mach_exit", 0}, {"Env_P", 0.0}},
+         "Mach_exit = 0: the exit Mach number from the pressures CC_P = 20600000.0 Pa and Env_P = 0.0 Pa is inf, above "
+         "20"},
         {"Mach from pressures above 20", {{"Mach_exit", 0}, {"Env_P", 1e-3}}, "is 22.66"},
         {"Mach from pressures below 20", {{"Mach_exit", 0}, {"Env_P", 1.0}}, nullptr},
     };
@@ -102,7 +115,8 @@ TEST_F(Inputs, ChamberPressureAboveAmbientWhereTheGasMustExpand)
     // A thrust evaluation needs flow out of the nozzle; a contour alone is geometry, and its
     // figures may show any chamber pressure.
     const InputCase cases[] = {
-        {"TIC performance", {{"ideal", 0}, {"Get_Cf_TIC", 1}, {"CC_P", 50000.0}},
+        {"TIC performance",
+         {{"ideal", 0}, {"Get_Cf_TIC", 1}, {"CC_P", 50000.0}},
          "Invalid parameter CC_P = 50000.0: the chamber pressure must exceed the ambient pressure Env_P = 101325.0 Pa"},
         {"TOP performance", {{"ideal", 0}, {"TOP", 1}, {"Get_Cf_TOP", 1}, {"CC_P", 50000.0}}, "CC_P = 50000.0"},
         {"equal pressures", {{"ideal", 0}, {"Get_Cf_TIC", 1}, {"CC_P", 101325.0}}, "CC_P = 101325.0"},
@@ -122,7 +136,8 @@ TEST_F(Inputs, SearchesShareTheBoundsAndEvaluateThrust)
     const InputCase cases[] = {
         {"defaults", {}, nullptr},
         {"searched Mach at 20", {{"Mach_distribution_to", 20.0}}, nullptr},
-        {"searched Mach above 20", {{"Mach_distribution_to", 25.0}},
+        {"searched Mach above 20",
+         {{"Mach_distribution_to", 25.0}},
          "Mach_distribution_to = 25.0: the exit Mach numbers searched lie in [1, 20]"},
         {"chamber below ambient", {{"CC_P", 50000.0}}, "CC_P = 50000.0: the chamber pressure must exceed"},
         {"gamma above 2", {{"gamma", 3.0}}, "gamma = 3.0"},
@@ -155,12 +170,9 @@ Record performance()
 // An ideal-contour record: the net holds undefined entries outside the wall on purpose.
 Record ideal_contour()
 {
-    return Record{{"contour_x", Sequence{0.0, 0.5, 1.5}},
-                  {"contour_y", Sequence{10.0, 10.1, 10.6}},
-                  {"x", Sequence{0.0, 0.2, kNaN}},
-                  {"y", Sequence{0.0, kNaN, kNaN}},
-                  {"theta", Sequence{0.0, kNaN, 3.0}},
-                  {"Ma", Sequence{0.0, 1.1, kNaN}},
+    return Record{{"contour_x", Sequence{0.0, 0.5, 1.5}}, {"contour_y", Sequence{10.0, 10.1, 10.6}},
+                  {"x", Sequence{0.0, 0.2, kNaN}},        {"y", Sequence{0.0, kNaN, kNaN}},
+                  {"theta", Sequence{0.0, kNaN, 3.0}},    {"Ma", Sequence{0.0, 1.1, kNaN}},
                   {"V_sum", Sequence{0.0, kNaN, 900.0}}};
 }
 
@@ -179,22 +191,28 @@ TEST(Results, FailureFormsFiguresAndWallsAreRefused)
         const char* refused;  // nullptr: accepted
     } cases[] = {
         {"sound performance", performance(), nullptr},
-        {"overexpanded: negative but finite", changed(performance(), [](Record& r) { r.set("Cf", -2.9), r.set("Thrust", -1.3e7); }), nullptr},
+        {"overexpanded: negative but finite",
+         changed(performance(), [](Record& r) { r.set("Cf", -2.9), r.set("Thrust", -1.3e7); }), nullptr},
         {"ideal contour with an undefined net", ideal_contour(), nullptr},
         {"TOP flow failure form",
          Record{{"Error_no_exit_point", true}, {"Error_too_high_mach", true}, {"Error_TOP_main", true}},
          "failed (Error_no_exit_point, Error_too_high_mach, Error_TOP_main): no valid exit point"},
         {"performance failure form", Record{{"Error_no_exit_point", true}, {"Error_too_high_mach", true}},
          "failed (Error_no_exit_point, Error_too_high_mach)"},
-        {"one flag", changed(performance(), [](Record& r) { r.set("Error_too_high_mach", true); }), "(Error_too_high_mach)"},
+        {"one flag", changed(performance(), [](Record& r) { r.set("Error_too_high_mach", true); }),
+         "(Error_too_high_mach)"},
         {"exit inside the throat arc", changed(performance(), [](Record& r) { r.set("Error_TOP_main", 1); }),
          "(Error_TOP_main): the exit radius of the TOP design does not exceed the throat arc"},
         {"TOP contour geometry",
-         Record{{"contour_x", Sequence{0.0, 1.0}}, {"contour_y", Sequence{1.0, 1.1}}, {"Error", 1},
-                {"Error_no_exit_point", false}, {"Error_too_high_mach", false}},
+         Record{{"contour_x", Sequence{0.0, 1.0}},
+                {"contour_y", Sequence{1.0, 1.1}},
+                {"Error", 1},
+                {"Error_no_exit_point", false},
+                {"Error_too_high_mach", false}},
          "(Error)"},
         {"Cf undefined", changed(performance(), [](Record& r) { r.set("Cf", kNaN); }), "no finite result (Cf = nan)"},
-        {"three undefined", changed(performance(), [](Record& r) { r.set("Cf", kNaN), r.set("Isp", kNaN), r.set("Thrust", -kInf); }),
+        {"three undefined",
+         changed(performance(), [](Record& r) { r.set("Cf", kNaN), r.set("Isp", kNaN), r.set("Thrust", -kInf); }),
          "(Cf = nan, Isp = nan, Thrust = -inf)"},
         {"net figure infinite", changed(performance(), [](Record& r) { r.set("net_Isp", kInf); }), "(net_Isp = inf)"},
         {"performance wall undefined", changed(performance(), [](Record& r) { r.sequence("y_wall")[2] = kNaN; }),
@@ -205,10 +223,11 @@ TEST(Results, FailureFormsFiguresAndWallsAreRefused)
          "x goes from 0.5 to 0.5 mm at point 2"},
         {"contour with one y too few", changed(ideal_contour(), [](Record& r) { r.sequence("contour_y").pop_back(); }),
          "has 3 x values but 2 y values"},
-        {"contour of one point", Record{{"contour_x", Sequence{0.0}}, {"contour_y", Sequence{1.0}}}, "fewer than two points"},
+        {"contour of one point", Record{{"contour_x", Sequence{0.0}}, {"contour_y", Sequence{1.0}}},
+         "fewer than two points"},
         {"contour without its y", Record{{"contour_x", Sequence{0.0, 1.0}}}, "contour_x/contour_y is incomplete"},
-        {"general flow with an undefined net", GeneralFlowResult{{0.0, 1.0}, {1.0, 1.2}, {}, {}, {kNaN}, {kNaN}, {}, {}, {}},
-         nullptr},
+        {"general flow with an undefined net",
+         GeneralFlowResult{{0.0, 1.0}, {1.0, 1.2}, {}, {}, {kNaN}, {kNaN}, {}, {}, {}}, nullptr},
         {"general flow wall undefined", GeneralFlowResult{{0.0, kNaN}, {1.0, kNaN}, {}, {}, {}, {}, {}, {}, {}},
          "The wall of the general contour flow has a point that is not finite: point 1 (nan, nan)"},
     };
@@ -287,11 +306,15 @@ TEST(Paths, ClashesAreNamed)
         std::vector<NamedPath> outputs;
         const char* clash;  // nullptr: none
     } cases[] = {
-        {"files of their own", {{"--record", dir / "r.json"}, {"--csv", dir / "w.csv"}, {"--report", dir / "e.txt"}}, nullptr},
-        {"two outputs", {{"--record", dir / "x"}, {"--csv", dir / "x"}}, "--record " },
-        {"first and last output", {{"--record", dir / "x"}, {"--csv", dir / "w.csv"}, {"--report", dir / "./x"}},
+        {"files of their own",
+         {{"--record", dir / "r.json"}, {"--csv", dir / "w.csv"}, {"--report", dir / "e.txt"}},
+         nullptr},
+        {"two outputs", {{"--record", dir / "x"}, {"--csv", dir / "x"}}, "--record "},
+        {"first and last output",
+         {{"--record", dir / "x"}, {"--csv", dir / "w.csv"}, {"--report", dir / "./x"}},
          "name the same file"},
-        {"an output over the project", {{"--record", dir / "r.json"}, {"--csv", dir / "p.json"}},
+        {"an output over the project",
+         {{"--record", dir / "r.json"}, {"--csv", dir / "p.json"}},
          "names the file that --project reads"},
     };
     for (const auto& c : cases) {

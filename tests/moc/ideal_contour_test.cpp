@@ -53,8 +53,8 @@ TEST_F(FreshStore, IdealContourAtTheDefaults)
     std::vector<std::string> names;
     for (const auto& [name, v] : r.entries()) names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"contour_x", "contour_y", "theta_contour", "Ma_contour", "x", "y",
-                                               "theta", "Ma", "x_IVL", "y_IVL", "theta_IVL", "Mach_IVL",
-                                               "theta_max", "last_kernel_x", "V_sum"}));
+                                               "theta", "Ma", "x_IVL", "y_IVL", "theta_IVL", "Mach_IVL", "theta_max",
+                                               "last_kernel_x", "V_sum"}));
 
     // The four mass-flow lines, in order; the exit is sized so the last characteristic
     // carries the throat's mass flow, and the kernel's boundary characteristic carries it to
@@ -263,15 +263,16 @@ TEST_P(Refinement, MassIsConservedToSecondOrderAndTheExitIsSizedBy1DTheory)
         length.push_back(r.sequence("contour_x").back());
     }
     for (std::size_t k = 1; k < worst_defect.size(); ++k)
-        EXPECT_GE(worst_defect[k - 1] / worst_defect[k], 3.5) << c.name << ": defects " << worst_defect[k - 1] << " then "
-                                                             << worst_defect[k];
+        EXPECT_GE(worst_defect[k - 1] / worst_defect[k], 3.5)
+            << c.name << ": defects " << worst_defect[k - 1] << " then " << worst_defect[k];
     // Length: successive changes shrink as the net is refined.
     EXPECT_LT(std::abs(length[3] - length[2]), std::abs(length[2] - length[1])) << c.name;
     EXPECT_LT(std::abs(length[2] - length[1]), std::abs(length[1] - length[0])) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Designs, Refinement,
-                         testing::Values(DesignCase{"defaults", 1.2, 4.75, 391.5}, DesignCase{"air_Mach_3", 1.4, 3.0, 391.5},
+                         testing::Values(DesignCase{"defaults", 1.2, 4.75, 391.5},
+                                         DesignCase{"air_Mach_3", 1.4, 3.0, 391.5},
                                          DesignCase{"tight_arc", 1.2, 4.75, 261.0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -283,10 +284,14 @@ INSTANTIATE_TEST_SUITE_P(Designs, Refinement,
 // Measured largest neighbour spacing ratios 1.3 ... 2.2.
 TEST_F(FreshStore, TheWallIsSmoothAndEvenlyResolved)
 {
-    const DesignCase designs[] = {{"defaults", 1.2, 4.75, 391.5}, {"air_Mach_3", 1.4, 3.0, 391.5},
-                                  {"tight_arc", 1.2, 4.75, 261.0}};
-    for (const auto& [c, n] : {std::pair{designs[0], 40}, {designs[0], 160}, {designs[1], 40}, {designs[1], 160},
-                               {designs[2], 40}, {designs[2], 160}}) {
+    const DesignCase designs[] = {
+        {"defaults", 1.2, 4.75, 391.5}, {"air_Mach_3", 1.4, 3.0, 391.5}, {"tight_arc", 1.2, 4.75, 261.0}};
+    for (const auto& [c, n] : {std::pair{designs[0], 40},
+                               {designs[0], 160},
+                               {designs[1], 40},
+                               {designs[1], 160},
+                               {designs[2], 40},
+                               {designs[2], 160}}) {
         SCOPED_TRACE(c.name);
         parameters().set("gamma", c.gamma);
         parameters().set("Mach_exit", c.mach_exit);

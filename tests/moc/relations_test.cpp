@@ -29,7 +29,11 @@ TEST_F(FreshStore, MachExitTakesTheStoredValueOrExpandsToAmbient)
 
     // No supersonic expansion exists when the chamber does not exceed ambient pressure.
     for (double p0 : {101325.0, 5e4, std::nan("")})
-        EXPECT_TRUE(test::throws_with<CalculationError>([&] { F::Mach_exit(IdealGas{1.2, 461.52, 3573.0, p0}, 101325.0); }, "CC_P"));
+        EXPECT_TRUE(test::throws_with<CalculationError>(
+            [&] {
+                F::Mach_exit(IdealGas{1.2, 461.52, 3573.0, p0}, 101325.0);
+            },
+            "CC_P"));
 }
 
 TEST(InitialValueLine, RadiiAndSauerParabola)
@@ -109,8 +113,7 @@ TEST_F(FreshStore, PointsOnTheThroatArc)
     ASSERT_EQ(arc.tangent_angle.size(), 5u);
     EXPECT_TRUE(close(arc.x[0], 0.0, 0, 1e-12));  // throat point
     EXPECT_EQ(arc.y[0], 100.0);
-    for (std::size_t i = 0; i < 5; ++i)
-        EXPECT_TRUE(close(std::hypot(arc.x[i], arc.y[i] - 250.0), R, 1e-14));
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_TRUE(close(std::hypot(arc.x[i], arc.y[i] - 250.0), R, 1e-14));
     // Chord directions increase along the arc and stay below the end wall angle.
     for (std::size_t i = 1; i < 4; ++i) EXPECT_GT(arc.tangent_angle[i], arc.tangent_angle[i - 1]);
     EXPECT_LT(arc.tangent_angle[3], 30.0 * kPi / 180.0);

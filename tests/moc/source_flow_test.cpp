@@ -20,9 +20,9 @@ constexpr double kT0 = 3573.0, kR = 461.52, kGamma = 1.2;
 constexpr double kRadToDeg = 180.0 / std::numbers::pi;
 
 struct SourceFlow {
-    double r0 = 100.0;             // mm, radius of the arc that carries the initial data
-    double mach0 = 2.0;            // Mach number on that arc
-    double arc_angle_deg = 15.0;   // the arc runs from the axis to this polar angle
+    double r0 = 100.0;            // mm, radius of the arc that carries the initial data
+    double mach0 = 2.0;           // Mach number on that arc
+    double arc_angle_deg = 15.0;  // the arc runs from the axis to this polar angle
     double r_star = r0 / std::sqrt(test::area_ratio(mach0, kGamma));
 
     double mach(double x, double y) const
@@ -53,7 +53,7 @@ struct SourceFlow {
 // dependence does not reach the axis (point m < r of row r), where only the interior-point
 // process acts.
 struct NetErrors {
-    double mach = 0.0, angle = 0.0;                    // all points, axis points included
+    double mach = 0.0, angle = 0.0;  // all points, axis points included
     double mach_axis_free = 0.0, angle_axis_free = 0.0;
 };
 
@@ -106,9 +106,8 @@ TEST(SourceFlow, InnerRegionConvergesAtSecondOrderToTheExactFlow)
             {"flow angle away from the axis", previous.angle_axis_free, now.angle_axis_free},
         };
         for (const auto& s : series)
-            EXPECT_GE(s.before / s.after, 3.5)
-                << s.what << ", " << points[k - 1] << " -> " << points[k] << " points: " << s.before << " -> "
-                << s.after;
+            EXPECT_GE(s.before / s.after, 3.5) << s.what << ", " << points[k - 1] << " -> " << points[k]
+                                               << " points: " << s.before << " -> " << s.after;
         previous = now;
     }
 }

@@ -94,12 +94,15 @@ TEST(UnitProcess, InteriorPointAgainstHandCalculation)
         int loop_numb;
         Expected expected;
     } rows[] = {
-        {1, {33.03908419640333, 176.7306780869632, 1.3627994336883158, 47.20453935347437, 3.7459175409126004,
-             1760.5276793781536}},
-        {2, {33.55992524457334, 176.9789426931908, 1.3587593183114175, 47.38886385013093, 3.6831148623514305,
-             1756.1229011890614}},
-        {10, {33.48635262480496, 176.94655445175425, 1.3586710302920821, 47.39291131751084, 3.68570714275907,
-              1756.0265758169267}},
+        {1,
+         {33.03908419640333, 176.7306780869632, 1.3627994336883158, 47.20453935347437, 3.7459175409126004,
+          1760.5276793781536}},
+        {2,
+         {33.55992524457334, 176.9789426931908, 1.3587593183114175, 47.38886385013093, 3.6831148623514305,
+          1756.1229011890614}},
+        {10,
+         {33.48635262480496, 176.94655445175425, 1.3586710302920821, 47.39291131751084, 3.68570714275907,
+          1756.0265758169267}},
     };
     for (const auto& r : rows)
         EXPECT_TRUE(same_point(F::get_new_point(p1, p2, ctx(r.loop_numb)), r.expected, 1e-12)) << r.loop_numb;
@@ -231,7 +234,8 @@ TEST(UnitProcess, ParabolaAndSegmentWallPointsLieOnTheWallAndFollowIt)
     const double ax = N.x - 2 * Q.x + E.x, bx = 2 * (Q.x - N.x);
     const double s_w = (-bx + std::sqrt(bx * bx - 4 * ax * (N.x - w.x))) / (2 * ax);
     const double y_on_wall = (1 - s_w) * (1 - s_w) * N.y + 2 * s_w * (1 - s_w) * Q.y + s_w * s_w * E.y;
-    const double slope_at = ((1 - s_w) * (Q.y - N.y) + s_w * (E.y - Q.y)) / ((1 - s_w) * (Q.x - N.x) + s_w * (E.x - Q.x));
+    const double slope_at =
+        ((1 - s_w) * (Q.y - N.y) + s_w * (E.y - Q.y)) / ((1 - s_w) * (Q.x - N.x) + s_w * (E.x - Q.x));
     EXPECT_TRUE(close(w.y, y_on_wall, 1e-12));
     EXPECT_TRUE(close(std::tan(w.theta * kDeg), slope_at, 1e-10));
     EXPECT_GT(w.x, N.x);

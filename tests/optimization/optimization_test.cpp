@@ -8,10 +8,10 @@
 #include <string>
 #include <thread>
 
-#include "io/result_records.h"
 #include "app/entries.h"
 #include "core/console.h"
 #include "figures/figure.h"
+#include "io/result_records.h"
 #include "optimization/optimization.h"
 #include "performance/cf_main.h"
 #include "test_support.h"
@@ -64,7 +64,8 @@ void expect_identical(const SearchRun& a, const SearchRun& b)
             if (!(p[i] == q[i] || (std::isnan(p[i]) && std::isnan(q[i])))) return false;
         return true;
     };
-    for (std::size_t i = 0; i < a.history.lines.size(); ++i) EXPECT_TRUE(same(a.history.lines[i].y, b.history.lines[i].y));
+    for (std::size_t i = 0; i < a.history.lines.size(); ++i)
+        EXPECT_TRUE(same(a.history.lines[i].y, b.history.lines[i].y));
     ASSERT_EQ(a.geometry.lines.size(), b.geometry.lines.size());
     for (std::size_t i = 0; i < a.geometry.lines.size(); ++i) EXPECT_EQ(a.geometry.lines[i].x, b.geometry.lines[i].x);
 }
@@ -296,7 +297,8 @@ TEST_F(Search, NarrowingUsesTwoOverNOfTheSpan)
     bool matched = false;
     for (double t : {10.0, 25.0, 40.0, 55.0, 70.0, 85.0, 100.0})
         for (double M = 2.0; M <= 7.0; M += 5.0 / 6.0)
-            matched = matched || (t_first == std::max(t - 90.0 / 7.0, 8.0) && std::abs(M_first - std::max(M - 5.0 / 7.0, 1.2)) < 1e-12);
+            matched = matched || (t_first == std::max(t - 90.0 / 7.0, 8.0) &&
+                                  std::abs(M_first - std::max(M - 5.0 / 7.0, 1.2)) < 1e-12);
     EXPECT_TRUE(matched) << grids[2] << " / " << grids[3];
 }
 
@@ -333,12 +335,12 @@ TEST(OptimizationThreads, RequestsBeyondFourPerCoreOrTwoHundredFiftySixAreClampe
         const char* variable;
         int expected;
     } rows[] = {
-        {nullptr, cores},                    // not set: one per core
+        {nullptr, cores},  // not set: one per core
         {"1", 1},
         {"3", std::min(3, most)},
-        {"100000", most},                    // crashed the thread pool before it was clamped
-        {"2147483648", most},                // one past the int range
-        {"99999999999999999999999", most},   // beyond any integer: still "many"
+        {"100000", most},                   // crashed the thread pool before it was clamped
+        {"2147483648", most},               // one past the int range
+        {"99999999999999999999999", most},  // beyond any integer: still "many"
         // Not a positive count: the default, as if the variable were not set.
         {"0", cores},
         {"-4", cores},

@@ -23,8 +23,7 @@ TEST(IsentropicRelations, KnownPoints)
         double Ma, gamma, p_ratio, T_ratio, rho_ratio, rtol;
     } rows[] = {
         {"stagnation state", 0.0, 1.2, 1.0, 1.0, 1.0, 0.0},
-        {"sonic, gamma 1.2: (1.1)^-6, 1/1.1, (1.1)^-5", 1.0, 1.2, std::pow(1.1, -6), 1 / 1.1, std::pow(1.1, -5),
-         1e-15},
+        {"sonic, gamma 1.2: (1.1)^-6, 1/1.1, (1.1)^-5", 1.0, 1.2, std::pow(1.1, -6), 1 / 1.1, std::pow(1.1, -5), 1e-15},
         // Tabulated isentropic flow, gamma = 1.4 (NACA 1135): 5 significant digits.
         {"M = 2, gamma 1.4 table", 2.0, 1.4, 0.12780, 0.55556, 0.23005, 5e-5},
         {"M = 3, gamma 1.4 table", 3.0, 1.4, 0.027224, 0.35714, 0.076226, 5e-5},
@@ -39,8 +38,8 @@ TEST(IsentropicRelations, KnownPoints)
     const double R = 461.52, T0 = 3573.0, p0 = 2.06e7, rho0 = C::get_ideal_gas_density(p0, R, T0);
     for (double M : {0.5, 1.0, 2.5, 4.75}) {
         const double rho = C::get_Density_isentropic(M, rho0, 1.2);
-        EXPECT_TRUE(close(C::get_Pressure_isentropic(M, 1.2, p0),
-                          rho * R * C::get_Temperature_isentropic(M, T0, 1.2), 1e-13));
+        EXPECT_TRUE(
+            close(C::get_Pressure_isentropic(M, 1.2, p0), rho * R * C::get_Temperature_isentropic(M, T0, 1.2), 1e-13));
     }
 }
 
@@ -79,7 +78,7 @@ TEST(DivergenceLoss, ConicalSourceFlowLosesHalfOfOneMinusCosAlpha)
     // (cos phi_a + cos phi_b) / 2; a ring given that angle carries its band's loss exactly, so
     // the sum over any bands equals the integral. Tolerance 1e-10: the angle goes through acos
     // near 1, which loses about 1e-11 of 1 - cos in the narrowest band.
-    const double V = 2500.0;             // m/s
+    const double V = 2500.0;              // m/s
     const double mass_per_cosine = 40.0;  // rho V 2 pi r^2, kg/s
     for (const double alpha_deg : {5.0, 15.0, 30.0}) {
         const double alpha = alpha_deg * kPi / 180.0;
@@ -103,8 +102,8 @@ TEST(DivergenceLoss, RingsWeighByTheirMomentum)
 {
     // By hand: an axial ring (1 kg/s at 1000 m/s) and one at 60 degrees (1 kg/s at 3000 m/s)
     // lose 3000 (1 - 1/2) = 1500 N of 4000 N: 37.5 %. A mean by mass flow alone would give 25 %.
-    const DivergenceLoss loss = C::get_divergence_loss(std::vector{1.0, 1.0}, std::vector{1000.0, 3000.0},
-                                                       std::vector{0.0, 60.0});
+    const DivergenceLoss loss =
+        C::get_divergence_loss(std::vector{1.0, 1.0}, std::vector{1000.0, 3000.0}, std::vector{0.0, 60.0});
     EXPECT_TRUE(close(loss.force, 1500.0, 1e-15));
     EXPECT_EQ(loss.ideal_momentum, 4000.0);
     EXPECT_TRUE(close(loss.percent(), 37.5, 1e-15));

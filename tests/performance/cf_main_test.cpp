@@ -5,17 +5,17 @@
 #include <numbers>
 #include <string>
 
-#include "io/result_records.h"
-#include "performance/summary.h"
-#include "core/format.h"
 #include "app/entries.h"
 #include "contours/top.h"
 #include "core/console.h"
 #include "core/errors.h"
+#include "core/format.h"
+#include "io/result_records.h"
 #include "moc/ideal_contour.h"
+#include "one_d_theory.h"
 #include "performance/cf_functions.h"
 #include "performance/cf_main.h"
-#include "one_d_theory.h"
+#include "performance/summary.h"
 #include "test_support.h"
 
 namespace vantorel {
@@ -57,24 +57,62 @@ std::vector<std::string> names(const Record& r)
 TEST_F(Performance, TicRecordAndConsoleBlock)
 {
     const Record r = tic();
-    EXPECT_EQ(names(r), (std::vector<std::string>{"x_wall", "y_wall", "Cf", "Isp", "Thrust", "ExpansionRatio", "net_ER",
-                                                  "net_Thrust", "net_Cf", "net_Isp", "F_div", "F_b", "F_pressure",
-                                                  "F_pressure_percent", "nozzle_length", "massflow", "method",
-                                                  "Mach_exit", "P_Env", "Exit_P_Summerfield", "truncation",
-                                                  "divergence_loss_percent", "massflow_mismatch_percent"}));
+    EXPECT_EQ(names(r), (std::vector<std::string>{"x_wall",
+                                                  "y_wall",
+                                                  "Cf",
+                                                  "Isp",
+                                                  "Thrust",
+                                                  "ExpansionRatio",
+                                                  "net_ER",
+                                                  "net_Thrust",
+                                                  "net_Cf",
+                                                  "net_Isp",
+                                                  "F_div",
+                                                  "F_b",
+                                                  "F_pressure",
+                                                  "F_pressure_percent",
+                                                  "nozzle_length",
+                                                  "massflow",
+                                                  "method",
+                                                  "Mach_exit",
+                                                  "P_Env",
+                                                  "Exit_P_Summerfield",
+                                                  "truncation",
+                                                  "divergence_loss_percent",
+                                                  "massflow_mismatch_percent"}));
     // The exit plane of the truncated contour carries the throat's mass flow to a fraction of
     // a percent (measured 0.30 % here at n 20; -0.07 % at n 40, 30 %).
     EXPECT_LT(std::abs(r.real("massflow_mismatch_percent")), 0.5);
     ASSERT_EQ(lines.size(), 29u);  // the contour's stage line, then the block
     EXPECT_EQ(lines[0], "calculating MOC Points...");
-    const char* starts[] = {"-------------------", "TIC Nozzle", "Design Mach: 4.75", "Relative truncation: 20",
-                            "Nozzle length: ", "-------------------", "IDEAL:", "Expansion Ratio: ",
-                            "massflow_exit: ", "Thrust: ", "Thrust - Pressure term: ",
-                            "Thrust - Pressure term percentage: ", "-------------------", "DIVERGENCE LOSS:",
-                            "divergence Force. ", "divergence Loss: ", "-------------------",
-                            "BOUNDARY LAYER LOSSES:", "net Expansion Ratio: ", "friction Force: 0.0 [N]",
-                            "friction Loss: 0.0 %", "net Thrust ", "-------------------", "EFFICIENCY:", "Isp: ",
-                            "Thrust Coefficient Cf: ", "net Isp: ", "net Thrust Coefficient Cf: "};
+    const char* starts[] = {"-------------------",
+                            "TIC Nozzle",
+                            "Design Mach: 4.75",
+                            "Relative truncation: 20",
+                            "Nozzle length: ",
+                            "-------------------",
+                            "IDEAL:",
+                            "Expansion Ratio: ",
+                            "massflow_exit: ",
+                            "Thrust: ",
+                            "Thrust - Pressure term: ",
+                            "Thrust - Pressure term percentage: ",
+                            "-------------------",
+                            "DIVERGENCE LOSS:",
+                            "divergence Force. ",
+                            "divergence Loss: ",
+                            "-------------------",
+                            "BOUNDARY LAYER LOSSES:",
+                            "net Expansion Ratio: ",
+                            "friction Force: 0.0 [N]",
+                            "friction Loss: 0.0 %",
+                            "net Thrust ",
+                            "-------------------",
+                            "EFFICIENCY:",
+                            "Isp: ",
+                            "Thrust Coefficient Cf: ",
+                            "net Isp: ",
+                            "net Thrust Coefficient Cf: "};
     for (int i = 0; i < 28; ++i) EXPECT_EQ(lines[i + 1].rfind(starts[i], 0), 0u) << lines[i + 1];
     EXPECT_EQ(lines[5], "Nozzle length: " + format_real(r.real("nozzle_length")) + " [mm]");
     EXPECT_EQ(lines[16], "divergence Loss: " + format_real(r.real("divergence_loss_percent")) + " %");
@@ -187,12 +225,32 @@ TEST_F(Performance, TicDesignValuesAndFriction)
 TEST_F(Performance, TopRecordFailureFormsAndReportedDesign)
 {
     const Record r = top();
-    EXPECT_EQ(names(r), (std::vector<std::string>{"x_wall", "y_wall", "Cf", "Isp", "Thrust", "ExpansionRatio", "net_ER",
-                                                  "net_Thrust", "net_Cf", "net_Isp", "F_div", "F_b", "F_pressure",
-                                                  "F_pressure_percent", "nozzle_length", "massflow", "method",
-                                                  "Mach_exit", "P_Env", "Exit_P_Summerfield", "Max Angle",
-                                                  "Exit Angle", "Error_TOP_main", "Error_no_exit_point",
-                                                  "Error_too_high_mach", "divergence_loss_percent",
+    EXPECT_EQ(names(r), (std::vector<std::string>{"x_wall",
+                                                  "y_wall",
+                                                  "Cf",
+                                                  "Isp",
+                                                  "Thrust",
+                                                  "ExpansionRatio",
+                                                  "net_ER",
+                                                  "net_Thrust",
+                                                  "net_Cf",
+                                                  "net_Isp",
+                                                  "F_div",
+                                                  "F_b",
+                                                  "F_pressure",
+                                                  "F_pressure_percent",
+                                                  "nozzle_length",
+                                                  "massflow",
+                                                  "method",
+                                                  "Mach_exit",
+                                                  "P_Env",
+                                                  "Exit_P_Summerfield",
+                                                  "Max Angle",
+                                                  "Exit Angle",
+                                                  "Error_TOP_main",
+                                                  "Error_no_exit_point",
+                                                  "Error_too_high_mach",
+                                                  "divergence_loss_percent",
                                                   "massflow_mismatch_percent"}));
     EXPECT_TRUE(lines.empty());  // no summary block for TOP
     EXPECT_EQ(r.real("net_Thrust"), r.real("Thrust"));
@@ -210,8 +268,7 @@ TEST_F(Performance, TopRecordFailureFormsAndReportedDesign)
     // Angles from the table: the record holds the table's angles, not "no value".
     parameters().set("theta_max_deg", nullptr);
     parameters().set("theta_exit_deg", nullptr);
-    const auto [tmax, texit] =
-        TOP_Data::get_theta_from_graph(TOP_Data::data, TOP_functions::get_epsilon(4.75, 1.2));
+    const auto [tmax, texit] = TOP_Data::get_theta_from_graph(TOP_Data::data, TOP_functions::get_epsilon(4.75, 1.2));
     const Record table = top();
     EXPECT_EQ(table.real("Max Angle"), tmax);
     EXPECT_EQ(table.real("Exit Angle"), texit);
@@ -306,7 +363,6 @@ TEST_F(Performance, PhysicsAgainstOneDimensionalTheory)
             EXPECT_GT(cf[1], cf[2]);
             EXPECT_LT(full.real("Exit_P_Summerfield"), 20000.0);  // overexpanded: about 15 kPa
         }
-
     }
 }
 
@@ -366,7 +422,8 @@ TEST_F(Performance, AThrustAbove1DTheoryIsAnErrorNotAResult)
 TEST_F(Performance, FrictionIsSmallAndPositive)
 {
     parameters().set("n_lines", 40);
-    for (const Record& r : {tic(std::nullopt, std::nullopt, false, true), top(std::nullopt, std::nullopt, std::nullopt, false, true)}) {
+    for (const Record& r :
+         {tic(std::nullopt, std::nullopt, false, true), top(std::nullopt, std::nullopt, std::nullopt, false, true)}) {
         // Laminar friction on a metre-sized nozzle: measured 0.06 % (TIC) and 0.11 % (TOP).
         EXPECT_GT(r.real("F_b"), 0.0);
         EXPECT_LT(r.real("F_b") / r.real("Thrust"), 0.01);

@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QImage>
-#include <unistd.h>
 #include <qcustomplot.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "io/parameters.h"
 #include "figures/figure.h"
 #include "figures/flow_field.h"
+#include "io/parameters.h"
 #include "render/render.h"
 #include "test_support.h"
 
@@ -75,8 +75,9 @@ TEST_F(Render, ExportsEveryRegisteredFigureAsPngAndSvg)
 {
     parameters().set("show_velocity", true);
     const SmallNozzle nozzle;
-    plot_flow_field(nullptr, nozzle.data(), FlowFieldMember::Ideal, test::stored_plot_options());             // 12 x 5 in
-    plot_flow_field(nullptr, nozzle.data(), FlowFieldMember::BoundaryLayerTOP, test::stored_plot_options());  // default size
+    plot_flow_field(nullptr, nozzle.data(), FlowFieldMember::Ideal, test::stored_plot_options());  // 12 x 5 in
+    plot_flow_field(nullptr, nozzle.data(), FlowFieldMember::BoundaryLayerTOP,
+                    test::stored_plot_options());  // default size
 
     const auto written = export_registered_figures(dir_, true);
     ASSERT_EQ(written, (std::vector<fs::path>{dir_ / "figure_1.png", dir_ / "figure_1.svg", dir_ / "figure_2.png",
@@ -190,7 +191,7 @@ TEST_F(Render, EqualAspectShowsTheSetLimitsInAFittedBox)
         QSize view;
     };
     const Case cases[] = {
-        {"15 m nozzle, 12 x 5 in", 50.0, 31.6, {1200, 500}},   // the box shrinks in height
+        {"15 m nozzle, 12 x 5 in", 50.0, 31.6, {1200, 500}},  // the box shrinks in height
         {"15 m nozzle, 640 x 480", 50.0, 31.6, {640, 480}},
         {"short nozzle, tall figure", 1.0, 1.0, {400, 900}},
         {"short nozzle, flat figure", 1.0, 1.0, {1600, 400}},  // the box shrinks in width

@@ -29,12 +29,11 @@ Value stored(const char* key) { return parameters().get(key); }
 TEST_F(WindowTest, StartUpWritesExactlyTheElevenSwitches)
 {
     const std::vector<std::pair<std::string, Value>> expected = {
-        {"ER", 0},         {"TIC", 0},        {"TOP", 0},       {"TOPflow", 0},      {"exit_angle", 0},
-        {"ideal", 1},      {"max_length", 0}, {"max_length_percent", 0},             {"max_width", 0},
-        {"optimize_TIC", 1}, {"optimize_TOP", 0}};
+        {"ER", 0},         {"TIC", 0},          {"TOP", 0},         {"TOPflow", 0},
+        {"exit_angle", 0}, {"ideal", 1},        {"max_length", 0},  {"max_length_percent", 0},
+        {"max_width", 0},  {"optimize_TIC", 1}, {"optimize_TOP", 0}};
     EXPECT_EQ(parameters().list_set_values(), expected);
-    for (const auto& [key, value] : parameters().list_set_values())
-        EXPECT_EQ(value.kind(), ValueKind::Integer) << key;
+    for (const auto& [key, value] : parameters().list_set_values()) EXPECT_EQ(value.kind(), ValueKind::Integer) << key;
 }
 
 TEST_F(WindowTest, StartUpState)
@@ -109,9 +108,29 @@ TEST_F(WindowTest, MethodChangeTable)
                                          "Truncation Criterion", "Plot"};
     const std::vector<MethodCase> cases = {
         {"TIC", 0, 1, 0, 30.0, true, false, true, with_truncation, {"rad_throat", "rad_arc"}, true},
-        {"TOP", 0, 0, 1, 0.0, true, true, true, plain, {"rad_throat", "rad_arc", "theta_max_deg", "theta_exit_deg"}, false},
+        {"TOP",
+         0,
+         0,
+         1,
+         0.0,
+         true,
+         true,
+         true,
+         plain,
+         {"rad_throat", "rad_arc", "theta_max_deg", "theta_exit_deg"},
+         false},
         {"Ideal Nozzle", 1, 0, 0, 0.0, false, false, false, plain, {"rad_throat", "rad_arc"}, true},
-        {"TOP", 0, 0, 1, 0.0, true, true, true, plain, {"rad_throat", "rad_arc", "theta_max_deg", "theta_exit_deg"}, false},
+        {"TOP",
+         0,
+         0,
+         1,
+         0.0,
+         true,
+         true,
+         true,
+         plain,
+         {"rad_throat", "rad_arc", "theta_max_deg", "theta_exit_deg"},
+         false},
         {"TIC", 0, 1, 0, 30.0, true, false, true, with_truncation, {"rad_throat", "rad_arc"}, true},
     };
     // A ticked quantity is unticked by TOP; its keys become false.
@@ -123,8 +142,10 @@ TEST_F(WindowTest, MethodChangeTable)
         EXPECT_EQ(stored("TIC"), Value(c.tic));
         EXPECT_EQ(stored("TOP"), Value(c.top));
         EXPECT_EQ(stored("TOPflow"), Value(0));
-        if (c.max_length_percent > 0) EXPECT_EQ(stored("max_length_percent"), Value(c.max_length_percent));
-        else EXPECT_EQ(stored("max_length_percent"), Value(0));
+        if (c.max_length_percent > 0)
+            EXPECT_EQ(stored("max_length_percent"), Value(c.max_length_percent));
+        else
+            EXPECT_EQ(stored("max_length_percent"), Value(0));
         for (const char* key : {"max_length", "max_width", "ER", "exit_angle"}) EXPECT_EQ(stored(key), Value(0)) << key;
         for (const char* key : {"mu_0", "S", "T_ref"})
             EXPECT_EQ(!tabs().field(key)->isHidden(), c.viscosity_shown) << key;

@@ -50,9 +50,9 @@ TEST_F(OptimizationTab, MethodAndEnvelope)
     OptimizationRoom& room = optimization();
     EXPECT_EQ(room.variable_keys(), QStringList({"Mach_distribution", "truncation_distribution"}));
     const QStringList settings = room.setting_keys();
-    EXPECT_EQ(settings, QStringList({"n_lines", "optimization_depth", "optimization_resolution",
-                                     "opt_geometric_envelope_active", "opt_geometric_envelope_max_length",
-                                     "opt_geometric_envelope_max_width"}));
+    EXPECT_EQ(settings,
+              QStringList({"n_lines", "optimization_depth", "optimization_resolution", "opt_geometric_envelope_active",
+                           "opt_geometric_envelope_max_length", "opt_geometric_envelope_max_width"}));
     room.set_method("TOP Optimization");
     EXPECT_EQ(room.variable_keys(), QStringList({"Mach_distribution", "theta_initial", "theta_exit"}));
     EXPECT_TRUE(parameters().equals("optimize_TIC", 0));
@@ -88,8 +88,9 @@ TEST_F(OptimizationTab, SearchRunsToDoneWithItsSummary)
     EXPECT_TRUE(lines[6].startsWith("Optimum Thrust Coefficient: "));
     EXPECT_EQ(lines[6].section(": ", 1).section('.', 1).size(), 4);  // 4 decimals
     EXPECT_TRUE(lines[8].startsWith("Optimum Truncation: ") && lines[8].endsWith(" %"));
-    EXPECT_EQ(lines.back(), "Use these values as input parameters in the contour calculation section to obtain the "
-                         "optimal nozzle contour.");
+    EXPECT_EQ(lines.back(),
+              "Use these values as input parameters in the contour calculation section to obtain the "
+              "optimal nozzle contour.");
     // The search drew its last design and the history into the two plots.
     EXPECT_FALSE(optimization().design_plot().ax()->snapshot().lines.empty());
     EXPECT_FALSE(optimization().history_plot().ax()->snapshot().lines.empty());
@@ -98,23 +99,29 @@ TEST_F(OptimizationTab, SearchRunsToDoneWithItsSummary)
 TEST_F(OptimizationTab, SummaryShowsMissingValuesAsDashes)
 {
     parameters().set("optimize_TIC", 1);
-    const QString text = OptimizationRoom::summary(Record{{"Cf_max", 1.5}, {"Ma_max", 3.0}, {"truncation_max", nullptr}});
+    const QString text =
+        OptimizationRoom::summary(Record{{"Cf_max", 1.5}, {"Ma_max", 3.0}, {"truncation_max", nullptr}});
     EXPECT_TRUE(text.contains("Optimum Truncation: — %"));
     EXPECT_TRUE(text.contains("Optimum Thrust Coefficient: 1.5000"));
-    const QString top = OptimizationRoom::summary(Record{{"method", "TOP"}, {"Cf_max", 1.5}, {"Ma_max", 3.0},
-                                                                {"theta_initial_max", 35.0}, {"theta_exit_max", nullptr}});
+    const QString top = OptimizationRoom::summary(Record{
+        {"method", "TOP"}, {"Cf_max", 1.5}, {"Ma_max", 3.0}, {"theta_initial_max", 35.0}, {"theta_exit_max", nullptr}});
     EXPECT_TRUE(top.contains("Optimum Max. Wall Angle: 35.000 °"));
     EXPECT_TRUE(top.contains("Optimum Exit Wall Angle: — °"));
 
     // The search's notes on where the optimum lies come before the closing sentence.
     const QString noted = OptimizationRoom::summary(
-        Record{{"method", "TOP"}, {"Cf_max", 1.5}, {"Ma_max", 3.0}, {"theta_initial_max", 33.3},
+        Record{{"method", "TOP"},
+               {"Cf_max", 1.5},
+               {"Ma_max", 3.0},
+               {"theta_initial_max", 33.3},
                {"theta_exit_max", 1.96},
-               {"search_notes", "The optimum of theta_initial (33.3) lies outside its first-pass range 35.0 to 45.0.\n"
-                                "The optimum of theta_exit (1.96) lies on the edge of the last level's grid."}});
+               {"search_notes",
+                "The optimum of theta_initial (33.3) lies outside its first-pass range 35.0 to 45.0.\n"
+                "The optimum of theta_exit (1.96) lies on the edge of the last level's grid."}});
     const QStringList lines = noted.split('\n');
     ASSERT_GE(lines.size(), 4);
-    EXPECT_EQ(lines[lines.size() - 4], "The optimum of theta_initial (33.3) lies outside its first-pass range 35.0 to 45.0.");
+    EXPECT_EQ(lines[lines.size() - 4],
+              "The optimum of theta_initial (33.3) lies outside its first-pass range 35.0 to 45.0.");
     EXPECT_EQ(lines[lines.size() - 3], "The optimum of theta_exit (1.96) lies on the edge of the last level's grid.");
     EXPECT_TRUE(lines.back().startsWith("Use these values"));
 }
@@ -130,13 +137,13 @@ TEST_F(OptimizationTab, CancelFailureAndNoValidDesign)
         ASSERT_TRUE(optimization().search_running());
         QTRY_VERIFY_WITH_TIMEOUT(optimization().status_text().startsWith("Optimization done in"), 30000);
         optimization().cancel_button()->click();
-    EXPECT_EQ(optimization().status_text(), "Cancelling...");
-    EXPECT_FALSE(optimization().cancel_button()->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(optimization().start_button()->isEnabled(), 30000);
-    EXPECT_EQ(optimization().status_text(), "Cancelled");
-    EXPECT_EQ(optimization().summary_text(), "Optimization cancelled by user.");
-    EXPECT_EQ(optimization().progress(), 0);
-    QTRY_VERIFY(optimization().design_plot().ax()->snapshot().lines.empty());
+        EXPECT_EQ(optimization().status_text(), "Cancelling...");
+        EXPECT_FALSE(optimization().cancel_button()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(optimization().start_button()->isEnabled(), 30000);
+        EXPECT_EQ(optimization().status_text(), "Cancelled");
+        EXPECT_EQ(optimization().summary_text(), "Optimization cancelled by user.");
+        EXPECT_EQ(optimization().progress(), 0);
+        QTRY_VERIFY(optimization().design_plot().ax()->snapshot().lines.empty());
     }
 
     // A search that cannot run fails, and the window is ready again.

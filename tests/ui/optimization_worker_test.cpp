@@ -18,10 +18,15 @@ TEST(OptimizationWorker, FormatDuration)
         double seconds;
         const char* text;
     } rows[] = {
-        {0, "00 sec"}, {75.9, "01 min 15 sec"}, {3600, "01 h 00 min 00 sec"}, {86400 + 3600 + 61, "1 d 01 h 01 min 01 sec"},
-        {59.99, "59 sec"}, {3 * 86400, "3 d 00 h 00 min 00 sec"},
+        {0, "00 sec"},
+        {75.9, "01 min 15 sec"},
+        {3600, "01 h 00 min 00 sec"},
+        {86400 + 3600 + 61, "1 d 01 h 01 min 01 sec"},
+        {59.99, "59 sec"},
+        {3 * 86400, "3 d 00 h 00 min 00 sec"},
     };
-    for (const auto& r : rows) EXPECT_EQ(OptimizationWorker::format_duration(r.seconds).toStdString(), r.text) << r.seconds;
+    for (const auto& r : rows)
+        EXPECT_EQ(OptimizationWorker::format_duration(r.seconds).toStdString(), r.text) << r.seconds;
 }
 
 TEST(OptimizationWorker, ProgressCountsHalfAStepPerCall)
@@ -62,8 +67,8 @@ protected:
         QObject::connect(thread, &QThread::started, worker, &OptimizationWorker::run);
         QObject::connect(worker, &OptimizationWorker::finished, thread, &QThread::quit);
         if (cancel_at_first_progress)
-            QObject::connect(worker, &OptimizationWorker::progress, worker, [worker] { worker->cancel(); },
-                             Qt::DirectConnection);
+            QObject::connect(
+                worker, &OptimizationWorker::progress, worker, [worker] { worker->cancel(); }, Qt::DirectConnection);
         // Results are taken on this thread through queued connections (a receiver living here).
         QObject receiver;
         QList<QList<QVariant>> finished;

@@ -55,8 +55,9 @@ TEST_F(RunTest, DxfExportWritesTheWall)
     EXPECT_TRUE(dxf.contains("AC1024"));
     EXPECT_TRUE(dxf.contains("NOZZLE_CONTOUR"));
     // group code 90: the vertex count of the polyline
-    EXPECT_TRUE(dxf.contains(QByteArray("\n 90\n") + QByteArray::number(qsizetype(record.sequence("contour_x").size()))) ||
-                dxf.contains(QByteArray("\n90\n") + QByteArray::number(qsizetype(record.sequence("contour_x").size()))));
+    EXPECT_TRUE(
+        dxf.contains(QByteArray("\n 90\n") + QByteArray::number(qsizetype(record.sequence("contour_x").size()))) ||
+        dxf.contains(QByteArray("\n90\n") + QByteArray::number(qsizetype(record.sequence("contour_x").size()))));
 
     contour().export_contour_dxf_to(at("plain"));
     EXPECT_TRUE(QFile::exists(at("plain.dxf")));
@@ -83,8 +84,9 @@ TEST_F(RunTest, ProposedContourNames)
         const char* name;
     };
     const std::vector<Case> cases = {
-        {1, 0, 0, 1, "Nozzle_Contour_Ideal"}, {0, 1, 0, 1, "Nozzle_Contour_TIC_BL"}, {0, 1, 0, 0, "Nozzle_Contour_TIC"},
-        {0, 0, 1, 1, "Nozzle_Contour_TOP_BL"}, {0, 0, 1, 0, "Nozzle_Contour_TOP"},  {0, 0, 0, 0, "Nozzle_Contour"},
+        {1, 0, 0, 1, "Nozzle_Contour_Ideal"}, {0, 1, 0, 1, "Nozzle_Contour_TIC_BL"},
+        {0, 1, 0, 0, "Nozzle_Contour_TIC"},   {0, 0, 1, 1, "Nozzle_Contour_TOP_BL"},
+        {0, 0, 1, 0, "Nozzle_Contour_TOP"},   {0, 0, 0, 0, "Nozzle_Contour"},
     };
     for (const Case& c : cases) {
         parameters().set("ideal", c.ideal);
@@ -195,14 +197,22 @@ TEST_F(RunTest, BadInputsGiveOneBoxEachAndTheWindowStaysUsable)
         const char* method;
         bool efficiency;
     } rows[] = {
-        {"gamma", 1.0, "Ideal Nozzle", false},   {"CC_P", 0.0, "Ideal Nozzle", false},
-        {"CC_T", -5.0, "TIC", false},            {"R_spec", 0.0, "TIC", true},
-        {"rad_throat", 0.0, "TOP", false},       {"rad_arc", -1.0, "Ideal Nozzle", false},
-        {"Env_P", -1.0, "TIC", true},            {"n_lines", 1, "Ideal Nozzle", false},
-        {"n_lines", 5000, "TIC", false},         {"Mach_IVL", 1.0, "TOP", false},
-        {"Mach_exit", 0.5, "Ideal Nozzle", false}, {"loop_numb", 0, "TIC", false},
-        {"Error_tolerance", 0.0, "TOP", true},   {"massflow", -1.0, "TIC", true},
-        {"theta_exit_deg", 33.0, "TOP", false},  {"theta_max_deg", 91.0, "TOP", true},
+        {"gamma", 1.0, "Ideal Nozzle", false},
+        {"CC_P", 0.0, "Ideal Nozzle", false},
+        {"CC_T", -5.0, "TIC", false},
+        {"R_spec", 0.0, "TIC", true},
+        {"rad_throat", 0.0, "TOP", false},
+        {"rad_arc", -1.0, "Ideal Nozzle", false},
+        {"Env_P", -1.0, "TIC", true},
+        {"n_lines", 1, "Ideal Nozzle", false},
+        {"n_lines", 5000, "TIC", false},
+        {"Mach_IVL", 1.0, "TOP", false},
+        {"Mach_exit", 0.5, "Ideal Nozzle", false},
+        {"loop_numb", 0, "TIC", false},
+        {"Error_tolerance", 0.0, "TOP", true},
+        {"massflow", -1.0, "TIC", true},
+        {"theta_exit_deg", 33.0, "TOP", false},
+        {"theta_max_deg", 91.0, "TOP", true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.key);
@@ -236,8 +246,8 @@ TEST_F(RunTest, EfficiencyReportAndItsFile)
         bool ends_with_line_break;
     };
     choose_method("TIC");
-    for (const Case& c : {Case{false, "Thrust coefficient: ", false},
-                          Case{true, "Thrust coefficient incl. Boundary Layer: ", true}}) {
+    for (const Case& c :
+         {Case{false, "Thrust coefficient: ", false}, Case{true, "Thrust coefficient incl. Boundary Layer: ", true}}) {
         SCOPED_TRACE(c.boundary_layer);
         if (contour().boundary_layer_box()->isChecked() != c.boundary_layer) contour().boundary_layer_box()->click();
         contour().run_efficiency();

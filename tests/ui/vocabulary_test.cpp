@@ -33,7 +33,8 @@ TEST_F(WindowTest, EveryKeyRowShowsTheLabelAndHintOfItsTableRow)
             EXPECT_EQ(texts[0]->text().toStdString(), std::string(row->label.empty() ? row->key : row->label));
             QString hint = text_of(row->hint);
             hint.replace(text_of(SITE_MARKER), product_site_url());
-            EXPECT_EQ((texts.size() > 1 ? texts[1]->toolTip() : QString()).toStdString(), hint.toStdString()) << row->key;
+            EXPECT_EQ((texts.size() > 1 ? texts[1]->toolTip() : QString()).toStdString(), hint.toStdString())
+                << row->key;
         }
     }
     EXPECT_GT(rows, 0);

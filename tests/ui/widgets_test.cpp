@@ -16,9 +16,14 @@ namespace {
 
 TEST(CleanDoubleSpinBox, ShowsGeneralNotation)
 {
-    const std::vector<std::pair<double, const char*>> cases = {
-        {20600000.0, "2.06e+07"}, {101325.0, "101325"}, {461.52, "461.52"}, {0.00001, "1e-05"},
-        {1.2, "1.2"},             {30.0, "30"},         {-0.5, "-0.5"},     {123456789.0, "1.23457e+08"}};
+    const std::vector<std::pair<double, const char*>> cases = {{20600000.0, "2.06e+07"},
+                                                               {101325.0, "101325"},
+                                                               {461.52, "461.52"},
+                                                               {0.00001, "1e-05"},
+                                                               {1.2, "1.2"},
+                                                               {30.0, "30"},
+                                                               {-0.5, "-0.5"},
+                                                               {123456789.0, "1.23457e+08"}};
     CleanDoubleSpinBox field;
     for (const auto& [value, text] : cases) {
         field.setValue(value);
