@@ -1,7 +1,6 @@
 #include "core/design.h"
 
 #include <cmath>
-#include <numbers>
 
 #include "core/errors.h"
 #include "core/format.h"
@@ -31,8 +30,7 @@ double NozzleDesign::exit_Mach() const
 double NozzleDesign::throat_massflow() const
 {
     const double M = grid.Mach_IVL;
-    const double r = 0.001 * throat.radius;  // m
-    return gas.density(M) * gas.velocity(M) * (std::numbers::pi * r * r);
+    return gas.density(M) * gas.velocity(M) * area::circle(throat.radius);
 }
 
 }  // namespace vantorel
