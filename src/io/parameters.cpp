@@ -23,17 +23,7 @@ namespace {
 
 std::atomic<Parameters*> g_current{nullptr};
 
-// Values that read differently on this thread (innermost last).
-thread_local std::vector<std::pair<std::string, Value>> t_thread_values;
-
 }  // namespace
-
-ScopedThreadValue::ScopedThreadValue(std::string key, Value value)
-{
-    t_thread_values.emplace_back(std::move(key), std::move(value));
-}
-
-ScopedThreadValue::~ScopedThreadValue() { t_thread_values.pop_back(); }
 
 std::span<const ParameterDefault> parameter_defaults() { return parameter_table(); }
 
@@ -44,8 +34,6 @@ Parameters::Parameters()
 
 Value Parameters::get(std::string_view key) const
 {
-    for (auto it = t_thread_values.rbegin(); it != t_thread_values.rend(); ++it)
-        if (it->first == key) return it->second;
     std::lock_guard lock(mutex_);
     if (auto it = set_values_.find(key); it != set_values_.end()) return it->second;
     if (auto it = defaults_.find(key); it != defaults_.end()) return it->second;

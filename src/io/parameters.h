@@ -56,17 +56,6 @@ private:
 // The process-wide store.
 Parameters& parameters();
 
-// On the calling thread only, `key` reads as `value` while the object lives; every other
-// thread, and every write, sees the store as it is. A calculation is repeated this way at
-// another resolution without changing what the window or a running search reads.
-class ScopedThreadValue {
-public:
-    ScopedThreadValue(std::string key, Value value);
-    ~ScopedThreadValue();
-    ScopedThreadValue(const ScopedThreadValue&) = delete;
-    ScopedThreadValue& operator=(const ScopedThreadValue&) = delete;
-};
-
 // For tests: installs a fresh store for the lifetime of the object.
 class ScopedFreshParameters {
 public:

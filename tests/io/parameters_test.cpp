@@ -139,20 +139,5 @@ TEST_F(FreshStore, SingleCallsAreSafeAcrossTwoThreads)
     EXPECT_LE(listed, 51u);
 }
 
-TEST_F(FreshStore, AThreadValueIsSeenOnlyByItsThreadAndOnlyWhileItLives)
-{
-    parameters().set("n_lines", 40);
-    {
-        ScopedThreadValue half("n_lines", 20);
-        EXPECT_EQ(parameters().get_int("n_lines"), 20);
-        int elsewhere = 0;
-        std::thread([&] { elsewhere = parameters().get_int("n_lines"); }).join();
-        EXPECT_EQ(elsewhere, 40);
-        parameters().set("n_lines", 50);  // a write goes to the store, the thread still reads its value
-        EXPECT_EQ(parameters().get_int("n_lines"), 20);
-    }
-    EXPECT_EQ(parameters().get_int("n_lines"), 50);
-}
-
 }  // namespace
 }  // namespace vantorel
