@@ -25,17 +25,17 @@ struct Measures {
     std::optional<double> Cf;
 };
 
+// A contour's: the exit radius over the throat radius, squared, and the length.
+Measures measures_of(const Sequence& wall_x, const Sequence& wall_y, double r_t)
+{
+    const double y_e = wall_y.back();
+    return {(y_e / r_t) * (y_e / r_t), wall_x.back(), std::nullopt};
+}
+
 Measures measures_of(const Record& r, Estimated kind, double r_t)
 {
     if (kind == Estimated::TICPerformance) return {r.real("ExpansionRatio"), r.real("nozzle_length"), r.real("Cf")};
-    const double y_e = r.sequence("contour_y").back();
-    return {(y_e / r_t) * (y_e / r_t), r.sequence("contour_x").back(), std::nullopt};
-}
-
-Measures measures_of(const WallPoints& wall, double r_t)
-{
-    const double y_e = wall.y.back();
-    return {(y_e / r_t) * (y_e / r_t), wall.x.back(), std::nullopt};
+    return measures_of(r.sequence("contour_x"), r.sequence("contour_y"), r_t);
 }
 
 // Repeats the calculation on a net of half the resolution (quietly and without drawing) and
@@ -55,9 +55,11 @@ void add_error_estimate(Record& r, Estimated kind, const NozzleDesign& design, b
         ThreadConsoleRedirect quiet([](std::string_view) {});
         try {
             if (kind == Estimated::Ideal) {
-                coarse = measures_of(compute_ideal_contour(half, half.exit_Mach()).wall, r_t);
+                const WallPoints wall = compute_ideal_contour(half, half.exit_Mach()).wall;
+                coarse = measures_of(wall.x, wall.y, r_t);
             } else if (kind == Estimated::TIC) {
-                coarse = measures_of(compute_tic(half, half.exit_Mach(), std::nullopt).wall, r_t);
+                const WallPoints wall = compute_tic(half, half.exit_Mach(), std::nullopt).wall;
+                coarse = measures_of(wall.x, wall.y, r_t);
             } else {
                 const Performance p = evaluate_TIC(half, std::nullopt, boundary_layer).result;
                 coarse = Measures{p.ExpansionRatio, p.nozzle_length, p.Cf};

@@ -31,7 +31,7 @@ Record ideal_contour_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plo
     IdealContour c = compute_ideal_contour(d, Mach ? *Mach : d.exit_Mach());
     if (!no_plot) {
         console_print("massflow_IVL", d.massflow != 0.0 ? d.massflow : c.mass.throat);
-        console_print("massflow_kernel_vertical", c.mass.kernel_vertical);
+        console_print("massflow_kernel_vertical", kernel_vertical_mass_flow(c, d.gas));
         console_print("Massflow_Kernel_Sum", c.mass.kernel_sum);
         console_print("Massflow_lc:", c.mass.last_characteristic);
         draw_ideal_contour(ax, c, d.gas, plot);
@@ -49,12 +49,7 @@ Record tic_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, std::op
 
 Record top_run(Axes* ax, const NozzleDesign& d, const PlotOptions& plot, const TopOverrides& given, bool no_plot)
 {
-    const double M = given.Mach ? *given.Mach : d.Mach_exit;
-    const double theta_max =
-        required_angle(given.theta_max_deg ? given.theta_max_deg : d.parabola.theta_max_deg, "theta_max_deg");
-    const double theta_exit =
-        required_angle(given.theta_exit_deg ? given.theta_exit_deg : d.parabola.theta_exit_deg, "theta_exit_deg");
-    TopContour c = compute_top_contour(d, M, theta_max, theta_exit);
+    TopContour c = compute_top_contour(d, given);
     if (!no_plot) draw_top_contour(ax, c, plot);
     return record_of(std::move(c));
 }

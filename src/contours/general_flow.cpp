@@ -19,12 +19,7 @@ GeneralFlowResult compute_general_flow(const NozzleDesign& d, const TopOverrides
     const int n = d.grid.n_lines;
 
     // The TOP wall, taken as a polyline of straight segments (the throat arc too).
-    const double M = given.Mach ? *given.Mach : d.Mach_exit;
-    const double theta_exit =
-        required_angle(given.theta_exit_deg ? given.theta_exit_deg : d.parabola.theta_exit_deg, "theta_exit_deg");
-    const double theta_max =
-        required_angle(given.theta_max_deg ? given.theta_max_deg : d.parabola.theta_max_deg, "theta_max_deg");
-    TopContour top = compute_top_contour(d, M, theta_max, theta_exit);
+    TopContour top = compute_top_contour(d, given);
     GeneralFlowResult g;
     g.wall_x = std::move(top.x);
     g.wall_y = std::move(top.y);

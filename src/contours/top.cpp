@@ -14,18 +14,19 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kDeg = kPi / 180.0;
 using F = functions_MOC_GE_Sauer;
+
+// A wall angle the bare wall cannot do without.
+double required_angle(std::optional<double> angle_deg, const char* key)
+{
+    if (!angle_deg) throw CalculationError("Parameter '" + std::string(key) + "' needs a number, but holds no value");
+    return *angle_deg;
+}
 }  // namespace
 
 double TOP_functions::get_epsilon(double M, double gamma)
 {
     return 1.0 / M *
            std::pow(2.0 / (gamma + 1.0) * (1.0 + (gamma - 1.0) / 2.0 * M * M), (gamma + 1.0) / (2.0 * (gamma - 1.0)));
-}
-
-double required_angle(std::optional<double> angle_deg, const char* key)
-{
-    if (!angle_deg) throw CalculationError("Parameter '" + std::string(key) + "' needs a number, but holds no value");
-    return *angle_deg;
 }
 
 double top_expansion_ratio(const NozzleDesign& d, double M)
@@ -193,6 +194,16 @@ TopContour compute_top_contour(const NozzleDesign& d, double M, double theta_max
     top.legs_x.insert(top.legs_x.end(), Rl.x.begin(), Rl.x.end());
     top.legs_y.insert(top.legs_y.end(), Rl.y.begin(), Rl.y.end());
     return top;
+}
+
+TopContour compute_top_contour(const NozzleDesign& d, const TopOverrides& given)
+{
+    const double M = given.Mach ? *given.Mach : d.Mach_exit;
+    const double theta_exit =
+        required_angle(given.theta_exit_deg ? given.theta_exit_deg : d.parabola.theta_exit_deg, "theta_exit_deg");
+    const double theta_max =
+        required_angle(given.theta_max_deg ? given.theta_max_deg : d.parabola.theta_max_deg, "theta_max_deg");
+    return compute_top_contour(d, M, theta_max, theta_exit);
 }
 
 }  // namespace vantorel

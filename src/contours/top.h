@@ -73,10 +73,6 @@ struct TopOverrides {
     std::optional<double> theta_exit_deg;
 };
 
-// A wall angle a construction cannot do without: throws CalculationError naming `key` when
-// there is none.
-double required_angle(std::optional<double> angle_deg, const char* key);
-
 // The expansion ratio of a TOP: the design's epsilon when set (non-zero), else the 1-D area
 // ratio of the exit Mach number M (the design's exit Mach number when M is 0).
 double top_expansion_ratio(const NozzleDesign& d, double M);
@@ -97,5 +93,9 @@ struct TopContour {
     TopWall shape;
 };
 TopContour compute_top_contour(const NozzleDesign& d, double M, double theta_max, double theta_exit);
+// The same for the design with the overrides (the exit Mach number 0 meaning the one from the
+// pressures). The bare wall takes no angle from the table: a missing angle throws
+// CalculationError naming its key, the exit angle asked for first.
+TopContour compute_top_contour(const NozzleDesign& d, const TopOverrides& given);
 
 }  // namespace vantorel

@@ -30,6 +30,18 @@ void set_ivl(Record& r, InitialValueLine&& ivl)
     r.set("Mach_IVL", std::move(ivl.Ma));
 }
 
+// The entries that follow the wall in the ideal contour's and the TIC's record: the whole net,
+// the initial value line, the arc-end angle and the kernel's end, and the speeds.
+template <typename Contour>
+void set_ideal_net(Record& r, Contour& c)
+{
+    set_net(r, c.net);
+    set_ivl(r, std::move(c.ivl));
+    r.set("theta_max", c.theta_max);
+    r.set("last_kernel_x", c.last_kernel_x);
+    r.set("V_sum", std::move(c.net.V));
+}
+
 Record top_flow_failure(std::string reason)
 {
     return Record{{"Error_no_exit_point", true},
@@ -44,11 +56,7 @@ Record record_of(IdealContour&& c)
 {
     Record r;
     set_wall(r, std::move(c.wall));
-    set_net(r, c.net);
-    set_ivl(r, std::move(c.ivl));
-    r.set("theta_max", c.theta_max);
-    r.set("last_kernel_x", c.last_kernel_x);
-    r.set("V_sum", std::move(c.net.V));
+    set_ideal_net(r, c);
     return r;
 }
 
@@ -64,11 +72,7 @@ Record record_of(TicContour&& c)
     } else {
         for (const char* name : {"v_x_wall", "v_y_wall", "v_theta_wall", "v_Mach_wall"}) r.set(name, nullptr);
     }
-    set_net(r, c.net);
-    set_ivl(r, std::move(c.ivl));
-    r.set("theta_max", c.theta_max);
-    r.set("last_kernel_x", c.last_kernel_x);
-    r.set("V_sum", std::move(c.net.V));
+    set_ideal_net(r, c);
     return r;
 }
 

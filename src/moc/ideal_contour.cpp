@@ -119,11 +119,13 @@ std::vector<WallPoint> evenly_graded_wall(const WallPoint& arc_end, const WallPo
     return wall;
 }
 
-// Mass flow through the vertical plane at the end of the throat arc, from rings between
-// the points where the net crosses that plane. A check printed beside the kernel sum.
-double vertical_cut_mass_flow(const Net& net, std::size_t last_middle, double x_w, double y_w, double M_w,
-                              double theta_w, const IdealGas& gas)
+}  // namespace
+
+double kernel_vertical_mass_flow(const IdealContour& c, const IdealGas& gas)
 {
+    const NetPoints& net = c.net;
+    const std::size_t last_middle = c.last_kernel_point, arc_end = c.arc_end_point;
+    const double x_w = net.x[arc_end], y_w = net.y[arc_end], M_w = net.Ma[arc_end], theta_w = net.theta[arc_end];
     struct Cut {
         double y, M, theta;
     };
@@ -144,8 +146,6 @@ double vertical_cut_mass_flow(const Net& net, std::size_t last_middle, double x_
     }
     return sum;
 }
-
-}  // namespace
 
 IdealContour compute_ideal_contour(const NozzleDesign& d, double M_e)
 {
@@ -202,7 +202,7 @@ IdealContour compute_ideal_contour(const NozzleDesign& d, double M_e)
     for (std::size_t j = 1; j < row; ++j)
         massflow_kernel += Segment(flux_point(mrc[j - 1]), flux_point(mrc[j])).mass_flow();
 
-    // The exit point and the last characteristic and last characteristic, sized by the throat mass flow.
+    // The exit point and the last characteristic, sized by the throat mass flow.
     const double area_exit = massflow_ivl / (rho_lc * V_lc);
     const Point2 exit = F::get_last_wallpoint(x_lc0, 0.0, mu_lc, area_exit);
     const Polyline lc = F::distribute_points_on_lc({x_lc0, 0.0}, exit, static_cast<int>(row));
@@ -265,16 +265,7 @@ IdealContour compute_ideal_contour(const NozzleDesign& d, double M_e)
     }
 
     // Checks of the net's mass balance, for the console.
-    MassFlowChecks mass;
-    {
-        const std::size_t last_middle = kernel.middle(rows, static_cast<int>(row));
-        const std::size_t arc_end = mrc[row - 1];
-        mass.throat = massflow_ivl;
-        mass.kernel_vertical = vertical_cut_mass_flow(net, last_middle, net.x[arc_end], net.y[arc_end], net.Ma[arc_end],
-                                                      net.theta[arc_end], gas);
-        mass.kernel_sum = massflow_kernel;
-        mass.last_characteristic = rho_lc * V_lc * area::circle(exit.y);
-    }
+    const MassFlowChecks mass{massflow_ivl, massflow_kernel, rho_lc * V_lc * area::circle(exit.y)};
 
     // The wall: the streamline from the arc end to the exit lip. It is found on the
     // characteristics of the turning region by mass balance: on a right-running row from the
@@ -384,6 +375,8 @@ IdealContour compute_ideal_contour(const NozzleDesign& d, double M_e)
     result.theta_max = kernel.theta_max;
     result.last_kernel_x = x_lc0;
     result.mass = mass;
+    result.last_kernel_point = kernel.middle(rows, static_cast<int>(row));
+    result.arc_end_point = mrc[row - 1];
     return result;
 }
 

@@ -146,10 +146,9 @@ FrictionResult friction_of(const NozzleDesign& d, bool friction, const WallView&
 }
 
 // The figures of merit shared by both methods.
-Performance figures_of_merit(const NozzleDesign& d, const ExitPlane& e, const Sequence& x_wall, const Sequence& y_wall,
-                             const FrictionResult& f, double isp_massflow)
+Performance figures_of_merit(const ExitGas& gas, double g0, const ExitPlane& e, const Sequence& x_wall,
+                             const Sequence& y_wall, const FrictionResult& f, double isp_massflow)
 {
-    const ExitGas gas = ExitGas::of(d);
     const double Y = y_wall.back();
     Performance p;
     p.x_wall = x_wall;
@@ -158,8 +157,8 @@ Performance figures_of_merit(const NozzleDesign& d, const ExitPlane& e, const Se
     p.net_ER = C::get_expansion_ratio(f.y_wall.back(), gas.rad_throat);
     p.Thrust = e.thrust;
     p.net_Thrust = e.thrust - f.F_b;
-    p.Isp = C::get_Isp(e.thrust, isp_massflow, d.g0);
-    p.net_Isp = C::get_Isp(p.net_Thrust, isp_massflow, d.g0);
+    p.Isp = C::get_Isp(e.thrust, isp_massflow, g0);
+    p.net_Isp = C::get_Isp(p.net_Thrust, isp_massflow, g0);
     p.Cf = C::get_Thrust_coefficient(e.thrust, gas.throat_area(), gas.gas.p0);
     p.net_Cf = C::get_Thrust_coefficient(p.net_Thrust, gas.throat_area(), gas.gas.p0);
     p.F_div = e.divergence.force;
@@ -207,7 +206,7 @@ PerformanceEvaluation evaluate_TIC(const NozzleDesign& d, std::optional<TicPoint
         marked = std::move(s.marked);
     }
 
-    ev.result = figures_of_merit(d, e, w.x, w.y, f, gas.design_massflow);
+    ev.result = figures_of_merit(gas, d.g0, e, w.x, w.y, f, gas.design_massflow);
     if (const std::string why = beyond_ideal(e, Y, gas); !why.empty()) throw CalculationError(why);
     Performance& p = ev.result;
     p.method = "TIC";
@@ -258,7 +257,7 @@ PerformanceEvaluation evaluate_TOP(const NozzleDesign& d, std::optional<TopPoint
 
     PerformanceEvaluation ev;
     ev.top = true;
-    ev.result = figures_of_merit(d, scaled, flow.wall_x, flow.wall_y, f, scaled.massflow);
+    ev.result = figures_of_merit(gas, d.g0, scaled, flow.wall_x, flow.wall_y, f, scaled.massflow);
     if (const std::string why = beyond_ideal(scaled, Y, gas); !why.empty()) return top_failure(why);
     Performance& p = ev.result;
     p.method = "TOP";

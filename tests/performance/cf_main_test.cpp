@@ -47,6 +47,17 @@ protected:
     std::vector<std::string> lines;
 };
 
+// The entries both performance records begin with, then the method's own.
+std::vector<std::string> performance_keys(std::initializer_list<const char*> own)
+{
+    std::vector<std::string> keys = {
+        "x_wall",        "y_wall",   "Cf",      "Isp",       "Thrust", "ExpansionRatio",    "net_ER",
+        "net_Thrust",    "net_Cf",   "net_Isp", "F_div",     "F_b",    "F_pressure",        "F_pressure_percent",
+        "nozzle_length", "massflow", "method",  "Mach_exit", "P_Env",  "Exit_P_Summerfield"};
+    keys.insert(keys.end(), own.begin(), own.end());
+    return keys;
+}
+
 std::vector<std::string> names(const Record& r)
 {
     std::vector<std::string> n;
@@ -57,29 +68,7 @@ std::vector<std::string> names(const Record& r)
 TEST_F(Performance, TicRecordAndConsoleBlock)
 {
     const Record r = tic();
-    EXPECT_EQ(names(r), (std::vector<std::string>{"x_wall",
-                                                  "y_wall",
-                                                  "Cf",
-                                                  "Isp",
-                                                  "Thrust",
-                                                  "ExpansionRatio",
-                                                  "net_ER",
-                                                  "net_Thrust",
-                                                  "net_Cf",
-                                                  "net_Isp",
-                                                  "F_div",
-                                                  "F_b",
-                                                  "F_pressure",
-                                                  "F_pressure_percent",
-                                                  "nozzle_length",
-                                                  "massflow",
-                                                  "method",
-                                                  "Mach_exit",
-                                                  "P_Env",
-                                                  "Exit_P_Summerfield",
-                                                  "truncation",
-                                                  "divergence_loss_percent",
-                                                  "massflow_mismatch_percent"}));
+    EXPECT_EQ(names(r), performance_keys({"truncation", "divergence_loss_percent", "massflow_mismatch_percent"}));
     // The exit plane of the truncated contour carries the throat's mass flow to a fraction of
     // a percent (measured 0.30 % here at n 20; -0.07 % at n 40, 30 %).
     EXPECT_LT(std::abs(r.real("massflow_mismatch_percent")), 0.5);
@@ -225,33 +214,9 @@ TEST_F(Performance, TicDesignValuesAndFriction)
 TEST_F(Performance, TopRecordFailureFormsAndReportedDesign)
 {
     const Record r = top();
-    EXPECT_EQ(names(r), (std::vector<std::string>{"x_wall",
-                                                  "y_wall",
-                                                  "Cf",
-                                                  "Isp",
-                                                  "Thrust",
-                                                  "ExpansionRatio",
-                                                  "net_ER",
-                                                  "net_Thrust",
-                                                  "net_Cf",
-                                                  "net_Isp",
-                                                  "F_div",
-                                                  "F_b",
-                                                  "F_pressure",
-                                                  "F_pressure_percent",
-                                                  "nozzle_length",
-                                                  "massflow",
-                                                  "method",
-                                                  "Mach_exit",
-                                                  "P_Env",
-                                                  "Exit_P_Summerfield",
-                                                  "Max Angle",
-                                                  "Exit Angle",
-                                                  "Error_TOP_main",
-                                                  "Error_no_exit_point",
-                                                  "Error_too_high_mach",
-                                                  "divergence_loss_percent",
-                                                  "massflow_mismatch_percent"}));
+    EXPECT_EQ(names(r),
+              performance_keys({"Max Angle", "Exit Angle", "Error_TOP_main", "Error_no_exit_point",
+                                "Error_too_high_mach", "divergence_loss_percent", "massflow_mismatch_percent"}));
     EXPECT_TRUE(lines.empty());  // no summary block for TOP
     EXPECT_EQ(r.real("net_Thrust"), r.real("Thrust"));
     EXPECT_GT(r.real("Cf"), 1.0);

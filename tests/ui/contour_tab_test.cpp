@@ -106,31 +106,12 @@ TEST_F(WindowTest, MethodChangeTable)
     const QStringList plain = {"Calculation Parameters", "Flow Properties", "Geometry", "Plot"};
     const QStringList with_truncation = {"Calculation Parameters", "Flow Properties", "Geometry",
                                          "Truncation Criterion", "Plot"};
+    const QStringList top_geometry = {"rad_throat", "rad_arc", "theta_max_deg", "theta_exit_deg"};
     const std::vector<MethodCase> cases = {
         {"TIC", 0, 1, 0, 30.0, true, false, true, with_truncation, {"rad_throat", "rad_arc"}, true},
-        {"TOP",
-         0,
-         0,
-         1,
-         0.0,
-         true,
-         true,
-         true,
-         plain,
-         {"rad_throat", "rad_arc", "theta_max_deg", "theta_exit_deg"},
-         false},
+        {"TOP", 0, 0, 1, 0.0, true, true, true, plain, top_geometry, false},
         {"Ideal Nozzle", 1, 0, 0, 0.0, false, false, false, plain, {"rad_throat", "rad_arc"}, true},
-        {"TOP",
-         0,
-         0,
-         1,
-         0.0,
-         true,
-         true,
-         true,
-         plain,
-         {"rad_throat", "rad_arc", "theta_max_deg", "theta_exit_deg"},
-         false},
+        {"TOP", 0, 0, 1, 0.0, true, true, true, plain, top_geometry, false},
         {"TIC", 0, 1, 0, 30.0, true, false, true, with_truncation, {"rad_throat", "rad_arc"}, true},
     };
     // A ticked quantity is unticked by TOP; its keys become false.
