@@ -42,12 +42,32 @@ Value Parameters::get(std::string_view key) const
 
 void Parameters::set(std::string_view key, Value value)
 {
+    std::vector<ChangeListener> to_tell;
+    {
+        std::lock_guard lock(mutex_);
+        auto it = set_values_.find(key);
+        if (it != set_values_.end())
+            it->second = std::move(value);
+        else
+            set_values_.emplace(std::string(key), std::move(value));
+        for (const auto& [id, listener] : listeners_) to_tell.push_back(listener);
+    }
+    // Outside the lock: a listener may read the store.
+    for (const ChangeListener& listener : to_tell) listener(key);
+}
+
+int Parameters::add_change_listener(ChangeListener listener)
+{
     std::lock_guard lock(mutex_);
-    auto it = set_values_.find(key);
-    if (it != set_values_.end())
-        it->second = std::move(value);
-    else
-        set_values_.emplace(std::string(key), std::move(value));
+    const int id = next_listener_id_++;
+    listeners_.emplace(id, std::move(listener));
+    return id;
+}
+
+void Parameters::remove_change_listener(int id)
+{
+    std::lock_guard lock(mutex_);
+    listeners_.erase(id);
 }
 
 bool Parameters::has(std::string_view key) const

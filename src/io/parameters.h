@@ -5,6 +5,7 @@
 // which receive every write. A read returns the set value if there is one, otherwise the
 // default. Each single call is safe against a concurrent call from another thread.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -47,9 +48,18 @@ public:
     // Default kind of a key, if it has a default.
     const Value* default_value(std::string_view key) const;
 
+    // Who wants to know that a value was written (the window marks its result out of date
+    // and its project modified). A listener is called after every set, on the thread that
+    // wrote, with the store unlocked; it must not add or remove listeners.
+    using ChangeListener = std::function<void(std::string_view key)>;
+    int add_change_listener(ChangeListener listener);
+    void remove_change_listener(int id);
+
 private:
     std::map<std::string, Value, std::less<>> defaults_;
     std::map<std::string, Value, std::less<>> set_values_;
+    std::map<int, ChangeListener> listeners_;
+    int next_listener_id_ = 0;
     mutable std::mutex mutex_;
 };
 

@@ -139,5 +139,20 @@ TEST_F(FreshStore, SingleCallsAreSafeAcrossTwoThreads)
     EXPECT_LE(listed, 51u);
 }
 
+TEST_F(FreshStore, ListenersHearEveryWriteAfterItIsVisibleUntilRemoved)
+{
+    Parameters& p = parameters();
+    std::vector<std::pair<std::string, Value>> heard;
+    const int id = p.add_change_listener([&](std::string_view key) { heard.emplace_back(key, p.get(key)); });
+    p.set("rad_throat", 100.0);
+    p.set("rad_throat", 100.0);  // a write of the same value is still a write
+    p.set("TIC", 1);
+    p.remove_change_listener(id);
+    p.set("TIC", 0);
+    const std::vector<std::pair<std::string, Value>> expected = {
+        {"rad_throat", Value(100.0)}, {"rad_throat", Value(100.0)}, {"TIC", Value(1)}};
+    EXPECT_EQ(heard, expected);
+}
+
 }  // namespace
 }  // namespace vantorel
