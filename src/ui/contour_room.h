@@ -52,6 +52,9 @@ public:
     bool contour_exportable() const;
     bool report_exportable() const;
 
+    // The two export buttons: a file dialog, then the export.
+    void export_contour_dxf();
+    void export_efficiency_data();
     // What the two export buttons do after their file dialogs; a missing suffix is added.
     void export_contour_dxf_to(QString path);
     void export_efficiency_data_to(QString path);
@@ -71,8 +74,6 @@ private:
     void put_back(ShownResult shown);
     void append_report_text(const QString& text);
     void show_calculation_error(const QString& what);
-    void export_contour_dxf();
-    void export_efficiency_data();
 
     QMainWindow& window_;
     std::optional<CalculationResult> last_result_;
