@@ -1,5 +1,8 @@
 #include "io/design_from_store.h"
 
+#include <algorithm>
+#include <array>
+
 #include "core/format.h"
 
 namespace vantorel {
@@ -63,6 +66,28 @@ SearchSettings search_settings_from_store(const Parameters& store)
     s.theta_initial = {store.get_real("theta_initial_from"), store.get_real("theta_initial_to")};
     s.theta_exit = {store.get_real("theta_exit_from"), store.get_real("theta_exit_to")};
     return s;
+}
+
+bool is_search_setting(std::string_view key)
+{
+    // The keys search_settings_from_store reads.
+    static constexpr std::array<std::string_view, 16> keys = {"optimization_resolution",
+                                                              "optimization_depth",
+                                                              "include_blasius_boundary_layer",
+                                                              "include_summerfield_criterion",
+                                                              "opt_geometric_envelope_active",
+                                                              "opt_geometric_envelope_max_length",
+                                                              "opt_geometric_envelope_max_width",
+                                                              "opt_recentre_on_edge",
+                                                              "Mach_distribution_from",
+                                                              "Mach_distribution_to",
+                                                              "truncation_distribution_from",
+                                                              "truncation_distribution_to",
+                                                              "theta_initial_from",
+                                                              "theta_initial_to",
+                                                              "theta_exit_from",
+                                                              "theta_exit_to"};
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 PlotOptions plot_options_from_store(const Parameters& store)

@@ -4,6 +4,7 @@
 // read afterwards from the store (a window's edits) does not reach them.
 
 #include <string>
+#include <string_view>
 
 #include "core/design.h"
 #include "figures/plot_options.h"
@@ -17,6 +18,9 @@ namespace vantorel {
 NozzleDesign design_from_store(const Parameters& store);
 SearchSettings search_settings_from_store(const Parameters& store);
 PlotOptions plot_options_from_store(const Parameters& store);
+// Whether only a design search reads `key`: its grid, ranges, criteria and envelope. A
+// contour or efficiency run does not.
+bool is_search_setting(std::string_view key);
 // The relative truncation as the store holds it, for the TIC summary: an integer stays one.
 std::string truncation_text_from_store(const Parameters& store);
 

@@ -1,17 +1,26 @@
 #include "ui/contour_room.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
+#include <QSplitter>
 #include <QStatusBar>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -20,16 +29,20 @@
 #include <exception>
 #include <span>
 
+#include "app/result_summary.h"
 #include "core/record.h"
 #include "io/atomic_file.h"
+#include "io/design_from_store.h"
 #include "io/dxf.h"
 #include "io/efficiency_report.h"
 #include "io/error_estimate_text.h"
+#include "io/parameter_table.h"
 #include "io/parameters.h"
 #include "io/validation.h"
 #include "ui/parameter_tabs.h"
 #include "ui/plot_widget.h"
 #include "ui/room_support.h"
+#include "ui/store_watch.h"
 #include "ui/widgets.h"
 
 namespace vantorel {
@@ -47,32 +60,21 @@ bool has_wall(const Record& record)
            record.kind("contour_y") == RecordValue::Kind::Sequence;
 }
 
-// The record of the last contour run when it holds a wall; otherwise says why not.
-const Record* exportable_contour(QWidget* parent, const std::optional<CalculationResult>& last_result)
+// The TOP flow field's breakdown: a record of flags and a reason, not a wall to use.
+bool top_breakdown(const Record& record)
 {
-    const Record* record = last_result ? std::get_if<Record>(&*last_result) : nullptr;
-    if (!last_result || (record && record->size() == 0)) {
-        QMessageBox::warning(parent, QStringLiteral("Export failed"),
-                             QStringLiteral("No contour data available. Run a calculation first."));
-        return nullptr;
-    }
-    if (!record || !has_wall(*record)) {
-        QMessageBox::warning(parent, QStringLiteral("Export failed"),
-                             QStringLiteral("Contour data not found in result."));
-        return nullptr;
-    }
-    return record;
+    return record_flag(record, "Error_no_exit_point") || record_flag(record, "Error_too_high_mach");
 }
 
 }  // namespace
 
 ContourRoom::ContourRoom(QMainWindow& window, QWidget* parent) : QWidget(parent), window_(window)
 {
-    // Left column: method, options, parameters and the two runs.
-    auto* left = new QWidget;
-    auto* left_layout = new QVBoxLayout(left);
+    // Inputs: method, options, parameters and the two runs.
+    auto* inputs = new QWidget;
+    auto* input_layout = new QVBoxLayout(inputs);
 
-    auto* generation_box = new QGroupBox(QStringLiteral("Contour Generation"));
+    auto* generation_box = new QGroupBox(QStringLiteral("Contour design"));
     auto* generation = new QVBoxLayout(generation_box);
     auto* method_row = new QHBoxLayout;
     method_row->addWidget(new QLabel(QStringLiteral("Method:")));
@@ -83,64 +85,134 @@ ContourRoom::ContourRoom(QMainWindow& window, QWidget* parent) : QWidget(parent)
     method_row->addStretch();
     generation->addLayout(method_row);
 
-    topflow_checkbox_ = new QCheckBox(QStringLiteral("Include Flowfield Calculation"));
+    topflow_checkbox_ = new QCheckBox(QStringLiteral("Include flow field calculation"));
     connect(topflow_checkbox_, &QCheckBox::toggled, this, &ContourRoom::on_topflow_toggled);
     generation->addWidget(topflow_checkbox_);
-    bl_checkbox_ = new QCheckBox(QStringLiteral("Include Boundary Layer Displacement"));
+    bl_checkbox_ = new QCheckBox(QStringLiteral("Include boundary-layer displacement"));
     connect(bl_checkbox_, &QCheckBox::toggled, this, &ContourRoom::on_boundary_layer_toggled);
     generation->addWidget(bl_checkbox_);
 
     param_tabs_ = new ParameterTabs;
     connect(param_tabs_, &ParameterTabs::viscosity_edited, this, &ContourRoom::validate_bl_enablement);
-    generation->addWidget(param_tabs_);
+    generation->addWidget(param_tabs_, 1);
+    input_layout->addWidget(generation_box, 1);
 
-    start_button_ = new QPushButton(QStringLiteral("Generate Contour"));
+    auto* run_row = new QHBoxLayout;
+    start_button_ = new QPushButton(QStringLiteral("Generate contour"));
+    start_button_->setToolTip(
+        QStringLiteral("Compute and draw the contour of the chosen method (F5, or Return in a field)"));
     connect(start_button_, &QPushButton::clicked, this, &ContourRoom::run_contour);
-    generation->addWidget(start_button_);
-    left_layout->addWidget(generation_box);
-    left_layout->addSpacing(20);
+    run_row->addWidget(start_button_);
+    run_eff_button_ = new QPushButton(QStringLiteral("Run efficiency calculation"));
+    run_eff_button_->setToolTip(QStringLiteral("Evaluate thrust, Cf, Isp and losses of the TIC or TOP contour"));
+    connect(run_eff_button_, &QPushButton::clicked, this, &ContourRoom::run_efficiency);
+    run_row->addWidget(run_eff_button_);
+    input_layout->addLayout(run_row);
 
-    auto* efficiency_box = new QGroupBox(QStringLiteral("Efficiency Evaluation"));
-    auto* efficiency = new QVBoxLayout(efficiency_box);
+    // Outputs: the plot with its tools above, the results table and the report below.
+    auto* outputs = new QWidget;
+    auto* output_layout = new QVBoxLayout(outputs);
+    output_layout->setContentsMargins(0, 0, 0, 0);
+    stale_banner_ = new QLabel;
+    stale_banner_->setObjectName(QStringLiteral("staleBanner"));
+    stale_banner_->setWordWrap(true);
+    stale_banner_->setStyleSheet(
+        QStringLiteral("QLabel#staleBanner { background: #fff3cd; color: #664d03; border: 1px solid #e0c36a;"
+                       " padding: 4px; }"));
+    stale_banner_->hide();
+    output_layout->addWidget(stale_banner_);
+
+    auto* plot_pane = new QWidget;
+    auto* plot_layout = new QVBoxLayout(plot_pane);
+    plot_layout->setContentsMargins(0, 0, 0, 0);
+    plot_widget_ = new PlotWidget;
+    plot_widget_->setMinimumHeight(240);
+    plot_toolbar_ = new CustomToolbar(plot_widget_, this);
+    plot_layout->addWidget(plot_toolbar_);
+    plot_layout->addWidget(plot_widget_, 1);
+
+    output_tabs_ = new QTabWidget;
+    auto* results_page = new QWidget;
+    auto* results_layout = new QVBoxLayout(results_page);
+    results_heading_label_ = new QLabel(QStringLiteral("Results: none yet"));
+    results_layout->addWidget(results_heading_label_);
+    results_table_ = new QTableWidget(0, 3);
+    results_table_->setHorizontalHeaderLabels(
+        {QStringLiteral("Quantity"), QStringLiteral("Value"), QStringLiteral("Unit")});
+    results_table_->verticalHeader()->hide();
+    results_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    results_table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    results_table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    results_table_->horizontalHeader()->setStretchLastSection(true);
+    results_table_->setWordWrap(false);
+    results_layout->addWidget(results_table_, 1);
+    auto* results_buttons = new QHBoxLayout;
+    results_buttons->addStretch();
+    copy_results_button_ = new QPushButton(QStringLiteral("Copy table"));
+    copy_results_button_->setEnabled(false);
+    connect(copy_results_button_, &QPushButton::clicked, this, &ContourRoom::copy_results);
+    results_buttons->addWidget(copy_results_button_);
+    export_results_button_ = new QPushButton(QStringLiteral("Export table (CSV)…"));
+    export_results_button_->setEnabled(false);
+    connect(export_results_button_, &QPushButton::clicked, this, &ContourRoom::export_results_csv);
+    results_buttons->addWidget(export_results_button_);
+    results_layout->addLayout(results_buttons);
+    output_tabs_->addTab(results_page, QStringLiteral("Results"));
+
+    auto* report_page = new QWidget;
+    auto* report_layout = new QVBoxLayout(report_page);
     eff_output_ = new QTextEdit;
     eff_output_->setReadOnly(true);
     eff_output_->setAcceptRichText(false);
-    eff_output_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    eff_output_->setMinimumHeight(250);
-    eff_output_->setPlaceholderText(QStringLiteral("Efficiency results will be shown here"));
-    efficiency->addWidget(eff_output_);
-    run_eff_button_ = new QPushButton(QStringLiteral("Run Efficiency Calculation"));
-    connect(run_eff_button_, &QPushButton::clicked, this, &ContourRoom::run_efficiency);
-    efficiency->addWidget(run_eff_button_);
-    left_layout->addWidget(efficiency_box);
-    left_layout->addStretch();
-
-    // Right column: the plot with its tools and the two exports.
-    auto* right = new QWidget;
-    auto* right_layout = new QVBoxLayout(right);
-    plot_widget_ = new PlotWidget;
-    plot_widget_->setMinimumHeight(360);
-    plot_toolbar_ = new CustomToolbar(plot_widget_, this);
-    right_layout->addWidget(plot_toolbar_);
-    right_layout->addWidget(plot_widget_, 1);
-    auto* export_row = new QHBoxLayout;
-    export_row->addStretch();
-    export_eff_button_ = new QPushButton(QStringLiteral("Export Efficiency Data"));
+    eff_output_->setLineWrapMode(QTextEdit::NoWrap);
+    eff_output_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    eff_output_->setPlaceholderText(QStringLiteral("The efficiency report of a TIC or TOP contour appears here."));
+    report_layout->addWidget(eff_output_, 1);
+    auto* report_buttons = new QHBoxLayout;
+    report_buttons->addStretch();
+    export_eff_button_ = new QPushButton(QStringLiteral("Export efficiency report…"));
     export_eff_button_->setEnabled(false);
     connect(export_eff_button_, &QPushButton::clicked, this, &ContourRoom::export_efficiency_data);
-    export_row->addWidget(export_eff_button_);
-    export_contour_button_ = new QPushButton(QStringLiteral("Export Contour"));
+    report_buttons->addWidget(export_eff_button_);
+    report_layout->addLayout(report_buttons);
+    output_tabs_->addTab(report_page, QStringLiteral("Efficiency report"));
+
+    auto* export_row = new QHBoxLayout;
+    export_row->addStretch();
+    export_contour_button_ = new QPushButton(QStringLiteral("Export contour…"));
     export_contour_button_->setEnabled(false);
     connect(export_contour_button_, &QPushButton::clicked, this, &ContourRoom::export_contour_dxf);
     export_row->addWidget(export_contour_button_);
-    export_row->addStretch();
-    right_layout->addLayout(export_row);
+    plot_layout->addLayout(export_row);
 
-    make_two_column_page(this, left, right);
+    // The nozzle is long and flat: at equal scale the plot fills its width, so the table and
+    // the report sit beside it rather than under it.
+    output_tabs_->setMinimumWidth(300);
+    auto* output_split = new QSplitter(Qt::Horizontal);
+    output_split->addWidget(plot_pane);
+    output_split->addWidget(output_tabs_);
+    output_split->setStretchFactor(0, 1);
+    output_split->setStretchFactor(1, 0);
+    output_split->setChildrenCollapsible(false);
+    output_split->setHandleWidth(6);
+    output_layout->addWidget(output_split, 1);
+
+    make_two_column_page(this, inputs, outputs);
+
+    // F5 anywhere in the window and Return in a field of this page run the contour.
+    auto* run_key = new QShortcut(QKeySequence(Qt::Key_F5), this, this, &ContourRoom::run_contour);
+    run_key->setContext(Qt::WindowShortcut);
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* enter = new QShortcut(QKeySequence(key), inputs, this, &ContourRoom::run_contour);
+        enter->setContext(Qt::WidgetWithChildrenShortcut);
+    }
 
     connect(method_combo_, &QComboBox::currentTextChanged, this, &ContourRoom::on_method_changed);
     on_method_changed(METHOD_IDEAL);
     topflow_checkbox_->hide();
+
+    store_watch_ = new StoreWatch(this);
+    connect(store_watch_, &StoreWatch::changed, this, &ContourRoom::update_staleness);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -257,66 +329,195 @@ void ContourRoom::show_error_estimate(const std::optional<CalculationResult>& re
         window_.statusBar()->clearMessage();
 }
 
-// What a failed run must not take away: the last good result, its plot, report and exports.
+// What a failed run must not take away: the last good result, its plot, table, report and
+// exports, and the inputs it belongs to.
 struct ContourRoom::ShownResult {
     std::optional<CalculationResult> result;
+    Inputs result_inputs;
+    QString result_method;
+    bool result_boundary_layer;
     AxesSnapshot plot;
     QString report, status;
-    bool contour_exportable, report_exportable;
+    bool report_exportable;
+    Inputs shown_inputs;
+    QString shown_method;
+    std::vector<ResultRow> rows;
 };
 
 ContourRoom::ShownResult ContourRoom::take_shown_result()
 {
     return {last_result_,
+            result_inputs_,
+            result_method_,
+            result_boundary_layer_,
             plot_widget_->ax()->snapshot(),
             eff_output_->toPlainText(),
             window_.statusBar()->currentMessage(),
-            export_contour_button_->isEnabled(),
-            export_eff_button_->isEnabled()};
+            export_eff_button_->isEnabled(),
+            shown_inputs_,
+            shown_method_,
+            result_rows_};
 }
 
 void ContourRoom::put_back(ShownResult shown)
 {
     last_result_ = std::move(shown.result);
+    result_inputs_ = std::move(shown.result_inputs);
+    result_method_ = std::move(shown.result_method);
+    result_boundary_layer_ = shown.result_boundary_layer;
     plot_widget_->ax()->restore(shown.plot);
     plot_widget_->draw();
     eff_output_->setPlainText(shown.report);
     if (!shown.status.isEmpty()) window_.statusBar()->showMessage(shown.status);
-    export_contour_button_->setEnabled(shown.contour_exportable);
     export_eff_button_->setEnabled(shown.report_exportable);
+    shown_inputs_ = std::move(shown.shown_inputs);
+    shown_method_ = std::move(shown.shown_method);
+    show_result_rows(std::move(shown.rows));
+    update_staleness();
+}
+
+ContourRoom::Inputs ContourRoom::current_inputs()
+{
+    // Everything a contour or efficiency run reads: the design, the method and stage switches
+    // and the plot switches. The design search's own settings and the run-request flags are
+    // not among them.
+    static constexpr std::array<std::string_view, 6> not_read = {"abort",      "General_flow", "Get_Cf_TIC",
+                                                                 "Get_Cf_TOP", "optimize_TIC", "optimize_TOP"};
+    const Parameters& store = parameters();
+    Inputs inputs;
+    for (const ParameterRow& row : parameter_table()) {
+        if (std::find(not_read.begin(), not_read.end(), row.key) != not_read.end()) continue;
+        if (is_search_setting(row.key)) continue;
+        inputs.emplace_back(std::string(row.key), store.get(row.key));
+    }
+    return inputs;
+}
+
+void ContourRoom::show_run_error(const std::exception& e) { show_calculation_error(QString::fromStdString(e.what())); }
+
+void ContourRoom::update_staleness()
+{
+    const bool any_shown = !shown_inputs_.empty();
+    const Inputs now = any_shown || last_result_ ? current_inputs() : Inputs{};
+    shown_current_ = !any_shown || shown_inputs_ == now;
+    const bool result_current = last_result_ && result_inputs_ == now;
+
+    const QString note = shown_current_ ? QString() : QStringLiteral("out of date");
+    plot_widget_->set_title_note(note);
+    stale_banner_->setVisible(!shown_current_);
+    stale_banner_->setText(QStringLiteral("Out of date: the inputs or the method changed since this %1 result was "
+                                          "computed. Generate it again (F5) to see the design as it is now.")
+                               .arg(shown_method_));
+    results_heading_label_->setText(results_heading());
+
+    // Exports only of what the inputs give now.
+    const Record* record = result_current ? std::get_if<Record>(&*last_result_) : nullptr;
+    const bool wall = record && record->size() > 0 && has_wall(*record) && !top_breakdown(*record);
+    export_contour_button_->setEnabled(wall);
+    export_contour_button_->setToolTip(
+        wall           ? QStringLiteral("Write the wall of %1 as a DXF drawing").arg(proposed_contour_name())
+        : last_result_ ? QStringLiteral("The contour is out of date: generate it again first")
+                       : QStringLiteral("Generate a contour first"));
+    export_eff_button_->setEnabled(report_ready_ && shown_current_);
+}
+
+bool ContourRoom::shown_result_current() const { return shown_current_; }
+
+QString ContourRoom::results_heading() const
+{
+    if (shown_inputs_.empty()) return QStringLiteral("Results: none yet");
+    QString heading = QStringLiteral("Results: ") + shown_method_;
+    if (!shown_current_) heading += QStringLiteral(" (out of date)");
+    return heading;
+}
+
+void ContourRoom::show_result_rows(std::vector<ResultRow> rows)
+{
+    result_rows_ = std::move(rows);
+    results_table_->setRowCount(static_cast<int>(result_rows_.size()));
+    for (int i = 0; i < static_cast<int>(result_rows_.size()); ++i) {
+        const ResultRow& row = result_rows_[static_cast<std::size_t>(i)];
+        auto* value = new QTableWidgetItem(QString::fromStdString(row_value_text(row)));
+        value->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        results_table_->setItem(i, 0, new QTableWidgetItem(QString::fromStdString(row.quantity)));
+        results_table_->setItem(i, 1, value);
+        results_table_->setItem(i, 2, new QTableWidgetItem(QString::fromStdString(row.unit)));
+    }
+    copy_results_button_->setEnabled(!result_rows_.empty());
+    export_results_button_->setEnabled(!result_rows_.empty());
+}
+
+void ContourRoom::copy_results() const
+{
+    QApplication::clipboard()->setText(QString::fromStdString(result_table_text(result_rows_)));
+}
+
+void ContourRoom::export_results_csv()
+{
+    const QString path = QFileDialog::getSaveFileName(
+        &window_, QStringLiteral("Export results table (CSV)"),
+        contour_file_name(shown_method_, false)
+                .replace(QStringLiteral("Nozzle_Contour"), QStringLiteral("Nozzle_Results")) +
+            QStringLiteral(".csv"),
+        QStringLiteral("CSV files (*.csv)"));
+    if (!path.isEmpty()) export_results_csv_to(path);
+}
+
+void ContourRoom::export_results_csv_to(QString path)
+{
+    if (result_rows_.empty()) {
+        QMessageBox::warning(&window_, QStringLiteral("Export failed"),
+                             QStringLiteral("There are no results to export yet."));
+        return;
+    }
+    if (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) path += QLatin1String(".csv");
+    try {
+        write_file_atomically(fs_path(path), result_table_csv(result_rows_));
+    } catch (const std::exception& e) {
+        QMessageBox::critical(&window_, QStringLiteral("Export error"), QString::fromStdString(e.what()));
+        return;
+    }
+    QMessageBox::information(&window_, QStringLiteral("Export successful"),
+                             QStringLiteral("Results exported to:\n") + QFileInfo(path).absoluteFilePath());
 }
 
 void ContourRoom::run_contour()
 {
     ShownResult before = take_shown_result();
+    const Inputs inputs = current_inputs();
+    const QString method = this->method();
+    const bool boundary_layer = store_flag("Boundary_Layer_displacement");
     window_.statusBar()->clearMessage();
-    export_contour_button_->setEnabled(false);
-    export_eff_button_->setEnabled(false);
     eff_output_->clear();
+    report_ready_ = false;
     plot_widget_->clear();
     parameters().set("General_flow", 0);
 
-    last_result_.reset();
+    std::vector<ResultRow> rows;
     try {
         last_result_ = calculate();
         // A failed or non-physical design is an error, not a result to export. (The TOP
         // flow's breakdown has its own message box below.)
         const Record* r = last_result_ ? std::get_if<Record>(&*last_result_) : nullptr;
-        const bool top_breakdown =
-            r && (record_flag(*r, "Error_no_exit_point") || record_flag(*r, "Error_too_high_mach"));
-        if (last_result_ && !top_breakdown) validate_result(*last_result_);
+        if (last_result_ && !(r && top_breakdown(*r))) validate_result(*last_result_);
+        if (r && !top_breakdown(*r)) rows = result_rows_of_run(*r);
     } catch (const std::exception& e) {
-        put_back(std::move(before));  // the last good design stays shown and exportable
-        show_calculation_error(QString::fromStdString(e.what()));
+        put_back(std::move(before));  // the last good design stays shown, marked out of date
+        show_run_error(e);
         return;
     }
+    result_inputs_ = inputs;
+    result_method_ = method;
+    result_boundary_layer_ = boundary_layer;
+    shown_inputs_ = inputs;
+    shown_method_ = method;
+    show_result_rows(std::move(rows));
+    output_tabs_->setCurrentIndex(0);
+    show_error_estimate(last_result_);
+    update_staleness();
 
     const Record* record = last_result_ ? std::get_if<Record>(&*last_result_) : nullptr;
-    if (record && record->size() > 0 && has_wall(*record)) export_contour_button_->setEnabled(true);
-    show_error_estimate(last_result_);
-
-    if (store_flag("TOPflow") && record &&
-        (record_flag(*record, "Error_no_exit_point") || record_flag(*record, "Error_too_high_mach"))) {
+    if (store_flag("TOPflow") && record && top_breakdown(*record)) {
         QMessageBox box(&window_);
         box.setIcon(QMessageBox::Critical);
         box.setWindowTitle(QStringLiteral("Contour Generation Error"));
@@ -331,7 +532,6 @@ void ContourRoom::run_contour()
                                                     "• Increase the Resolution"));
         box.setStandardButtons(QMessageBox::Ok);
         box.exec();
-        export_contour_button_->setEnabled(false);
     }
     plot_widget_->draw();
 }
@@ -347,31 +547,38 @@ void ContourRoom::append_report_text(const QString& text)
 void ContourRoom::run_efficiency()
 {
     ShownResult before = take_shown_result();
+    const Inputs inputs = current_inputs();
+    const QString method = this->method();
     plot_widget_->clear();
     eff_output_->clear();
+    report_ready_ = false;
     window_.statusBar()->clearMessage();
     // The evaluation of the chosen contour, asked for without touching the store's switches.
     const bool tic = store_flag("TIC"), top = store_flag("TOP");
-    QString error;
     EfficiencyReport report;
+    std::vector<ResultRow> rows;
     try {
         const std::optional<CalculationResult> result = dispatch::efficiency(plot_widget_->ax());
         // A TOP breakdown keeps its report lines; other failed or non-finite results are errors.
         if (result && !top) validate_result(*result);
         const Record* record = result ? std::get_if<Record>(&*result) : nullptr;
         report = efficiency_report(record, store_flag("ideal"), tic, top, store_flag("Boundary_Layer_displacement"));
+        if (record && !top_breakdown(*record)) rows = result_rows_of_run(*record);
         show_error_estimate(result);
     } catch (const std::exception& e) {
-        error = QString::fromStdString(e.what());
-    }
-    plot_widget_->draw();
-    if (!error.isEmpty()) {
+        plot_widget_->draw();
         put_back(std::move(before));
-        show_calculation_error(error);
+        show_run_error(e);
         return;
     }
+    plot_widget_->draw();
     if (!report.text.empty()) append_report_text(QString::fromStdString(report.text));
-    export_eff_button_->setEnabled(report.exportable);
+    report_ready_ = report.exportable;
+    shown_inputs_ = inputs;
+    shown_method_ = method;
+    show_result_rows(std::move(rows));
+    output_tabs_->setCurrentIndex(1);
+    update_staleness();
 }
 
 QString ContourRoom::report_text() const { return eff_output_->toPlainText(); }
@@ -383,20 +590,48 @@ bool ContourRoom::report_exportable() const { return export_eff_button_->isEnabl
 // ---------------------------------------------------------------------------------------
 // Exports
 
+QString ContourRoom::contour_file_name(const QString& method, bool boundary_layer)
+{
+    const QString bl = boundary_layer ? QStringLiteral("_BL") : QString();
+    if (method == METHOD_IDEAL) return QStringLiteral("Nozzle_Contour_Ideal");
+    if (method == METHOD_TIC) return QStringLiteral("Nozzle_Contour_TIC") + bl;
+    if (method == METHOD_TOP) return QStringLiteral("Nozzle_Contour_TOP") + bl;
+    return QStringLiteral("Nozzle_Contour");
+}
+
 QString ContourRoom::proposed_contour_name() const
 {
-    const bool bl = store_flag("Boundary_Layer_displacement");
-    if (store_flag("ideal")) return QStringLiteral("Nozzle_Contour_Ideal");
-    if (store_flag("TIC") && bl) return QStringLiteral("Nozzle_Contour_TIC_BL");
-    if (store_flag("TIC")) return QStringLiteral("Nozzle_Contour_TIC");
-    if (store_flag("TOP") && bl) return QStringLiteral("Nozzle_Contour_TOP_BL");
-    if (store_flag("TOP")) return QStringLiteral("Nozzle_Contour_TOP");
-    return QStringLiteral("Nozzle_Contour");
+    // The contour that is exported, not the method chosen since.
+    return contour_file_name(result_method_, result_boundary_layer_);
+}
+
+// The record of the last contour run when it holds a wall of the inputs as they are now;
+// otherwise says why not.
+const Record* ContourRoom::exportable_contour() const
+{
+    const Record* record = last_result_ ? std::get_if<Record>(&*last_result_) : nullptr;
+    if (!last_result_ || (record && record->size() == 0)) {
+        QMessageBox::warning(&window_, QStringLiteral("Export failed"),
+                             QStringLiteral("No contour data available. Run a calculation first."));
+        return nullptr;
+    }
+    if (result_inputs_ != current_inputs()) {
+        QMessageBox::warning(&window_, QStringLiteral("Export failed"),
+                             QStringLiteral("The contour is out of date: the inputs or the method changed since it "
+                                            "was computed. Generate it again (F5), then export."));
+        return nullptr;
+    }
+    if (!record || !has_wall(*record) || top_breakdown(*record)) {
+        QMessageBox::warning(&window_, QStringLiteral("Export failed"),
+                             QStringLiteral("Contour data not found in result."));
+        return nullptr;
+    }
+    return record;
 }
 
 void ContourRoom::export_contour_dxf()
 {
-    if (!exportable_contour(&window_, last_result_)) return;
+    if (!exportable_contour()) return;
     const QString path = QFileDialog::getSaveFileName(&window_, QStringLiteral("Export Nozzle Contour (DXF)"),
                                                       proposed_contour_name() + QStringLiteral(".dxf"),
                                                       QStringLiteral("DXF Files (*.dxf)"));
@@ -405,7 +640,7 @@ void ContourRoom::export_contour_dxf()
 
 void ContourRoom::export_contour_dxf_to(QString path)
 {
-    const Record* record = exportable_contour(&window_, last_result_);
+    const Record* record = exportable_contour();
     if (!record) return;
     if (!path.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive)) path += QLatin1String(".dxf");
     const Sequence& x = record->sequence("contour_x");
@@ -440,6 +675,13 @@ void ContourRoom::export_efficiency_data_to(QString path)
     if (text.trimmed().isEmpty()) {
         QMessageBox::warning(&window_, QStringLiteral("Export failed"),
                              QStringLiteral("No efficiency data available to export."));
+        return;
+    }
+    if (!shown_current_) {
+        QMessageBox::warning(
+            &window_, QStringLiteral("Export failed"),
+            QStringLiteral("The efficiency report is out of date: the inputs or the method changed "
+                           "since it was computed. Run the efficiency calculation again, then export."));
         return;
     }
     if (!path.endsWith(QLatin1String(".txt"), Qt::CaseInsensitive)) path += QLatin1String(".txt");

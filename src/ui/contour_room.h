@@ -6,14 +6,23 @@
 #include <QString>
 #include <QWidget>
 
+#include <exception>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/dispatcher.h"
+#include "core/value.h"
+#include "io/result_table.h"
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QMainWindow;
 class QPushButton;
+class QTableWidget;
+class QTabWidget;
 class QTextEdit;
 
 namespace vantorel {
@@ -21,6 +30,7 @@ namespace vantorel {
 class CustomToolbar;
 class ParameterTabs;
 class PlotWidget;
+class StoreWatch;
 
 class ContourRoom : public QWidget {
     Q_OBJECT
@@ -49,8 +59,22 @@ public:
     const std::optional<CalculationResult>& result() const { return last_result_; }
     QString report_text() const;
     PlotWidget& plot() const { return *plot_widget_; }
+    // An export is offered only for a result of the inputs as they are now.
     bool contour_exportable() const;
     bool report_exportable() const;
+
+    // Whether the plot, the results table and the report show the inputs as they are now;
+    // true while nothing is shown. An edit, a method change or a project load makes them out
+    // of date until the next run; a failed run leaves them shown and out of date.
+    bool shown_result_current() const;
+    // The results table of what is shown, and its heading ("Results: TIC", with "out of
+    // date" while the inputs differ).
+    const std::vector<ResultRow>& result_rows() const { return result_rows_; }
+    QString results_heading() const;
+    // The results table as text on the clipboard, or as a CSV file (a missing ".csv" is added).
+    void copy_results() const;
+    void export_results_csv();
+    void export_results_csv_to(QString path);
 
     // The two export buttons: a file dialog, then the export.
     void export_contour_dxf();
@@ -58,8 +82,10 @@ public:
     // What the two export buttons do after their file dialogs; a missing suffix is added.
     void export_contour_dxf_to(QString path);
     void export_efficiency_data_to(QString path);
-    // The file name that the contour export proposes for the store's method.
+    // The file name that the contour export proposes: after the contour that the last run
+    // computed (its method, and "_BL" with the boundary layer).
     QString proposed_contour_name() const;
+    static QString contour_file_name(const QString& method, bool boundary_layer);
 
 private:
     void on_method_changed(const QString& method);
@@ -72,11 +98,36 @@ private:
     struct ShownResult;
     ShownResult take_shown_result();
     void put_back(ShownResult shown);
+    // The inputs that a run reads, as the store holds them now.
+    using Inputs = std::vector<std::pair<std::string, Value>>;
+    static Inputs current_inputs();
+    void show_result_rows(std::vector<ResultRow> rows);
+    void update_staleness();
+    void show_run_error(const std::exception& e);
+    const Record* exportable_contour() const;
     void append_report_text(const QString& text);
     void show_calculation_error(const QString& what);
 
     QMainWindow& window_;
     std::optional<CalculationResult> last_result_;
+    // What the contour of last_result_ was computed from, and the method and boundary-layer
+    // option it was computed with.
+    Inputs result_inputs_;
+    QString result_method_;
+    bool result_boundary_layer_ = false;
+    // What the plot, results table and report were computed from; empty while nothing is shown.
+    Inputs shown_inputs_;
+    QString shown_method_;
+    bool shown_current_ = true;
+    bool report_ready_ = false;  // the report is a complete one (exportable while current)
+    std::vector<ResultRow> result_rows_;
+    StoreWatch* store_watch_ = nullptr;
+    QLabel* stale_banner_ = nullptr;
+    QLabel* results_heading_label_ = nullptr;
+    QTableWidget* results_table_ = nullptr;
+    QPushButton* copy_results_button_ = nullptr;
+    QPushButton* export_results_button_ = nullptr;
+    QTabWidget* output_tabs_ = nullptr;
     QComboBox* method_combo_ = nullptr;
     QCheckBox* topflow_checkbox_ = nullptr;
     QCheckBox* bl_checkbox_ = nullptr;

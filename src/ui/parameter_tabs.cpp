@@ -29,6 +29,8 @@ bool is_top_angle_key(std::string_view key)
 
 ParameterTabs::ParameterTabs(QWidget* parent) : QTabWidget(parent)
 {
+    // Every page's title stays visible: the form is as wide as its tab bar.
+    setUsesScrollButtons(false);
     calc_tab_ = new QWidget;
     auto* calc_layout = new QVBoxLayout(calc_tab_);
     calc_layout->addStretch();

@@ -71,8 +71,19 @@ void PlotWidget::draw()
 void PlotWidget::render_now()
 {
     shown_ = ax_->snapshot();
-    render_axes(shown_, *canvas_);  // ends with a replot
+    AxesSnapshot drawn = shown_;
+    if (!title_note_.isEmpty() && !drawn.title.empty()) drawn.title += " (" + title_note_.toStdString() + ")";
+    render_axes(drawn, *canvas_);  // ends with a replot
     emit rendered();
+}
+
+void PlotWidget::set_title_note(const QString& note)
+{
+    if (note == title_note_) return;
+    title_note_ = note;
+    // The figure may hold a newer drawing than the canvas; both are shown as one.
+    render_pending_ = false;
+    render_now();
 }
 
 void PlotWidget::canvas_resized()

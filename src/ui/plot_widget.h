@@ -35,8 +35,13 @@ public:
     // Redraws at once: the view is fitted to the data (or the set limits) again.
     void draw();
 
-    // What the canvas shows now.
+    // What the canvas shows now (without the title note).
     const AxesSnapshot& shown() const { return shown_; }
+
+    // A note after the title of what is shown, such as "out of date"; empty: none. The
+    // canvas is drawn again when the note changes.
+    void set_title_note(const QString& note);
+    const QString& title_note() const { return title_note_; }
 
 signals:
     // The canvas shows new content (its view history no longer applies).
@@ -54,6 +59,7 @@ private:
     int observer_id_ = 0;
     std::atomic<bool> render_pending_{false};
     AxesSnapshot shown_;
+    QString title_note_;
 };
 
 // The canvas's navigation tools: Back, Forward, Pan and Zoom, with a history of the views

@@ -7,6 +7,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QVariant>
@@ -21,9 +22,28 @@ namespace vantorel {
 
 namespace {
 
+// A scroll area that asks for the width of its content: a splitter then never makes the form
+// narrower than its fields and labels need, while the height may scroll.
+class InputScrollArea : public QScrollArea {
+public:
+    QSize minimumSizeHint() const override
+    {
+        const QWidget* content = widget();
+        if (!content) return QScrollArea::minimumSizeHint();
+        const int bar = verticalScrollBar()->sizeHint().width();
+        return {content->minimumSizeHint().width() + bar + 2 * frameWidth(), 120};
+    }
+    QSize sizeHint() const override
+    {
+        QSize hint = minimumSizeHint();
+        if (widget()) hint.setHeight(widget()->sizeHint().height());
+        return hint;
+    }
+};
+
 QScrollArea* scroll_area_for(QWidget* content)
 {
-    auto* area = new QScrollArea;
+    auto* area = new InputScrollArea;
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     area->setFrameShape(QFrame::NoFrame);
@@ -105,19 +125,22 @@ QWidget* row_field(const QFormLayout* form, std::string_view key)
     return nullptr;
 }
 
-void make_two_column_page(QWidget* page, QWidget* left, QWidget* right)
+QSplitter* make_two_column_page(QWidget* page, QWidget* inputs, QWidget* outputs)
 {
     auto* splitter = new QSplitter(Qt::Horizontal);
-    splitter->addWidget(scroll_area_for(left));
-    splitter->addWidget(scroll_area_for(right));
-    splitter->setStretchFactor(0, 4);
-    splitter->setStretchFactor(1, 3);
+    // The inputs keep the width their form needs; the spare width goes to the plots.
+    splitter->addWidget(scroll_area_for(inputs));
+    splitter->addWidget(outputs);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
     splitter->setCollapsible(0, false);
     splitter->setCollapsible(1, false);
-    splitter->setHandleWidth(0);
-    splitter->setStyleSheet(QStringLiteral("QSplitter::handle { background: transparent; }"));
+    splitter->setHandleWidth(6);
+    splitter->setChildrenCollapsible(false);
     auto* page_layout = new QHBoxLayout(page);
+    page_layout->setContentsMargins(4, 4, 4, 4);
     page_layout->addWidget(splitter);
+    return splitter;
 }
 
 bool record_flag(const Record& record, std::string_view name)

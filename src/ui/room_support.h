@@ -13,6 +13,7 @@
 
 class QFormLayout;
 class QObject;
+class QSplitter;
 class QWidget;
 
 namespace vantorel {
@@ -49,8 +50,9 @@ std::string row_key(const QFormLayout* form, int row);
 // The field of the form row whose label carries `key`, or null.
 QWidget* row_field(const QFormLayout* form, std::string_view key);
 
-// Lays out `page` as two scrolled columns side by side (4 : 3), the panes not collapsible.
-void make_two_column_page(QWidget* page, QWidget* left, QWidget* right);
+// Lays out `page` as the inputs (scrolled, at the width their form needs) beside the outputs,
+// which take the spare width; the user moves the boundary with the splitter's handle.
+QSplitter* make_two_column_page(QWidget* page, QWidget* inputs, QWidget* outputs);
 
 // A boolean failure flag of a record: present and true.
 bool record_flag(const Record& record, std::string_view name);

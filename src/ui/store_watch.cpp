@@ -18,7 +18,8 @@ StoreWatch::StoreWatch(QObject* parent) : QObject(parent)
             return;
         }
         // A write from another thread reaches the window through its event loop.
-        QMetaObject::invokeMethod(this, [this, name] { emit changed(name); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, name] { emit changed(name); }, Qt::QueuedConnection);
     });
 }
 

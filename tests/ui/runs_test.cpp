@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <functional>
 #include <qcustomplot.h>
 
 #include "ui/plot_widget.h"
@@ -37,9 +38,31 @@ TEST_F(RunTest, ContourRunOfEachMethodEnablesTheExport)
         EXPECT_EQ(w->statusBar()->currentMessage().startsWith("Discretisation error estimate (n_lines 20 against 10)"),
                   std::string(method) != "TOP");
     }
-    // A method change keeps the wall of the last run for the export.
+    // A method change makes the wall of the last run out of date: nothing to export until the
+    // inputs are those of the result again.
     choose_method("TIC");
+    EXPECT_FALSE(contour().contour_exportable());
+    choose_method("TOP");
     EXPECT_TRUE(contour().contour_exportable());
+}
+
+// F5 anywhere and Return in a field run the contour.
+TEST_F(RunTest, KeysRunTheContour)
+{
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    QSpinBox* field = resolution_field();
+    field->setFocus();
+    QTest::keyClick(field, Qt::Key_Return);
+    ASSERT_TRUE(contour().result().has_value());
+
+    choose_method("TIC");
+    QTest::keyClick(w.get(), Qt::Key_F5);
+    ASSERT_TRUE(contour().result().has_value());
+    EXPECT_TRUE(std::get<Record>(*contour().result()).has("contour_x"));
+    EXPECT_TRUE(contour().shown_result_current());
+    EXPECT_EQ(contour().results_heading(), "Results: TIC");
 }
 
 TEST_F(RunTest, DxfExportWritesTheWall)
@@ -80,21 +103,22 @@ TEST_F(RunTest, DxfExportWithoutContour)
 TEST_F(RunTest, ProposedContourNames)
 {
     struct Case {
-        int ideal, tic, top, bl;
+        const char* method;
+        bool bl;
         const char* name;
     };
-    const std::vector<Case> cases = {
-        {1, 0, 0, 1, "Nozzle_Contour_Ideal"}, {0, 1, 0, 1, "Nozzle_Contour_TIC_BL"},
-        {0, 1, 0, 0, "Nozzle_Contour_TIC"},   {0, 0, 1, 1, "Nozzle_Contour_TOP_BL"},
-        {0, 0, 1, 0, "Nozzle_Contour_TOP"},   {0, 0, 0, 0, "Nozzle_Contour"},
-    };
-    for (const Case& c : cases) {
-        parameters().set("ideal", c.ideal);
-        parameters().set("TIC", c.tic);
-        parameters().set("TOP", c.top);
-        parameters().set("Boundary_Layer_displacement", c.bl);
-        EXPECT_EQ(contour().proposed_contour_name(), c.name);
-    }
+    for (const Case& c :
+         {Case{"Ideal Nozzle", true, "Nozzle_Contour_Ideal"}, Case{"TIC", true, "Nozzle_Contour_TIC_BL"},
+          Case{"TIC", false, "Nozzle_Contour_TIC"}, Case{"TOP", true, "Nozzle_Contour_TOP_BL"},
+          Case{"TOP", false, "Nozzle_Contour_TOP"}, Case{"", false, "Nozzle_Contour"}})
+        EXPECT_EQ(ContourRoom::contour_file_name(c.method, c.bl), c.name);
+
+    // The name is that of the contour computed, whatever the method chosen since.
+    choose_method("TIC");
+    contour().boundary_layer_box()->click();
+    contour().run_contour();
+    choose_method("TOP");
+    EXPECT_EQ(contour().proposed_contour_name(), "Nozzle_Contour_TIC_BL");
 }
 
 TEST_F(RunTest, TopFlowWithoutExitPointShowsTheErrorBox)
@@ -163,8 +187,9 @@ TEST_F(RunTest, TheDisplacedParabolaAtMachTwoIsAWholeWall)
     EXPECT_TRUE(contour().contour_exportable());
 }
 
-// A failed run leaves the last good design as it was: its plot, its report, its exports.
-TEST_F(RunTest, AFailedRunKeepsTheLastGoodResult)
+// A failed run leaves the last good design on screen (plot, table, report), marked as a result
+// of the earlier inputs; nothing out of date is exported.
+TEST_F(RunTest, AFailedRunKeepsTheLastGoodResultMarkedOutOfDate)
 {
     choose_method("TIC");
     contour().run_efficiency();
@@ -172,8 +197,10 @@ TEST_F(RunTest, AFailedRunKeepsTheLastGoodResult)
     const QString report = contour().report_text();
     ASSERT_TRUE(contour().result().has_value());
     const Record good = std::get<Record>(*contour().result());
+    const std::vector<ResultRow> rows = contour().result_rows();
     const int shown = plottables();
     ASSERT_GT(shown, 0);
+    ASSERT_TRUE(contour().shown_result_current());
 
     number_field("gamma")->setValue(-1.0);
     BoxCloser closer;
@@ -181,11 +208,63 @@ TEST_F(RunTest, AFailedRunKeepsTheLastGoodResult)
         (contour().*run)();
         ASSERT_TRUE(contour().result().has_value());
         EXPECT_EQ(std::get<Record>(*contour().result()), good);
-        EXPECT_TRUE(contour().contour_exportable());
         EXPECT_EQ(contour().report_text(), report);
         EXPECT_EQ(plottables(), shown);
+        EXPECT_EQ(contour().result_rows().size(), rows.size());
+        EXPECT_FALSE(contour().shown_result_current());
+        EXPECT_FALSE(contour().contour_exportable());
+        EXPECT_EQ(contour().plot().title_note(), "out of date");
+        EXPECT_EQ(contour().results_heading(), "Results: TIC (out of date)");
     }
     EXPECT_EQ(closer.seen.size(), 2u);
+
+    // The inputs of the result again: it is current and exportable once more.
+    number_field("gamma")->setValue(1.2);
+    EXPECT_TRUE(contour().shown_result_current());
+    EXPECT_TRUE(contour().contour_exportable());
+    EXPECT_TRUE(contour().plot().title_note().isEmpty());
+}
+
+// Every way an input changes marks what is shown out of date, and an out-of-date contour is not
+// exported, not even through a direct call.
+TEST_F(RunTest, ResultsKnowTheInputsTheyCameFrom)
+{
+    choose_method("TIC");
+    contour().run_contour();
+    ASSERT_TRUE(contour().shown_result_current());
+    EXPECT_EQ(contour().results_heading(), "Results: TIC");
+
+    const struct {
+        const char* what;
+        std::function<void()> change, undo;
+    } changes[] = {
+        {"typed exit Mach number", [&] { type_into(number_field("Mach_exit"), "4.5"); },
+         [&] { type_into(number_field("Mach_exit"), "4.75"); }},
+        {"method", [&] { choose_method("TOP"); }, [&] { choose_method("TIC"); }},
+        {"store write (a loaded project)", [&] { parameters().set("CC_T", 3000.0); },
+         [&] { parameters().set("CC_T", 3573.0); }},
+        {"plot switch", [&] { switch_box("show_points")->click(); }, [&] { switch_box("show_points")->click(); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        EXPECT_FALSE(contour().shown_result_current());
+        EXPECT_FALSE(contour().contour_exportable());
+        EXPECT_EQ(contour().plot().title_note(), "out of date");
+        {
+            BoxCloser closer;
+            contour().export_contour_dxf_to(at("stale.dxf"));
+            ASSERT_EQ(closer.seen.size(), 1u);
+            EXPECT_TRUE(closer.seen[0].text.contains("out of date")) << closer.seen[0].text.toStdString();
+            EXPECT_FALSE(QFile::exists(at("stale.dxf")));
+        }
+        c.undo();
+        EXPECT_TRUE(contour().shown_result_current());
+        EXPECT_TRUE(contour().contour_exportable());
+    }
+    // A search setting is no input of the contour.
+    parameters().set("optimization_depth", 3);
+    EXPECT_TRUE(contour().shown_result_current());
 }
 
 TEST_F(RunTest, BadInputsGiveOneBoxEachAndTheWindowStaysUsable)

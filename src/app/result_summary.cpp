@@ -1,0 +1,144 @@
+#include "app/result_summary.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <optional>
+#include <string>
+
+#include "core/console.h"
+#include "core/errors.h"
+#include "io/design_from_store.h"
+#include "io/parameters.h"
+#include "io/result_records.h"
+#include "performance/cf_main.h"
+
+namespace vantorel {
+
+namespace {
+
+std::optional<double> entry(const Record& r, std::string_view name)
+{
+    if (!r.has(name)) return std::nullopt;
+    const RecordValue& v = r.at(name);
+    if (const double* d = v.get_if<double>()) return *d;
+    if (const auto* i = v.get_if<std::int64_t>()) return static_cast<double>(*i);
+    return std::nullopt;
+}
+
+const Sequence* sequence(const Record& r, std::string_view name)
+{
+    return r.has(name) && r.kind(name) == RecordValue::Kind::Sequence ? &r.sequence(name) : nullptr;
+}
+
+double degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
+
+// The wall's geometry: expansion ratio, length, exit radius and the angles of its segments.
+struct WallGeometry {
+    double expansion_ratio, length, exit_radius, exit_angle_deg, max_angle_deg;
+};
+
+std::optional<WallGeometry> wall_geometry(const Sequence& x, const Sequence& y, double r_t)
+{
+    const std::size_t n = std::min(x.size(), y.size());
+    if (n < 2 || r_t <= 0.0) return std::nullopt;
+    WallGeometry g{};
+    g.exit_radius = y[n - 1];
+    g.expansion_ratio = (g.exit_radius / r_t) * (g.exit_radius / r_t);
+    g.length = x[n - 1];
+    g.exit_angle_deg = degrees(std::atan2(y[n - 1] - y[n - 2], x[n - 1] - x[n - 2]));
+    g.max_angle_deg = -90.0;
+    for (std::size_t i = 1; i < n; ++i)
+        g.max_angle_deg = std::max(g.max_angle_deg, degrees(std::atan2(y[i] - y[i - 1], x[i] - x[i - 1])));
+    return g;
+}
+
+// The performance record of the store's TIC or TOP design, evaluated quietly; none when the
+// design has no valid flow.
+std::optional<Record> evaluate_quietly(const NozzleDesign& d, bool tic, bool friction)
+{
+    ThreadConsoleRedirect quiet([](std::string_view) {});
+    try {
+        PerformanceEvaluation ev =
+            tic ? evaluate_TIC(d, std::nullopt, friction) : evaluate_TOP(d, std::nullopt, friction);
+        if (ev.failed()) return std::nullopt;
+        return record_of(std::move(ev));
+    } catch (const CalculationError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::vector<ResultRow> result_rows_of_run(const Record& run_record)
+{
+    const Parameters& store = parameters();
+    const NozzleDesign d = design_from_store(store);
+    const bool tic = store.equals("TIC", 1), top = store.equals("TOP", 1);
+    const bool friction = store.equals("Boundary_Layer_displacement", 1);
+    const double r_t = d.throat.radius;
+
+    // The figures of merit: from the record when it is a performance record, else evaluated.
+    std::optional<Record> evaluated;
+    const Record* performance = run_record.has("Cf") ? &run_record : nullptr;
+    if (!performance && (tic || top)) {
+        evaluated = evaluate_quietly(d, tic, friction);
+        if (evaluated) performance = &*evaluated;
+    }
+
+    const Sequence* x = sequence(run_record, "contour_x");
+    const Sequence* y = sequence(run_record, "contour_y");
+    if (!x || !y) {
+        x = sequence(run_record, "x_wall");
+        y = sequence(run_record, "y_wall");
+    }
+    const std::optional<WallGeometry> wall = x && y ? wall_geometry(*x, *y, r_t) : std::nullopt;
+    auto geometric = [&](double WallGeometry::*member) -> std::optional<double> {
+        if (!wall) return std::nullopt;
+        return (*wall).*member;
+    };
+
+    std::optional<double> cone_percent;
+    if (wall && wall->expansion_ratio > 1.0) {
+        // The 15° cone of the same expansion ratio, from the throat plane.
+        const double cone_length =
+            r_t * (std::sqrt(wall->expansion_ratio) - 1.0) / std::tan(15.0 * std::numbers::pi / 180.0);
+        cone_percent = 100.0 * wall->length / cone_length;
+    }
+
+    auto perf = [&](std::string_view name) { return performance ? entry(*performance, name) : std::nullopt; };
+    // With the boundary layer the headline figures are those less the friction force.
+    auto headline = [&](std::string_view plain, std::string_view net) {
+        return friction && perf(net) ? perf(net) : perf(plain);
+    };
+    std::optional<double> friction_percent;
+    if (friction && perf("F_b") && perf("Thrust_1D") && *perf("Thrust_1D") != 0.0)
+        friction_percent = 100.0 * *perf("F_b") / *perf("Thrust_1D");
+    std::optional<double> divergence_percent;
+    if (perf("Thrust") && perf("Thrust_1D") && *perf("Thrust_1D") != 0.0)
+        divergence_percent = 100.0 * (*perf("Thrust_1D") - *perf("Thrust")) / *perf("Thrust_1D");
+
+    const char* net_note = friction ? ", less friction" : "";
+    std::vector<ResultRow> rows = {
+        {"Expansion ratio ε", "-", geometric(&WallGeometry::expansion_ratio), 3,
+         entry(run_record, "ExpansionRatio_error")},
+        {"Nozzle length", "mm", geometric(&WallGeometry::length), 1, entry(run_record, "nozzle_length_error")},
+        {"Nozzle length, of the 15° cone", "%", cone_percent, 1, std::nullopt},
+        {"Exit radius", "mm", geometric(&WallGeometry::exit_radius), 1, std::nullopt},
+        {"Exit wall angle", "°", geometric(&WallGeometry::exit_angle_deg), 2, std::nullopt},
+        {"Maximum wall angle θ_max", "°", geometric(&WallGeometry::max_angle_deg), 2, std::nullopt},
+        {std::string("Cf at ambient pressure") + net_note, "-", headline("Cf", "net_Cf"), 5,
+         entry(run_record, "Cf_error")},
+        {std::string("Cf in vacuum") + net_note, "-", headline("Cf_vac", "net_Cf_vac"), 5, std::nullopt},
+        {std::string("Isp at ambient pressure") + net_note, "s", headline("Isp", "net_Isp"), 2, std::nullopt},
+        {std::string("Isp in vacuum") + net_note, "s", headline("Isp_vac", "net_Isp_vac"), 2, std::nullopt},
+        {std::string("Thrust at ambient pressure") + net_note, "N", headline("Thrust", "net_Thrust"), 1, std::nullopt},
+        {"1-D ideal Cf at ambient pressure (reference)", "-", perf("Cf_1D"), 5, std::nullopt},
+        {"Divergence and non-uniformity loss", "%", divergence_percent, 3, std::nullopt},
+        {"Friction loss (laminar)", "%", friction_percent, 3, std::nullopt},
+        {"Characteristic velocity c*", "m/s", perf("c_star"), 1, std::nullopt},
+    };
+    return rows;
+}
+
+}  // namespace vantorel

@@ -1,0 +1,61 @@
+#include "io/result_table.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/format.h"
+
+namespace vantorel {
+
+namespace {
+
+std::string fixed(double x, int decimals)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, x);
+    return buffer;
+}
+
+std::string csv_field(const std::string& text)
+{
+    if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+std::string csv_number(const std::optional<double>& x)
+{
+    return x && std::isfinite(*x) ? format_real(*x) : std::string();
+}
+
+}  // namespace
+
+std::string row_value_text(const ResultRow& row)
+{
+    if (!row.value || !std::isfinite(*row.value)) return "n/a";
+    std::string text = fixed(*row.value, row.decimals);
+    if (row.error) text += " ± " + (std::isfinite(*row.error) ? fixed(std::fabs(*row.error), row.decimals) : "n/a");
+    return text;
+}
+
+std::string result_table_text(const std::vector<ResultRow>& rows)
+{
+    std::string text = "Quantity\tValue\tUnit\n";
+    for (const ResultRow& row : rows) text += row.quantity + '\t' + row_value_text(row) + '\t' + row.unit + '\n';
+    return text;
+}
+
+std::string result_table_csv(const std::vector<ResultRow>& rows)
+{
+    std::string text = "quantity,value,error,unit\n";
+    for (const ResultRow& row : rows)
+        text += csv_field(row.quantity) + ',' + csv_number(row.value) + ',' + csv_number(row.error) + ',' +
+                csv_field(row.unit) + '\n';
+    return text;
+}
+
+}  // namespace vantorel
