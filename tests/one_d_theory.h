@@ -30,4 +30,22 @@ inline double choked_massflow(double g)
            0.261;
 }
 
+// Thrust coefficient of the 1-D ideal nozzle of area ratio `area` (choked throat, uniform
+// axial isentropic exit flow) at the ambient over chamber pressure pa_p0 (Sutton & Biblarz):
+//   C_F = sqrt(2 g^2/(g-1) (2/(g+1))^((g+1)/(g-1)) (1 - (p_e/p0)^((g-1)/g))) + (p_e/p0 - pa/p0) eps.
+inline double ideal_thrust_coefficient(double area, double g, double pa_p0)
+{
+    const double M = supersonic_mach(area, g);
+    const double pe_p0 = std::pow(1 + (g - 1) / 2 * M * M, -g / (g - 1));
+    return std::sqrt(2 * g * g / (g - 1) * std::pow(2 / (g + 1), (g + 1) / (g - 1)) *
+                     (1 - std::pow(pe_p0, (g - 1) / g))) +
+           (pe_p0 - pa_p0) * area;
+}
+
+// Characteristic velocity of the gas, c* = sqrt(R T0 / g) / (2/(g+1))^((g+1)/(2(g-1))), m/s.
+inline double characteristic_velocity(double g, double R, double T0)
+{
+    return std::sqrt(R * T0 / g) / std::pow(2 / (g + 1), (g + 1) / (2 * (g - 1)));
+}
+
 }  // namespace vantorel::test

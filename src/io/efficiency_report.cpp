@@ -1,5 +1,6 @@
 #include "io/efficiency_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -13,6 +14,23 @@ namespace vantorel {
 
 namespace {
 
+// How one kind of quantity is written, everywhere in the report.
+struct Format {
+    int decimals;
+    std::string_view unit;
+};
+constexpr Format kForce{1, " N"};
+constexpr Format kCf{5, ""};
+constexpr Format kIsp{2, " s"};
+constexpr Format kPercent{3, " %"};
+constexpr Format kMach{3, ""};
+constexpr Format kPressure{1, " Pa"};
+constexpr Format kLength{3, " mm"};
+constexpr Format kRatio{3, ""};
+constexpr Format kMassflow{6, " kg/s"};
+constexpr Format kSpeed{1, " m/s"};
+constexpr Format kAngle{3, " \u00b0"};
+
 std::string fixed(double value, int decimals)
 {
     if (!std::isfinite(value)) return "n/a";
@@ -21,26 +39,27 @@ std::string fixed(double value, int decimals)
     return buffer;
 }
 
-// A value with `decimals` decimals, followed by " ± " and the magnitude of its error estimate
-// with the same decimals when there is one; "n/a" for a number that is not finite.
-std::string value_text(double value, int decimals, std::optional<double> error = std::nullopt)
+// A value in its format: the number, " ± " and the magnitude of its error estimate with the
+// same decimals when there is one, then the unit; "n/a" alone for a number that is not finite.
+std::string quantity(double value, Format f, std::optional<double> error = std::nullopt)
 {
-    std::string out = fixed(value, decimals);
-    if (error && std::isfinite(value)) out += " \u00b1 " + fixed(std::abs(*error), decimals);
+    if (!std::isfinite(value)) return "n/a";
+    std::string out = fixed(value, f.decimals);
+    if (error) out += " \u00b1 " + fixed(std::abs(*error), f.decimals);
+    out += f.unit;
     return out;
 }
 
-// One report line: label, the value (with its error estimate, if given) and its unit; a value
-// that is not finite reads "n/a", without its unit.
-std::string line(std::string_view label, double value, int decimals, std::string_view unit = "",
-                 std::optional<double> error = std::nullopt)
+// The value as it is printed with `decimals` decimals, so that sums of printed values can be
+// formed exactly.
+double printed(double value, int decimals)
 {
-    std::string out(label);
-    out += value_text(value, decimals, error);
-    if (std::isfinite(value)) out += unit;
-    out += '\n';
-    return out;
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
 }
+
+// The difference of two printed values, itself as printed (never "-0.0").
+double printed_difference(double a, double b, int decimals) { return printed(a - b, decimals) + 0.0; }
 
 // The estimate of the discretisation error of the record's value `name` (absolute, in the
 // value's unit), when the record has one as `name`_error.
@@ -51,63 +70,124 @@ std::optional<double> error_of(const Record& r, const std::string& name)
     return r.real(key);
 }
 
-// The report of either method; `angles` puts the TOP contour's angles where the TIC report
-// has its truncation.
-std::string report(const Record& r, bool angles)
+// Characters on screen: UTF-8 continuation bytes take no place of their own.
+std::size_t width(std::string_view text)
 {
-    std::string out = "EFFICIENCY EVALUATION\n";
-    out += std::string(21, '=') + "\n";
-    out += "\n";
-    out += "Method: " + r.text("method") + "\n";
-    out += line("Design Mach: ", r.real("Mach_exit"), 3);
-    out += line("Ambient Pressure: ", r.real("P_Env"), 3, " Pa");
-    if (angles) {
-        out += line("Maximum Contour Angle: ", r.real("Max Angle"), 3, " \u00b0");
-        out += line("Contour Exit Angle: ", r.real("Exit Angle"), 3, " \u00b0");
-    } else {
-        out += line("Relative truncation: ", r.real("truncation"), 3, " %");
-    }
-    out += line("Nozzle length: ", r.real("nozzle_length"), 3, " mm", error_of(r, "nozzle_length"));
-    out += "\n";
+    return static_cast<std::size_t>(
+        std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
 
-    const double thrust = r.real("Thrust");
-    out += "IDEAL:\n";
-    out += std::string(5, '-') + "\n";
-    out += line("Expansion Ratio: ", r.real("ExpansionRatio"), 3, "", error_of(r, "ExpansionRatio"));
-    out += line("Massflow: ", r.real("massflow"), 6, " kg/s");
-    out += line("Thrust: ", thrust, 2, " N");
+std::string pad_right(std::string text, std::size_t to)
+{
+    return text + std::string(to - std::min(to, width(text)), ' ');
+}
+
+std::string pad_left(const std::string& text, std::size_t to)
+{
+    return std::string(to - std::min(to, width(text)), ' ') + text;
+}
+
+std::string title(std::string_view text, char rule)
+{
+    return std::string(text) + "\n" + std::string(width(text), rule) + "\n";
+}
+
+std::string line(std::string_view label, const std::string& value) { return std::string(label) + ": " + value + "\n"; }
+
+// The thrust ledger: labels in one column, the forces right-aligned in the next, each with its
+// share of the 1-D ideal thrust where it has one; a row without a force is a note.
+struct LedgerRow {
+    std::string label, force, share;
+};
+
+std::string ledger_text(const std::vector<LedgerRow>& rows)
+{
+    std::size_t label_width = 0, force_width = 0;
+    for (const LedgerRow& r : rows) {
+        if (r.force.empty()) continue;
+        label_width = std::max(label_width, width(r.label) + 2);
+        force_width = std::max(force_width, width(r.force));
+    }
+    std::string out;
+    for (const LedgerRow& r : rows) {
+        if (r.force.empty()) {
+            out += r.label + "\n";
+            continue;
+        }
+        out += pad_right(r.label + ":", label_width) + pad_left(r.force, force_width);
+        if (!r.share.empty()) out += "  (" + r.share + ")";
+        out += "\n";
+    }
+    return out;
+}
+
+std::string thrust_ledger(const Record& r, bool boundary_layer)
+{
+    const int d = kForce.decimals;
+    const double reference = r.real("Thrust_1D");
+    auto share = [&](double force) { return quantity(force / reference * 100.0, kPercent); };
+    auto row = [&](std::string label, double force, bool with_share) {
+        return LedgerRow{std::move(label), quantity(force, kForce), with_share ? share(force) : std::string()};
+    };
+
+    const double one_d = printed(reference, d);
+    const double massflow_deficit = printed(r.real("F_massflow"), d);
+    const double thrust = printed(r.real("Thrust"), d);
+    const double shape_loss = printed_difference(one_d - massflow_deficit, thrust, d);
+
+    std::vector<LedgerRow> rows;
+    rows.push_back({"Percentages are of the 1-D ideal thrust.", "", ""});
+    rows.push_back(row("1-D ideal thrust (same expansion ratio, choked flow)", one_d, false));
+    rows.push_back(row("- mass flow below the 1-D choked flow", massflow_deficit, true));
+    rows.push_back(row("- divergence and non-uniformity loss", shape_loss, true));
+    rows.push_back(row("= exit-plane (2-D) thrust", thrust, false));
+    rows.push_back(row("  of which pressure term", printed(r.real("F_pressure"), d), true));
     // The exit pressure lies so far below the ambient one that the pressure term outweighs
     // the momentum of the jet: the sign is physical, and the reader should not take it for a
     // fault of the calculation.
-    if (thrust < 0.0) out += "negative thrust: nozzle strongly overexpanded\n";
-    out += line("Thrust - Pressure term: ", r.real("F_pressure"), 4, " N");
-    out += line("Thrust - Pressure term percentage: ", r.real("F_pressure_percent"), 3, " %");
-    out += "\n";
+    if (r.real("Thrust") < 0.0) rows.push_back({"Negative thrust: the nozzle is strongly overexpanded.", "", ""});
+    if (boundary_layer) {
+        const double net = printed(r.real("net_Thrust"), d);
+        rows.push_back(row("- friction loss (laminar boundary layer)", printed_difference(thrust, net, d), true));
+        rows.push_back(row("= net thrust", net, false));
+    } else {
+        rows.push_back({"Friction loss: not included (no boundary layer evaluated).", "", ""});
+    }
+    return ledger_text(rows);
+}
 
-    const double f_div = r.real("F_div");
-    out += "DIVERGENCE LOSS:\n";
-    out += std::string(15, '-') + "\n";
-    out += line("Divergence force: ", f_div, 4, " N");
-    // Records that predate the loss over the ideal momentum thrust give it over the thrust.
-    const double divergence_percent =
-        r.has("divergence_loss_percent") ? r.real("divergence_loss_percent") : f_div / thrust * 100.0;
-    out += line("Divergence loss: ", divergence_percent, 3, " %");
-    out += "\n";
-
-    const double f_b = r.real("F_b");
-    out += "BOUNDARY LAYER LOSSES:\n";
-    out += std::string(20, '-') + "\n";
-    out += line("Expansion ratio incl. Boundary Layer: ", r.real("net_ER"), 3);
-    out += line("Friction force: ", f_b, 4, " N");
-    out += line("Friction loss: ", f_b / thrust * 100.0, 3, " %");
-    out += line("Thrust incl. Boundary Layer: ", r.real("net_Thrust"), 3, " N");
-    out += "\n";
-
-    out += "OVERALL EFFICIENCY:\n";
-    out += std::string(18, '-') + "\n";
-    out += line("Isp: ", r.real("Isp"), 3, " s");
-    // The report ends without a line break.
-    out += "Thrust coefficient: " + value_text(r.real("Cf"), 5, error_of(r, "Cf"));
+// The thrust coefficient and the specific impulse at the ambient pressure and in vacuum, one
+// pair of rows per thrust.
+std::string coefficient_table(const Record& r, bool boundary_layer)
+{
+    struct Row {
+        const char* thrust;
+        const char* what;
+        std::string ambient, vacuum;
+    };
+    std::vector<Row> rows = {
+        {"1-D ideal", "Cf", quantity(r.real("Cf_1D"), kCf), quantity(r.real("Cf_1D_vac"), kCf)},
+        {"", "Isp", quantity(r.real("Isp_1D"), kIsp), quantity(r.real("Isp_1D_vac"), kIsp)},
+        {"exit plane", "Cf", quantity(r.real("Cf"), kCf, error_of(r, "Cf")), quantity(r.real("Cf_vac"), kCf)},
+        {"", "Isp", quantity(r.real("Isp"), kIsp), quantity(r.real("Isp_vac"), kIsp)},
+    };
+    if (boundary_layer) {
+        rows.push_back({"net", "Cf", quantity(r.real("net_Cf"), kCf), quantity(r.real("net_Cf_vac"), kCf)});
+        rows.push_back({"", "Isp", quantity(r.real("net_Isp"), kIsp), quantity(r.real("net_Isp_vac"), kIsp)});
+    }
+    const std::string ambient = "ambient", vacuum = "vacuum";
+    std::size_t ambient_width = width(ambient), vacuum_width = width(vacuum);
+    for (const Row& row : rows) {
+        ambient_width = std::max(ambient_width, width(row.ambient));
+        vacuum_width = std::max(vacuum_width, width(row.vacuum));
+    }
+    constexpr std::size_t kThrustWidth = 13, kWhatWidth = 5, kGap = 3;
+    std::string out = std::string(kThrustWidth + kWhatWidth, ' ') + pad_left(ambient, ambient_width) +
+                      std::string(kGap, ' ') + pad_left(vacuum, vacuum_width) + "\n";
+    for (const Row& row : rows)
+        out += pad_right(row.thrust, kThrustWidth) + pad_right(row.what, kWhatWidth) +
+               pad_left(row.ambient, ambient_width) + std::string(kGap, ' ') + pad_left(row.vacuum, vacuum_width) +
+               "\n";
     return out;
 }
 
@@ -125,14 +205,32 @@ std::string join_paragraphs(const std::vector<std::string>& paragraphs)
 
 }  // namespace
 
-std::string tic_report(const Record& record) { return report(record, false); }
-
-std::string top_report(const Record& record) { return report(record, true); }
-
-std::string boundary_layer_lines(const Record& record)
+std::string performance_report(const Record& r, bool top, bool boundary_layer)
 {
-    return line("Isp incl. Boundary Layer: ", record.real("net_Isp"), 3, " s") +
-           line("Thrust coefficient incl. Boundary Layer: ", record.real("net_Cf"), 5);
+    std::string out = title("EFFICIENCY EVALUATION", '=') + "\n";
+    out += line("Method", r.text("method"));
+    out += line("Design Mach number", quantity(r.real("Mach_exit"), kMach));
+    out += line("Ambient pressure", quantity(r.real("P_Env"), kPressure));
+    if (top) {
+        out += line("Maximum wall angle", quantity(r.real("Max Angle"), kAngle));
+        out += line("Exit wall angle", quantity(r.real("Exit Angle"), kAngle));
+    } else {
+        out += line("Truncation (share of the ideal contour's length)", quantity(r.real("truncation"), kPercent));
+    }
+    out += line("Nozzle length", quantity(r.real("nozzle_length"), kLength, error_of(r, "nozzle_length")));
+    out += line("Expansion ratio", quantity(r.real("ExpansionRatio"), kRatio, error_of(r, "ExpansionRatio")));
+    if (boundary_layer)
+        out += line("Expansion ratio of the wall displaced by the boundary layer", quantity(r.real("net_ER"), kRatio));
+    out += line("Mass flow", quantity(r.real("massflow"), kMassflow));
+    out += line("1-D choked mass flow", quantity(r.real("massflow_1D"), kMassflow));
+    out += line("Characteristic velocity c* (p0 A_t over the throat's mass flow)", quantity(r.real("c_star"), kSpeed));
+    out += "\n";
+    out += title("THRUST AT AMBIENT PRESSURE", '-');
+    out += thrust_ledger(r, boundary_layer);
+    out += "\n";
+    out += title("THRUST COEFFICIENT AND SPECIFIC IMPULSE", '-');
+    out += coefficient_table(r, boundary_layer);
+    return out;
 }
 
 std::string top_error_text(const Record& record)
@@ -151,20 +249,16 @@ EfficiencyReport efficiency_report(const Record* record, bool ideal, bool tic_re
                                    bool boundary_layer)
 {
     if (record == nullptr || ideal)
-        return {"No efficiency data available. Please use either method TIC or TOP.", false};
+        return {"No efficiency data available. Please use either method TIC or TOP.\n", false};
 
     std::vector<std::string> paragraphs;
-    if (tic_requested) {
-        paragraphs.push_back(tic_report(*record));
-        if (boundary_layer) paragraphs.push_back(boundary_layer_lines(*record));
-    }
+    if (tic_requested) paragraphs.push_back(performance_report(*record, false, boundary_layer));
     if (top_requested) {
         if (flag_set(*record, "Error_no_exit_point") || flag_set(*record, "Error_too_high_mach")) {
             paragraphs.push_back(top_error_text(*record));
             return {join_paragraphs(paragraphs), false};
         }
-        paragraphs.push_back(top_report(*record));
-        if (boundary_layer) paragraphs.push_back(boundary_layer_lines(*record));
+        paragraphs.push_back(performance_report(*record, true, boundary_layer));
     }
     return {join_paragraphs(paragraphs), true};
 }

@@ -143,6 +143,21 @@ Record record_of(PerformanceEvaluation&& ev)
     }
     r.set("divergence_loss_percent", p.divergence_loss_percent);
     r.set("massflow_mismatch_percent", p.massflow_mismatch_percent);
+    // The 1-D ideal reference, the vacuum values and c*, after the entries older files have.
+    r.set("Thrust_1D", p.one_d.thrust);
+    r.set("Cf_1D", p.one_d.Cf);
+    r.set("Isp_1D", p.one_d.Isp);
+    r.set("Cf_1D_vac", p.one_d.Cf_vac);
+    r.set("Isp_1D_vac", p.one_d.Isp_vac);
+    r.set("massflow_1D", p.one_d.massflow);
+    r.set("F_massflow", p.F_massflow);
+    r.set("Thrust_vac", p.Thrust_vac);
+    r.set("Cf_vac", p.Cf_vac);
+    r.set("Isp_vac", p.Isp_vac);
+    r.set("net_Cf_vac", p.net_Cf_vac);
+    r.set("net_Isp_vac", p.net_Isp_vac);
+    r.set("c_star", p.c_star);
+    r.set("exit_area_m2", p.exit_area);
     return r;
 }
 

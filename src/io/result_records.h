@@ -18,7 +18,10 @@ Record record_of(TicContour&& c);
 Record record_of(TopContour&& c);
 // The TOP flow record, or its failure form (three flags, all true, and `failure_reason`).
 Record record_of(TopFlow&& f);
-// The performance record, or the TOP failure form (two flags and `failure_reason`).
+// The performance record, or the TOP failure form (two flags and `failure_reason`). After the
+// method's own entries: the 1-D ideal reference (Thrust_1D, Cf_1D, Isp_1D, Cf_1D_vac,
+// Isp_1D_vac, massflow_1D, F_massflow), the vacuum values (Thrust_vac, Cf_vac, Isp_vac,
+// net_Cf_vac, net_Isp_vac), c_star (m/s) and exit_area_m2.
 Record record_of(PerformanceEvaluation&& ev);
 
 // The search record: the optimum, or its entries without values when nothing was found.

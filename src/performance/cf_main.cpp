@@ -13,6 +13,7 @@
 #include "performance/blasius.h"
 #include "performance/cf_functions.h"
 #include "performance/exit_plane.h"
+#include "performance/reference.h"
 
 namespace vantorel {
 
@@ -170,6 +171,20 @@ Performance figures_of_merit(const ExitGas& gas, double g0, const ExitPlane& e, 
     p.P_Env = gas.p_amb;
     p.Exit_P_Summerfield = e.p_exit;
     p.divergence_loss_percent = e.divergence.percent();
+
+    p.one_d = one_d_reference(gas.gas, p.ExpansionRatio, gas.rad_throat, gas.p_amb, g0);
+    p.F_massflow = (p.one_d.massflow - p.massflow) * p.one_d.v_exit;
+    p.exit_area = C::get_Area_circle(Y);
+    const double ambient_push = gas.p_amb * p.exit_area;
+    p.Thrust_vac = p.Thrust + ambient_push;
+    p.Cf_vac = C::get_Thrust_coefficient(p.Thrust_vac, gas.throat_area(), gas.gas.p0);
+    p.Isp_vac = C::get_Isp(p.Thrust_vac, isp_massflow, g0);
+    p.net_Cf_vac = C::get_Thrust_coefficient(p.net_Thrust + ambient_push, gas.throat_area(), gas.gas.p0);
+    p.net_Isp_vac = C::get_Isp(p.net_Thrust + ambient_push, isp_massflow, g0);
+    // C_F = F / (p0 A_t) and I_sp = F / (mdot g0) give I_sp g0 = C_F c* with c* = p0 A_t / mdot. The
+    // mass flow is the throat's, the flow the net carries (uniform at Mach_IVL, a little below the
+    // choked flow of the gas formula): the relation holds whenever the design takes that flow.
+    p.c_star = gas.gas.p0 * gas.throat_area() / gas.throat_massflow;
     return p;
 }
 

@@ -8,6 +8,7 @@
 
 #include "core/design.h"
 #include "core/record.h"
+#include "performance/reference.h"
 
 namespace vantorel {
 
@@ -28,6 +29,17 @@ struct Performance {
     double truncation = 0;                         // TIC: percent of the ideal length reported
     double theta_max_deg = 0, theta_exit_deg = 0;  // TOP: the angles the wall was built with
     int error_top_main = 0;                        // TOP: the wall's `Error` flag
+
+    // The 1-D ideal nozzle of the wall's expansion ratio, choked at the throat. Its thrust less
+    // F_massflow is the 1-D thrust at the design mass flow; what the exit plane gives below that
+    // is the loss of the flow's shape (divergence and non-uniformity).
+    OneDReference one_d;
+    double F_massflow = 0;  // (mdot_1D - mdot) v_e,1D: the 1-D thrust the design mass flow lacks, N
+    // In vacuum the ambient pressure no longer pushes on the exit area: F_vac = F + p_amb A_e.
+    double exit_area = 0;                            // of the wall, m^2
+    double Thrust_vac = 0, Cf_vac = 0, Isp_vac = 0;  // N, -, s
+    double net_Cf_vac = 0, net_Isp_vac = 0;          // of the net thrust
+    double c_star = 0;                               // p0 A_t over the throat's mass flow, m/s
 };
 
 // What one evaluation computed, and what its figure shows.

@@ -88,9 +88,26 @@ class Headless(unittest.TestCase):
         with open(self.path("eff.txt"), encoding="utf-8") as f:
             text = f.read()
         self.assertTrue(text.startswith("EFFICIENCY EVALUATION\n=====================\n\nMethod: TIC\n"))
-        self.assertIn("Design Mach: 4.750\n", text)
+        self.assertIn("\nDesign Mach number: 4.750\n", text)
+        self.assertTrue(text.endswith(" s\n") and not text.endswith("\n\n"), text[-40:])
         with open(self.path("perf.json")) as f:
-            self.assertIn("Thrust coefficient: %.5f" % json.load(f)["Cf"], text)
+            perf = json.load(f)
+        lines = text.splitlines()
+        def line(start):
+            found = [l for l in lines if l.startswith(start)]
+            self.assertEqual(len(found), 1, start)
+            return found[0]
+        # The record's values, in the report's formats.
+        self.assertIn(" %.5f " % perf["Cf"], line("exit plane   Cf"))
+        self.assertTrue(line("exit plane   Cf").endswith(" %.5f" % perf["Cf_vac"]))
+        self.assertTrue(line("1-D ideal    Cf").endswith(" %.5f" % perf["Cf_1D_vac"]))
+        self.assertTrue(line("1-D ideal thrust").endswith(" %.1f N" % perf["Thrust_1D"]))
+        self.assertTrue(line("Characteristic velocity c*").endswith(" %.1f m/s" % perf["c_star"]))
+        # The ledger adds up to the last digit shown.
+        def tenths(start):
+            return round(float(line(start).split(":")[1].split(" N")[0]) * 10)
+        self.assertEqual(tenths("1-D ideal thrust") - tenths("- mass flow below") -
+                         tenths("- divergence and non-uniformity"), tenths("= exit-plane"))
         # A parabola with both wall angles from the angle table: the report names the angles
         # the wall was built with (at expansion ratio 82.3: 32.993 and 7.147 degrees).
         p = run(["--set", "n_lines=20", "--set", "ideal=0", "--set", "TOP=1", "--set", "Get_Cf_TOP=1",
@@ -99,8 +116,8 @@ class Headless(unittest.TestCase):
         self.assertEqual(p.returncode, 0, p.stderr)
         with open(self.path("top.txt"), encoding="utf-8") as f:
             text = f.read()
-        self.assertIn("Maximum Contour Angle: 32.993 °\n", text)
-        self.assertIn("Contour Exit Angle: 7.147 °\n", text)
+        self.assertIn("\nMaximum wall angle: 32.993 °\n", text)
+        self.assertIn("\nExit wall angle: 7.147 °\n", text)
         # Without an efficiency run there is no report: an error, and no file.
         p = run(["--set", "n_lines=20", "--report", "none.txt", "--no-figures"], self.dir)
         self.assertEqual(p.returncode, 1)

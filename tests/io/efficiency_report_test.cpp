@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -13,9 +15,9 @@
 namespace vantorel {
 namespace {
 
-// A TIC evaluation record with values chosen so that each line shows its rounding. It has no
-// `divergence_loss_percent` (a record from before that entry), so the divergence loss is
-// F_div / Thrust × 100 = 25 / 2500 × 100 = 1 %.
+// A TIC evaluation record with values chosen so that each line shows its rounding. The thrusts
+// round so that the difference of the rounded totals (2600.0 - 20.1 - 2500.0 = 79.9) is not
+// the rounded difference (80.047 -> 80.0): the ledger must print the former to add up.
 Record tic_record()
 {
     return Record{
@@ -26,17 +28,27 @@ Record tic_record()
         {"nozzle_length", 123.4567},
         {"ExpansionRatio", 25.12345},
         {"massflow", 1.2345678},
-        {"Thrust", 2500.0},
+        {"massflow_1D", 1.2444444},
+        {"c_star", 1790.0987},
+        {"Thrust_1D", 2600.049},
+        {"F_massflow", 20.051},
+        {"Thrust", 2499.951},
         {"F_pressure", -12.345678},
-        {"F_pressure_percent", -0.4938},
-        {"F_div", 25.0},
         {"net_ER", 24.5},
         {"F_b", 12.5},
-        {"net_Thrust", 2487.5},
-        {"Isp", 310.123456},
+        {"net_Thrust", 2487.451},
         {"Cf", 1.7654321},
-        {"net_Isp", 308.9},
+        {"Isp", 310.123456},
+        {"Cf_vac", 1.8012345},
+        {"Isp_vac", 316.4321},
+        {"Cf_1D", 1.8361234},
+        {"Isp_1D", 320.5555},
+        {"Cf_1D_vac", 1.8723456},
+        {"Isp_1D_vac", 326.8765},
         {"net_Cf", 1.758},
+        {"net_Isp", 308.9},
+        {"net_Cf_vac", 1.7937},
+        {"net_Isp_vac", 315.2},
     };
 }
 
@@ -57,75 +69,71 @@ const std::string kTicReport =
     "=====================\n"
     "\n"
     "Method: TIC\n"
-    "Design Mach: 4.750\n"
-    "Ambient Pressure: 101325.000 Pa\n"
-    "Relative truncation: 80.000 %\n"
+    "Design Mach number: 4.750\n"
+    "Ambient pressure: 101325.0 Pa\n"
+    "Truncation (share of the ideal contour's length): 80.000 %\n"
     "Nozzle length: 123.457 mm\n"
+    "Expansion ratio: 25.123\n"
+    "Mass flow: 1.234568 kg/s\n"
+    "1-D choked mass flow: 1.244444 kg/s\n"
+    "Characteristic velocity c* (p0 A_t over the throat's mass flow): 1790.1 m/s\n"
     "\n"
-    "IDEAL:\n"
-    "-----\n"
-    "Expansion Ratio: 25.123\n"
-    "Massflow: 1.234568 kg/s\n"
-    "Thrust: 2500.00 N\n"
-    "Thrust - Pressure term: -12.3457 N\n"
-    "Thrust - Pressure term percentage: -0.494 %\n"
+    "THRUST AT AMBIENT PRESSURE\n"
+    "--------------------------\n"
+    "Percentages are of the 1-D ideal thrust.\n"
+    "1-D ideal thrust (same expansion ratio, choked flow): 2600.0 N\n"
+    "- mass flow below the 1-D choked flow:                  20.1 N  (0.773 %)\n"
+    "- divergence and non-uniformity loss:                   79.9 N  (3.073 %)\n"
+    "= exit-plane (2-D) thrust:                            2500.0 N\n"
+    "  of which pressure term:                              -12.3 N  (-0.473 %)\n"
+    "Friction loss: not included (no boundary layer evaluated).\n"
     "\n"
-    "DIVERGENCE LOSS:\n"
-    "---------------\n"
-    "Divergence force: 25.0000 N\n"
-    "Divergence loss: 1.000 %\n"
-    "\n"
-    "BOUNDARY LAYER LOSSES:\n"
-    "--------------------\n"
-    "Expansion ratio incl. Boundary Layer: 24.500\n"
-    "Friction force: 12.5000 N\n"
-    "Friction loss: 0.500 %\n"
-    "Thrust incl. Boundary Layer: 2487.500 N\n"
-    "\n"
-    "OVERALL EFFICIENCY:\n"
-    "------------------\n"
-    "Isp: 310.123 s\n"
-    "Thrust coefficient: 1.76543";
+    "THRUST COEFFICIENT AND SPECIFIC IMPULSE\n"
+    "---------------------------------------\n"
+    "                   ambient     vacuum\n"
+    "1-D ideal    Cf    1.83612    1.87235\n"
+    "             Isp  320.56 s   326.88 s\n"
+    "exit plane   Cf    1.76543    1.80123\n"
+    "             Isp  310.12 s   316.43 s\n";
 
-const std::string kTopReport =
+// The TOP report with the boundary layer: the wall angles, the displaced wall's expansion
+// ratio, the friction loss with the net thrust, and the net row of the table.
+const std::string kTopReportWithBoundaryLayer =
     "EFFICIENCY EVALUATION\n"
     "=====================\n"
     "\n"
     "Method: TOP\n"
-    "Design Mach: 4.750\n"
-    "Ambient Pressure: 101325.000 Pa\n"
-    "Maximum Contour Angle: 35.500 \xc2\xb0\n"
-    "Contour Exit Angle: 8.250 \xc2\xb0\n"
+    "Design Mach number: 4.750\n"
+    "Ambient pressure: 101325.0 Pa\n"
+    "Maximum wall angle: 35.500 \xc2\xb0\n"
+    "Exit wall angle: 8.250 \xc2\xb0\n"
     "Nozzle length: 123.457 mm\n"
+    "Expansion ratio: 25.123\n"
+    "Expansion ratio of the wall displaced by the boundary layer: 24.500\n"
+    "Mass flow: 1.234568 kg/s\n"
+    "1-D choked mass flow: 1.244444 kg/s\n"
+    "Characteristic velocity c* (p0 A_t over the throat's mass flow): 1790.1 m/s\n"
     "\n"
-    "IDEAL:\n"
-    "-----\n"
-    "Expansion Ratio: 25.123\n"
-    "Massflow: 1.234568 kg/s\n"
-    "Thrust: 2500.00 N\n"
-    "Thrust - Pressure term: -12.3457 N\n"
-    "Thrust - Pressure term percentage: -0.494 %\n"
+    "THRUST AT AMBIENT PRESSURE\n"
+    "--------------------------\n"
+    "Percentages are of the 1-D ideal thrust.\n"
+    "1-D ideal thrust (same expansion ratio, choked flow): 2600.0 N\n"
+    "- mass flow below the 1-D choked flow:                  20.1 N  (0.773 %)\n"
+    "- divergence and non-uniformity loss:                   79.9 N  (3.073 %)\n"
+    "= exit-plane (2-D) thrust:                            2500.0 N\n"
+    "  of which pressure term:                              -12.3 N  (-0.473 %)\n"
+    "- friction loss (laminar boundary layer):               12.5 N  (0.481 %)\n"
+    "= net thrust:                                         2487.5 N\n"
     "\n"
-    "DIVERGENCE LOSS:\n"
-    "---------------\n"
-    "Divergence force: 25.0000 N\n"
-    "Divergence loss: 1.000 %\n"
-    "\n"
-    "BOUNDARY LAYER LOSSES:\n"
-    "--------------------\n"
-    "Expansion ratio incl. Boundary Layer: 24.500\n"
-    "Friction force: 12.5000 N\n"
-    "Friction loss: 0.500 %\n"
-    "Thrust incl. Boundary Layer: 2487.500 N\n"
-    "\n"
-    "OVERALL EFFICIENCY:\n"
-    "------------------\n"
-    "Isp: 310.123 s\n"
-    "Thrust coefficient: 1.76543";
-
-const std::string kBoundaryLayerLines =
-    "Isp incl. Boundary Layer: 308.900 s\n"
-    "Thrust coefficient incl. Boundary Layer: 1.75800\n";
+    "THRUST COEFFICIENT AND SPECIFIC IMPULSE\n"
+    "---------------------------------------\n"
+    "                   ambient     vacuum\n"
+    "1-D ideal    Cf    1.83612    1.87235\n"
+    "             Isp  320.56 s   326.88 s\n"
+    "exit plane   Cf    1.76543    1.80123\n"
+    "             Isp  310.12 s   316.43 s\n"
+    "net          Cf    1.75800    1.79370\n"
+    "             Isp  308.90 s   315.20 s\n";
 
 const std::string kTopError =
     "ERROR: No valid exit point found for TOP method. Efficiency evaluation cannot be completed.\n"
@@ -134,14 +142,56 @@ const std::string kTopError =
     "- increase the Max. wall angle\n"
     "- increase the Resolution\n";
 
-const std::string kNoData = "No efficiency data available. Please use either method TIC or TOP.";
+const std::string kNoData = "No efficiency data available. Please use either method TIC or TOP.\n";
 
-TEST(EfficiencyReport, Paragraphs)
+std::vector<std::string> lines_of(const std::string& text)
 {
-    EXPECT_EQ(tic_report(tic_record()), kTicReport);
-    EXPECT_EQ(top_report(top_record()), kTopReport);
-    EXPECT_EQ(std::count(kTopReport.begin(), kTopReport.end(), '\n') + 1, 34);
-    EXPECT_EQ(boundary_layer_lines(tic_record()), kBoundaryLayerLines);
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// The line of `text` that starts with `start`, or "" when there is none.
+std::string line_starting(const std::string& text, const std::string& start)
+{
+    for (const std::string& l : lines_of(text))
+        if (l.rfind(start, 0) == 0) return l;
+    return {};
+}
+
+// The force printed on the ledger line that starts with `start`, in tenths of a newton: the
+// last digit shown, as a whole number.
+long long tenths_on(const std::string& text, const std::string& start)
+{
+    const std::string l = line_starting(text, start);
+    const std::size_t colon = l.find(':'), unit = l.find(" N", colon);
+    EXPECT_TRUE(colon != std::string::npos && unit != std::string::npos) << start << " in\n" << text;
+    if (colon == std::string::npos || unit == std::string::npos) return 0;
+    return std::llround(std::stod(l.substr(colon + 1, unit - colon - 1)) * 10.0);
+}
+
+// Characters on screen of a UTF-8 line.
+std::size_t width(const std::string& line)
+{
+    std::size_t n = 0;
+    for (const char c : line) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+// The rows of the coefficient table: everything after its rule.
+std::vector<std::string> table_rows(const std::string& text)
+{
+    const std::vector<std::string> lines = lines_of(text);
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i] != "THRUST COEFFICIENT AND SPECIFIC IMPULSE") ++i;
+    return {lines.begin() + static_cast<std::ptrdiff_t>(std::min(i + 2, lines.size())), lines.end()};
+}
+
+TEST(EfficiencyReport, Layout)
+{
+    EXPECT_EQ(performance_report(tic_record(), false, false), kTicReport);
+    EXPECT_EQ(performance_report(top_record(), true, true), kTopReportWithBoundaryLayer);
     EXPECT_EQ(top_error_text(Record{{"Error_no_exit_point", true}}), kTopError);
     // The evaluation's reason, where it gives one, follows the first line.
     const std::string with_reason =
@@ -152,24 +202,61 @@ TEST(EfficiencyReport, Paragraphs)
                   kTopError.substr(kTopError.find("TIP")));
 }
 
-// `text` with the whole line that starts with `start` replaced by `line`.
-std::string with_line(std::string text, const std::string& start, const std::string& line)
+TEST(EfficiencyReport, TheThrustLedgerAddsUpToTheLastDigitShown)
 {
-    const std::size_t at = text.find("\n" + start);
-    EXPECT_NE(at, std::string::npos) << start;
-    if (at == std::string::npos) return text;
-    const std::size_t end = text.find('\n', at + 1);
-    return text.replace(at + 1, (end == std::string::npos ? text.size() : end) - at - 1, line);
+    // Totals that round awkwardly: the printed losses are the differences of the printed
+    // totals, and each printed number lies within half a unit of its last digit of the record's.
+    const struct {
+        const char* what;
+        double one_d, massflow_deficit, thrust, net;
+    } cases[] = {
+        {"rounded difference differs", 2600.049, 20.051, 2499.951, 2487.451},
+        {"the default nozzle's size", 6700000.04, 53000.35, 6603106.41, 6602294.06},
+        {"design flow above the choked one", 6700000.04, -1234.56, 6603106.46, 6603000.04},
+        {"negative thrust", 2600.049, 20.051, -1500.04, -1512.55},
+        {"halves", 1000.25, 10.15, 900.05, 899.95},
+    };
+    for (const auto& c : cases) {
+        for (const bool boundary_layer : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (boundary_layer ? ", with boundary layer" : ""));
+            Record r = tic_record();
+            r.set("Thrust_1D", c.one_d);
+            r.set("F_massflow", c.massflow_deficit);
+            r.set("Thrust", c.thrust);
+            r.set("net_Thrust", c.net);
+            const std::string text = performance_report(r, false, boundary_layer);
+
+            const long long one_d = tenths_on(text, "1-D ideal thrust");
+            const long long massflow = tenths_on(text, "- mass flow below");
+            const long long shape = tenths_on(text, "- divergence and non-uniformity");
+            const long long thrust = tenths_on(text, "= exit-plane");
+            EXPECT_EQ(one_d - massflow - shape, thrust) << text;
+            EXPECT_LE(std::abs(one_d - c.one_d * 10), 0.5 + 1e-6);
+            EXPECT_LE(std::abs(massflow - c.massflow_deficit * 10), 0.5 + 1e-6);
+            EXPECT_LE(std::abs(thrust - c.thrust * 10), 0.5 + 1e-6);
+            EXPECT_LE(std::abs(shape - (c.one_d - c.massflow_deficit - c.thrust) * 10), 1.5 + 1e-6);
+            if (boundary_layer) {
+                const long long net = tenths_on(text, "= net thrust");
+                EXPECT_EQ(thrust - tenths_on(text, "- friction loss"), net) << text;
+                EXPECT_LE(std::abs(net - c.net * 10), 0.5 + 1e-6);
+            }
+        }
+    }
 }
 
-TEST(EfficiencyReport, DivergenceLossIsTheRecordsPercentage)
+TEST(EfficiencyReport, BoundaryLayerValuesOnlyWhenIncluded)
 {
-    // The loss over the ideal momentum thrust, as recorded; F_div / Thrust (1 %) is not used.
-    Record tic = tic_record(), top = top_record();
-    tic.set("divergence_loss_percent", 0.3456);
-    top.set("divergence_loss_percent", 0.3456);
-    EXPECT_EQ(tic_report(tic), with_line(kTicReport, "Divergence loss: ", "Divergence loss: 0.346 %"));
-    EXPECT_EQ(top_report(top), with_line(kTopReport, "Divergence loss: ", "Divergence loss: 0.346 %"));
+    // Without the boundary layer its entries are not read: a record without them is reported.
+    const Record full = tic_record();
+    Record r;
+    for (const auto& [name, value] : full.entries())
+        if (name.rfind("net_", 0) != 0 && name != "F_b") r.set(name, value);
+    const std::string text = performance_report(r, false, false);
+    EXPECT_NE(text.find("\nFriction loss: not included (no boundary layer evaluated).\n"), std::string::npos);
+    for (const char* absent : {"net thrust", "\nnet ", "displaced", "friction loss ("})
+        EXPECT_EQ(text.find(absent), std::string::npos) << absent;
+    // With it they are.
+    EXPECT_THROW((void)performance_report(r, false, true), std::out_of_range);
 }
 
 TEST(EfficiencyReport, DiscretisationErrorsFollowTheirValues)
@@ -180,67 +267,68 @@ TEST(EfficiencyReport, DiscretisationErrorsFollowTheirValues)
     const struct {
         const char* what;
         std::vector<std::pair<const char*, double>> errors;
-        std::vector<std::pair<const char*, const char*>> lines;  // line start, whole line
+        std::vector<std::pair<const char*, const char*>> lines;  // line start, text the line holds
     } cases[] = {
         {"all three",
          {{"nozzle_length_error", 2.0714}, {"ExpansionRatio_error", 0.0421}, {"Cf_error", 0.000123}},
          {{"Nozzle length: ", "Nozzle length: 123.457 \xc2\xb1 2.071 mm"},
-          {"Expansion Ratio: ", "Expansion Ratio: 25.123 \xc2\xb1 0.042"},
-          {"Thrust coefficient: ", "Thrust coefficient: 1.76543 \xc2\xb1 0.00012"}}},
-        {"one, negative",
-         {{"Cf_error", -0.000123}},
-         {{"Thrust coefficient: ", "Thrust coefficient: 1.76543 \xc2\xb1 0.00012"}}},
+          {"Expansion ratio: ", "Expansion ratio: 25.123 \xc2\xb1 0.042"},
+          {"exit plane ", " 1.76543 \xc2\xb1 0.00012 "}}},
+        {"one, negative", {{"Cf_error", -0.000123}}, {{"exit plane ", " 1.76543 \xc2\xb1 0.00012 "}}},
         {"not finite",
          {{"nozzle_length_error", std::numeric_limits<double>::quiet_NaN()}},
          {{"Nozzle length: ", "Nozzle length: 123.457 \xc2\xb1 n/a mm"}}},
     };
     for (const auto& c : cases) {
-        Record tic = tic_record(), top = top_record();
-        std::string tic_expected = kTicReport, top_expected = kTopReport;
-        for (const auto& [key, error] : c.errors) tic.set(key, error), top.set(key, error);
-        for (const auto& [start, line] : c.lines) {
-            tic_expected = with_line(tic_expected, start, line);
-            top_expected = with_line(top_expected, start, line);
+        for (const bool top : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (top ? ", TOP" : ", TIC"));
+            Record r = top ? top_record() : tic_record();
+            for (const auto& [key, error] : c.errors) r.set(key, error);
+            const std::string text = performance_report(r, top, true);
+            for (const auto& [start, holds] : c.lines)
+                EXPECT_NE(line_starting(text, start).find(holds), std::string::npos) << start << "\n" << text;
+            // The table's columns stay aligned: every row as wide as its head.
+            const std::vector<std::string> rows = table_rows(text);
+            ASSERT_EQ(rows.size(), 7u);
+            for (const std::string& row : rows) EXPECT_EQ(width(row), width(rows[0])) << row;
         }
-        EXPECT_EQ(tic_report(tic), tic_expected) << c.what;
-        EXPECT_EQ(top_report(top), top_expected) << c.what;
     }
 
     // A value that is not finite reads "n/a" alone, whatever its estimate.
     Record r = tic_record();
     r.set("Cf", std::numeric_limits<double>::quiet_NaN());
     r.set("Cf_error", 0.000123);
-    EXPECT_EQ(tic_report(r), with_line(kTicReport, "Thrust coefficient: ", "Thrust coefficient: n/a"));
+    const std::string row = line_starting(performance_report(r, false, false), "exit plane ");
+    EXPECT_NE(row.find(" n/a "), std::string::npos) << row;
+    EXPECT_EQ(row.find("\xc2\xb1"), std::string::npos) << row;
 }
 
 TEST(EfficiencyReport, NegativeThrustIsExplainedOnALineOfItsOwn)
 {
-    // Only a thrust below zero gets the line, right after the thrust; every other line stays.
+    // Only an exit-plane thrust below zero gets the note, right after its pressure term.
     const struct {
         double thrust;
-        const char* thrust_line;
+        const char* shown;
         bool explained;
     } cases[] = {
-        {-1500.0, "Thrust: -1500.00 N", true},
-        {-0.004, "Thrust: -0.00 N", true},  // negative, though it rounds to zero
-        {0.0, "Thrust: 0.00 N", false},
-        {-0.0, "Thrust: -0.00 N", false},  // zero with a sign bit is no thrust either way
-        {2500.0, "Thrust: 2500.00 N", false},
+        {-1500.0, "-1500.0 N", true}, {-0.004, "-0.0 N", true},  // negative, though it rounds to zero
+        {0.0, "0.0 N", false},        {-0.0, "-0.0 N", false},   // zero with a sign bit is no thrust either way
+        {2500.0, "2500.0 N", false},
     };
-    const std::string note = "negative thrust: nozzle strongly overexpanded";
+    const std::string note = "Negative thrust: the nozzle is strongly overexpanded.";
     for (const auto& c : cases) {
-        for (const bool angles : {false, true}) {
-            Record r = angles ? top_record() : tic_record();
+        for (const bool top : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.thrust << (top ? " TOP" : " TIC"));
+            Record r = top ? top_record() : tic_record();
             r.set("Thrust", c.thrust);
-            const std::string line = std::string(c.thrust_line) + (c.explained ? "\n" + note : "");
-            // The two loss percentages are computed from the thrust; they are not the subject here.
-            std::string expected = with_line(angles ? kTopReport : kTicReport, "Thrust: ", line);
-            std::string got = angles ? top_report(r) : tic_report(r);
-            for (const char* start : {"Divergence loss: ", "Friction loss: "}) {
-                expected = with_line(expected, start, start);
-                got = with_line(got, start, start);
-            }
-            EXPECT_EQ(got, expected) << c.thrust << (angles ? " TOP" : " TIC");
+            const std::vector<std::string> lines = lines_of(performance_report(r, top, true));
+            std::size_t at = 0;
+            while (at < lines.size() && lines[at].rfind("= exit-plane", 0) != 0) ++at;
+            ASSERT_LT(at + 2, lines.size());
+            EXPECT_EQ(lines[at].substr(lines[at].size() - std::string(c.shown).size()), c.shown) << lines[at];
+            EXPECT_EQ(lines[at + 1].rfind("  of which pressure term:", 0), 0u);
+            EXPECT_EQ(lines[at + 2] == note, c.explained) << lines[at + 2];
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), note), c.explained ? 1 : 0);
         }
     }
 }
@@ -261,9 +349,11 @@ TEST(EfficiencyReport, AssembledAsTheWindowShowsIt)
     };
     const Case cases[] = {
         {"TIC", &tic, false, true, false, false, kTicReport, true},
-        {"TIC with boundary layer", &tic, false, true, false, true, kTicReport + "\n" + kBoundaryLayerLines, true},
-        {"TOP", &top, false, false, true, false, kTopReport, true},
-        {"TOP with boundary layer", &top, false, false, true, true, kTopReport + "\n" + kBoundaryLayerLines, true},
+        {"TIC with boundary layer", &tic, false, true, false, true, performance_report(tic, false, true), true},
+        {"TOP", &top, false, false, true, false, performance_report(top, true, false), true},
+        {"TOP with boundary layer", &top, false, false, true, true, kTopReportWithBoundaryLayer, true},
+        {"both", &top, false, true, true, true,
+         performance_report(top, false, true) + "\n" + kTopReportWithBoundaryLayer, true},
         {"TOP error", &top_error, false, false, true, true, kTopError, false},
         {"TOP error: too high Mach", &too_high_mach_only, false, false, true, false, kTopError, false},
         {"TOP error: no exit point", &no_exit_point_only, false, false, true, false, kTopError, false},
@@ -275,7 +365,13 @@ TEST(EfficiencyReport, AssembledAsTheWindowShowsIt)
         const EfficiencyReport report = efficiency_report(c.record, c.ideal, c.tic, c.top, c.boundary_layer);
         EXPECT_EQ(report.text, c.text) << c.what;
         EXPECT_EQ(report.exportable, c.exportable) << c.what;
+        // Every text ends with exactly one line break.
+        ASSERT_GE(report.text.size(), 2u) << c.what;
+        EXPECT_EQ(report.text.back(), '\n') << c.what;
+        EXPECT_NE(report.text[report.text.size() - 2], '\n') << c.what;
     }
+    // With neither method requested there is nothing to report.
+    EXPECT_EQ(efficiency_report(&tic, false, false, false, true).text, "");
 }
 
 TEST(EfficiencyReport, NumbersThatAreNotFiniteReadNotAvailable)
@@ -283,41 +379,48 @@ TEST(EfficiencyReport, NumbersThatAreNotFiniteReadNotAvailable)
     constexpr double kInf = std::numeric_limits<double>::infinity();
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-    // A Thrust of 0: the divergence loss of a record without its percentage is 25 / 0
-    // (infinite), the friction loss 0 / 0.
+    // A 1-D reference of 0 leaves the percentages undefined; a thrust that is not a number
+    // leaves the losses formed from it undefined too.
     Record r = tic_record();
-    r.set("Thrust", 0.0);
-    r.set("F_b", 0.0);
+    r.set("Thrust_1D", 0.0);
+    r.set("Thrust", kNaN);
     r.set("Isp", kInf);
     r.set("Cf", kNaN);
     r.set("net_Cf", -kInf);
     const std::string text = efficiency_report(&r, false, true, false, true).text;
 
-    const std::string expected_lines[] = {
-        "\nThrust: 0.00 N\n",
-        "\nDivergence loss: n/a\n",
-        "\nFriction force: 0.0000 N\n",
-        "\nFriction loss: n/a\n",
-        "\nIsp: n/a\n",
-        "\nThrust coefficient: n/a\n",
-        "\nThrust coefficient incl. Boundary Layer: n/a\n",
+    const std::vector<std::pair<const char*, const char*>> expected = {
+        {"1-D ideal thrust", " 0.0 N"},
+        {"- mass flow below", " 20.1 N  (n/a)"},
+        {"- divergence and non-uniformity", " n/a  (n/a)"},
+        {"= exit-plane", " n/a"},
+        {"- friction loss", " n/a  (n/a)"},
+        {"exit plane ", " n/a "},
+        {"net ", " n/a "},
     };
-    for (const std::string& line : expected_lines) EXPECT_NE(text.find(line), std::string::npos) << line;
+    for (const auto& [start, holds] : expected)
+        EXPECT_NE(line_starting(text, start).find(holds), std::string::npos) << start << "\n" << text;
+    const std::vector<std::string> rows = table_rows(text);
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_NE(rows[4].find(" n/a "), std::string::npos) << rows[4];  // the exit plane's Isp
     EXPECT_EQ(text.find("inf"), std::string::npos);
     EXPECT_EQ(text.find("nan"), std::string::npos);
 }
 
 TEST(EfficiencyReport, MissingEntryIsNamed)
 {
-    Record r = tic_record();
-    Record without_cf;
-    for (const auto& [name, value] : r.entries())
-        if (name != "Cf") without_cf.set(name, value);
-    try {
-        (void)tic_report(without_cf);
-        FAIL() << "nothing was thrown";
-    } catch (const std::out_of_range& e) {
-        EXPECT_NE(std::string(e.what()).find("'Cf'"), std::string::npos) << e.what();
+    // A record from before the 1-D reference, or without a value the report shows.
+    const Record full = tic_record();
+    for (const std::string missing : {"Cf", "Thrust_1D", "c_star"}) {
+        Record r;
+        for (const auto& [name, value] : full.entries())
+            if (name != missing) r.set(name, value);
+        try {
+            (void)performance_report(r, false, false);
+            ADD_FAILURE() << "nothing was thrown without " << missing;
+        } catch (const std::out_of_range& e) {
+            EXPECT_NE(std::string(e.what()).find("'" + missing + "'"), std::string::npos) << e.what();
+        }
     }
 }
 

@@ -47,7 +47,8 @@ protected:
     std::vector<std::string> lines;
 };
 
-// The entries both performance records begin with, then the method's own.
+// The entries both performance records begin with, then the method's own, then the 1-D
+// reference, the vacuum values and c* that both end with.
 std::vector<std::string> performance_keys(std::initializer_list<const char*> own)
 {
     std::vector<std::string> keys = {
@@ -55,6 +56,9 @@ std::vector<std::string> performance_keys(std::initializer_list<const char*> own
         "net_Thrust",    "net_Cf",   "net_Isp", "F_div",     "F_b",    "F_pressure",        "F_pressure_percent",
         "nozzle_length", "massflow", "method",  "Mach_exit", "P_Env",  "Exit_P_Summerfield"};
     keys.insert(keys.end(), own.begin(), own.end());
+    for (const char* key : {"Thrust_1D", "Cf_1D", "Isp_1D", "Cf_1D_vac", "Isp_1D_vac", "massflow_1D", "F_massflow",
+                            "Thrust_vac", "Cf_vac", "Isp_vac", "net_Cf_vac", "net_Isp_vac", "c_star", "exit_area_m2"})
+        keys.emplace_back(key);
     return keys;
 }
 
@@ -329,6 +333,59 @@ TEST_F(Performance, PhysicsAgainstOneDimensionalTheory)
             EXPECT_LT(full.real("Exit_P_Summerfield"), 20000.0);  // overexpanded: about 15 kPa
         }
     }
+}
+
+TEST_F(Performance, DefaultDesignAgainstItsOneDimensionalReference)
+{
+    parameters().set("n_lines", 40);  // the default design throughout
+    const NozzleDesign d = test::stored_design();
+    ASSERT_EQ(d.massflow, 0.0);  // the design flows what the throat carries
+    const double p0 = 20600000.0, pa = 101325.0, g0 = 9.80665, A_t = C::get_Area_circle(261.0);
+    const double c_star_gas = test::characteristic_velocity(1.2, 461.52, 3573.0);
+
+    const vantorel::Performance p = evaluate_TIC(d, std::nullopt, false).result;
+    const double eps = p.ExpansionRatio;
+    // 1-D theory at the wall's own expansion ratio, at sea level and in vacuum.
+    EXPECT_TRUE(close(p.one_d.Cf, test::ideal_thrust_coefficient(eps, 1.2, pa / p0), 1e-9));
+    EXPECT_TRUE(close(p.one_d.Cf_vac, test::ideal_thrust_coefficient(eps, 1.2, 0.0), 1e-9));
+    EXPECT_TRUE(close(p.one_d.massflow, test::choked_massflow(1.2), 1e-12));
+    // In vacuum the ambient pressure no longer pushes on the exit area.
+    EXPECT_TRUE(close(p.exit_area, eps * A_t, 1e-12));
+    EXPECT_TRUE(close(p.Cf_vac - p.Cf, pa * p.exit_area / (p0 * A_t), 1e-9));
+    EXPECT_TRUE(close(p.Thrust_vac - p.Thrust, pa * p.exit_area, 1e-9));
+    // No nozzle beats the 1-D one of its expansion ratio.
+    EXPECT_LT(p.Cf, p.one_d.Cf);
+    EXPECT_LT(p.Cf_vac, p.one_d.Cf_vac);
+    EXPECT_LT(p.Isp, p.one_d.Isp);
+    EXPECT_LT(p.Isp_vac, p.one_d.Isp_vac);
+    // I_sp g0 = C_F c*, c* formed with the throat's flow. The net starts uniform at Mach_IVL
+    // 1.1 over the throat area, so it carries the choked flow over A/A*(1.1), and its c* is the
+    // gas's times A/A*(1.1).
+    EXPECT_TRUE(close(p.Isp * g0, p.Cf * p.c_star, 1e-12));
+    EXPECT_TRUE(close(p.Isp_vac * g0, p.Cf_vac * p.c_star, 1e-12));
+    EXPECT_TRUE(close(p.c_star, c_star_gas * test::area_ratio(1.1, 1.2), 1e-9));
+    // The 1-D ideal nozzle at the gas's c*.
+    EXPECT_TRUE(close(p.one_d.Isp * g0, p.one_d.Cf * c_star_gas, 1e-9));
+
+    // The thrust ledger: the 1-D thrust less what the smaller flow lacks is the 1-D thrust at the
+    // design flow; below it lies the loss of the flow's shape. The uncut contour leaves axial
+    // and uniform: no shape loss up to the discretisation (measured 2.1e-6 of the thrust, where
+    // the mass flow alone accounts for 0.87 %). The default cut at 20 % loses 2.40 %, of the
+    // order of its divergence loss of 2.15 %.
+    auto shape_loss = [](const vantorel::Performance& q) {
+        return (q.one_d.thrust - q.F_massflow - q.Thrust) / q.one_d.thrust;
+    };
+    EXPECT_GT(p.F_massflow, 0.0);
+    EXPECT_GT(shape_loss(p), 0.5 * p.divergence_loss_percent / 100);
+    EXPECT_LT(shape_loss(p), 2.0 * p.divergence_loss_percent / 100);
+    const vantorel::Performance uncut = evaluate_TIC(d, TicPoint{d.exit_Mach(), 100.0}, false).result;
+    EXPECT_LT(std::abs(shape_loss(uncut)), 2e-5);
+
+    // The parabola's specific impulse counts the exit plane's flow: I_sp g0 / (C_F c*) is the
+    // throat's over the exit plane's flow.
+    const vantorel::Performance top = evaluate_TOP(d, std::nullopt, false).result;
+    EXPECT_TRUE(close(top.Isp * g0 / (top.Cf * top.c_star), 1.0 / (1.0 + top.massflow_mismatch_percent / 100), 1e-9));
+    EXPECT_LT(top.Cf, top.one_d.Cf);
 }
 
 TEST_F(Performance, ParabolaBetweenTheConeAndTheIdealNozzle)

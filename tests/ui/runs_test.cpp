@@ -321,18 +321,16 @@ TEST_F(RunTest, EfficiencyReportAndItsFile)
 {
     struct Case {
         bool boundary_layer;
-        const char* last_line_start;
-        bool ends_with_line_break;
+        const char* last_thrust_row;  // of the coefficient table, ending the report
     };
     choose_method("TIC");
-    for (const Case& c :
-         {Case{false, "Thrust coefficient: ", false}, Case{true, "Thrust coefficient incl. Boundary Layer: ", true}}) {
+    for (const Case& c : {Case{false, "exit plane   Cf "}, Case{true, "net          Cf "}}) {
         SCOPED_TRACE(c.boundary_layer);
         if (contour().boundary_layer_box()->isChecked() != c.boundary_layer) contour().boundary_layer_box()->click();
         contour().run_efficiency();
         const QString text = contour().report_text();
         EXPECT_TRUE(text.startsWith("EFFICIENCY EVALUATION\n=====================\n\nMethod: "));
-        EXPECT_TRUE(text.contains("\nDesign Mach: 4.750\nAmbient Pressure: 101325.000 Pa\n"));
+        EXPECT_TRUE(text.contains("\nDesign Mach number: 4.750\nAmbient pressure: 101325.0 Pa\n"));
         EXPECT_TRUE(contour().report_exportable());
         EXPECT_EQ(parameters().get("Get_Cf_TIC"), Value(0));
         EXPECT_EQ(parameters().get("Get_Cf_TOP"), Value(0));
@@ -344,9 +342,11 @@ TEST_F(RunTest, EfficiencyReportAndItsFile)
         EXPECT_EQ(closer.seen[0].text, "Efficiency data exported to:\n" + at("report.TXT"));
         const QString file = QString::fromUtf8(read_file(at("report.TXT")));
         EXPECT_EQ(file, text);
-        EXPECT_EQ(file.endsWith('\n'), c.ends_with_line_break);
+        EXPECT_TRUE(file.endsWith('\n') && !file.endsWith("\n\n"));
         const QStringList lines = file.split('\n', Qt::SkipEmptyParts);
-        EXPECT_TRUE(lines.last().startsWith(c.last_line_start)) << lines.last().toStdString();
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_TRUE(lines[lines.size() - 2].startsWith(c.last_thrust_row)) << lines[lines.size() - 2].toStdString();
+        EXPECT_TRUE(lines.last().trimmed().startsWith("Isp ")) << lines.last().toStdString();
     }
     // A contour run empties the report and disables its export.
     contour().run_contour();
@@ -362,7 +362,7 @@ TEST_F(RunTest, EfficiencyReportAndItsFile)
 TEST_F(RunTest, EfficiencyOfIdealAndOfBrokenTop)
 {
     contour().run_efficiency();
-    EXPECT_EQ(contour().report_text(), "No efficiency data available. Please use either method TIC or TOP.");
+    EXPECT_EQ(contour().report_text(), "No efficiency data available. Please use either method TIC or TOP.\n");
     EXPECT_FALSE(contour().report_exportable());
 
     choose_method("TOP");
