@@ -12,6 +12,7 @@
 #include "io/parameters.h"
 #include "io/result_records.h"
 #include "performance/cf_main.h"
+#include "performance/reference.h"
 
 namespace vantorel {
 
@@ -106,19 +107,39 @@ std::vector<ResultRow> result_rows_of_run(const Record& run_record)
         cone_percent = 100.0 * wall->length / cone_length;
     }
 
-    auto perf = [&](std::string_view name) { return performance ? entry(*performance, name) : std::nullopt; };
+    // The figures of merit, from the evaluation or, for the ideal contour, from the 1-D nozzle
+    // of the wall's expansion ratio (its exit flow is uniform and axial by construction).
+    struct Figures {
+        std::optional<double> Cf, Cf_vac, Isp, Isp_vac, thrust, Cf_1D, shape_loss, friction_loss, c_star;
+    } f;
     // With the boundary layer the headline figures are those less the friction force.
-    auto headline = [&](std::string_view plain, std::string_view net) {
-        return friction && perf(net) ? perf(net) : perf(plain);
-    };
-    std::optional<double> friction_percent;
-    if (friction && perf("F_b") && perf("Thrust_1D") && *perf("Thrust_1D") != 0.0)
-        friction_percent = 100.0 * *perf("F_b") / *perf("Thrust_1D");
-    std::optional<double> divergence_percent;
-    if (perf("Thrust") && perf("Thrust_1D") && *perf("Thrust_1D") != 0.0)
-        divergence_percent = 100.0 * (*perf("Thrust_1D") - *perf("Thrust")) / *perf("Thrust_1D");
+    const bool net = friction && performance && performance->has("net_Cf");
+    if (performance) {
+        auto perf = [&](std::string_view name) { return entry(*performance, name); };
+        f.Cf = perf(net ? "net_Cf" : "Cf");
+        f.Cf_vac = perf(net ? "net_Cf_vac" : "Cf_vac");
+        f.Isp = perf(net ? "net_Isp" : "Isp");
+        f.Isp_vac = perf(net ? "net_Isp_vac" : "Isp_vac");
+        f.thrust = perf(net ? "net_Thrust" : "Thrust");
+        f.Cf_1D = perf("Cf_1D");
+        f.c_star = perf("c_star");
+        const auto F_1D = perf("Thrust_1D"), F = perf("Thrust"), F_m = perf("F_massflow"), F_b = perf("F_b");
+        if (F_1D && F && F_m && *F_1D != 0.0) f.shape_loss = 100.0 * (*F_1D - *F_m - *F) / *F_1D;
+        if (net && F_1D && F_b && *F_1D != 0.0) f.friction_loss = 100.0 * *F_b / *F_1D;
+    } else if (wall && wall->expansion_ratio >= 1.0 && !tic && !top) {
+        const OneDReference ideal = one_d_reference(d.gas, wall->expansion_ratio, r_t, d.ambient_pressure, d.g0);
+        f.Cf = ideal.Cf;
+        f.Cf_vac = ideal.Cf_vac;
+        f.Isp = ideal.Isp;
+        f.Isp_vac = ideal.Isp_vac;
+        f.thrust = ideal.thrust;
+        f.Cf_1D = ideal.Cf;
+        f.shape_loss = 0.0;
+        // As the evaluations form it: the chamber pressure times the throat area over the mass flow.
+        f.c_star = d.gas.p0 * ideal.throat_area / d.design_massflow();
+    }
 
-    const char* net_note = friction ? ", less friction" : "";
+    const std::string note = net ? ", less friction" : !performance && f.Cf ? " (1-D, uniform exit)" : "";
     std::vector<ResultRow> rows = {
         {"Expansion ratio ε", "-", geometric(&WallGeometry::expansion_ratio), 3,
          entry(run_record, "ExpansionRatio_error")},
@@ -127,16 +148,15 @@ std::vector<ResultRow> result_rows_of_run(const Record& run_record)
         {"Exit radius", "mm", geometric(&WallGeometry::exit_radius), 1, std::nullopt},
         {"Exit wall angle", "°", geometric(&WallGeometry::exit_angle_deg), 2, std::nullopt},
         {"Maximum wall angle θ_max", "°", geometric(&WallGeometry::max_angle_deg), 2, std::nullopt},
-        {std::string("Cf at ambient pressure") + net_note, "-", headline("Cf", "net_Cf"), 5,
-         entry(run_record, "Cf_error")},
-        {std::string("Cf in vacuum") + net_note, "-", headline("Cf_vac", "net_Cf_vac"), 5, std::nullopt},
-        {std::string("Isp at ambient pressure") + net_note, "s", headline("Isp", "net_Isp"), 2, std::nullopt},
-        {std::string("Isp in vacuum") + net_note, "s", headline("Isp_vac", "net_Isp_vac"), 2, std::nullopt},
-        {std::string("Thrust at ambient pressure") + net_note, "N", headline("Thrust", "net_Thrust"), 1, std::nullopt},
-        {"1-D ideal Cf at ambient pressure (reference)", "-", perf("Cf_1D"), 5, std::nullopt},
-        {"Divergence and non-uniformity loss", "%", divergence_percent, 3, std::nullopt},
-        {"Friction loss (laminar)", "%", friction_percent, 3, std::nullopt},
-        {"Characteristic velocity c*", "m/s", perf("c_star"), 1, std::nullopt},
+        {"Cf at ambient pressure" + note, "-", f.Cf, 5, net ? std::nullopt : entry(run_record, "Cf_error")},
+        {"Cf in vacuum" + note, "-", f.Cf_vac, 5, std::nullopt},
+        {"Isp at ambient pressure" + note, "s", f.Isp, 2, std::nullopt},
+        {"Isp in vacuum" + note, "s", f.Isp_vac, 2, std::nullopt},
+        {"Thrust at ambient pressure" + note, "N", f.thrust, 1, std::nullopt},
+        {"1-D ideal Cf at ambient pressure (reference)", "-", f.Cf_1D, 5, std::nullopt},
+        {"Divergence and non-uniformity loss", "%", f.shape_loss, 3, std::nullopt},
+        {"Friction loss (laminar)", "%", f.friction_loss, 3, std::nullopt},
+        {"Characteristic velocity c*", "m/s", f.c_star, 1, std::nullopt},
     };
     return rows;
 }

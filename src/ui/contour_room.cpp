@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSplitter>
@@ -59,6 +60,24 @@ bool has_wall(const Record& record)
            record.kind("contour_x") == RecordValue::Kind::Sequence &&
            record.kind("contour_y") == RecordValue::Kind::Sequence;
 }
+
+// A splitter that puts its panes side by side when it is at least `wide` pixels wide, and one
+// above the other when it is narrower.
+class AdaptiveSplitter : public QSplitter {
+public:
+    explicit AdaptiveSplitter(int wide) : QSplitter(Qt::Horizontal), wide_(wide) {}
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        const Qt::Orientation wanted = event->size().width() >= wide_ ? Qt::Horizontal : Qt::Vertical;
+        if (orientation() != wanted) setOrientation(wanted);
+        QSplitter::resizeEvent(event);
+    }
+
+private:
+    int wide_;
+};
 
 // The TOP flow field's breakdown: a record of flags and a reason, not a wall to use.
 bool top_breakdown(const Record& record)
@@ -123,6 +142,7 @@ ContourRoom::ContourRoom(QMainWindow& window, QWidget* parent) : QWidget(parent)
     output_layout->addWidget(stale_banner_);
 
     auto* plot_pane = new QWidget;
+    plot_pane->setMinimumWidth(420);  // room for the figure's title
     auto* plot_layout = new QVBoxLayout(plot_pane);
     plot_layout->setContentsMargins(0, 0, 0, 0);
     plot_widget_ = new PlotWidget;
@@ -186,9 +206,10 @@ ContourRoom::ContourRoom(QMainWindow& window, QWidget* parent) : QWidget(parent)
     plot_layout->addLayout(export_row);
 
     // The nozzle is long and flat: at equal scale the plot fills its width, so the table and
-    // the report sit beside it rather than under it.
+    // the report sit beside it where the window is wide, and under it where it is not.
     output_tabs_->setMinimumWidth(300);
-    auto* output_split = new QSplitter(Qt::Horizontal);
+    output_tabs_->setMinimumHeight(200);
+    auto* output_split = new AdaptiveSplitter(900);
     output_split->addWidget(plot_pane);
     output_split->addWidget(output_tabs_);
     output_split->setStretchFactor(0, 1);

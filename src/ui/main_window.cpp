@@ -37,6 +37,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), dark_mode_source(
 
     setWindowTitle(QStringLiteral("Vantorel"));
     resize(1500, 900);
+    // Below this every control still has its room (the forms scroll); the layout test looks.
+    setMinimumSize(MINIMUM_WIDTH, MINIMUM_HEIGHT);
     create_menu();
     menuBar()->setNativeMenuBar(true);
     build_ui();
@@ -73,6 +75,7 @@ void MainWindow::create_menu()
 void MainWindow::build_ui()
 {
     auto* main_tabs = new QTabWidget;
+    main_tabs->setObjectName(QStringLiteral("mainPages"));
     // In document mode the tab bar spans the whole width, and its tabs share it.
     main_tabs->setDocumentMode(true);
     main_tabs->tabBar()->setExpanding(true);

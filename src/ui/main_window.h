@@ -21,6 +21,8 @@ class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
+    static constexpr int MINIMUM_WIDTH = 960;
+    static constexpr int MINIMUM_HEIGHT = 640;
     ~MainWindow() override;
 
     // `relative` beside the program, or, where it is not there, in the working directory.

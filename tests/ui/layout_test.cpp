@@ -2,12 +2,15 @@
 // plot. With VANTOREL_SCREENSHOT_DIR set the window is also saved as PNG images there, and
 // the start-up and run times are printed.
 
+#include <QAbstractButton>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <qcustomplot.h>
 
@@ -35,6 +38,75 @@ void expect_no_clipped_labels(QWidget& root)
         if (!label->isVisible() || label->text().isEmpty() || label->wordWrap()) continue;
         EXPECT_GE(label->width(), label->minimumSizeHint().width()) << label->text().toStdString();
     }
+}
+
+// Every visible control lies inside the window and has at least the size it asks for.
+void expect_no_clipped_controls(QWidget& window)
+{
+    const QRect inside = window.rect();
+    for (QWidget* control : window.findChildren<QWidget*>()) {
+        if (!control->isVisible()) continue;
+        if (!qobject_cast<QAbstractButton*>(control) && !qobject_cast<QAbstractSpinBox*>(control) &&
+            !qobject_cast<QComboBox*>(control))
+            continue;
+        const std::string name =
+            control->metaObject()->className() + std::string(" ") +
+            (qobject_cast<QAbstractButton*>(control) ? qobject_cast<QAbstractButton*>(control)->text().toStdString()
+                                                     : control->objectName().toStdString());
+        // Controls inside a scroll area may lie outside the view; they are reached by scrolling.
+        bool scrolled = false;
+        for (QWidget* p = control->parentWidget(); p; p = p->parentWidget())
+            if (qobject_cast<QScrollArea*>(p)) scrolled = true;
+        if (!scrolled) {
+            const QRect box(control->mapTo(&window, QPoint(0, 0)), control->size());
+            EXPECT_TRUE(inside.contains(box)) << name;
+        }
+        const QSize hint = control->minimumSizeHint();
+        if (!hint.isValid() || control->maximumWidth() < hint.width()) continue;
+        EXPECT_GE(control->width(), hint.width()) << name;
+        EXPECT_GE(control->height(), hint.height()) << name;
+    }
+}
+
+// At the smallest window size and the common screen sizes nothing is cut off, with each method
+// and its options, after a contour and an efficiency run.
+TEST(WindowLayout, NothingClipsFromTheMinimumSizeToFullHd)
+{
+    ScopedFreshParameters store;
+    ThreadConsoleRedirect quiet([](std::string_view) {});
+    apply_system_theme();
+    MainWindow w;
+    w.show();
+    const QSize sizes[] = {
+        {MainWindow::MINIMUM_WIDTH, MainWindow::MINIMUM_HEIGHT}, {1024, 700}, {1500, 900}, {1920, 1080}};
+    for (const QSize size : sizes) {
+        w.resize(size);
+        for (const char* method : {"Ideal Nozzle", "TIC", "TOP"}) {
+            const QString name =
+                QStringLiteral("%1x%2_%3").arg(size.width()).arg(size.height()).arg(QString(method).replace(' ', '_'));
+            SCOPED_TRACE(name.toStdString());
+            w.contour().set_method(method);
+            if (std::string(method) != "Ideal Nozzle" && !w.contour().boundary_layer_box()->isChecked())
+                w.contour().boundary_layer_box()->click();
+            w.contour().run_contour();
+            w.contour().run_efficiency();
+            QApplication::processEvents();
+            EXPECT_EQ(w.size(), size);
+            expect_no_clipped_labels(w);
+            expect_no_clipped_controls(w);
+            save_screenshot(w, name);
+        }
+        // The search page, before and after a quick search.
+        auto* pages = w.findChild<QTabWidget*>(QStringLiteral("mainPages"));
+        ASSERT_NE(pages, nullptr);
+        pages->setCurrentIndex(1);
+        QApplication::processEvents();
+        expect_no_clipped_labels(w);
+        expect_no_clipped_controls(w);
+        save_screenshot(w, QStringLiteral("%1x%2_search").arg(size.width()).arg(size.height()));
+        pages->setCurrentIndex(0);
+    }
+    qApp->setStyleSheet(QString());
 }
 
 TEST(WindowLayout, NozzleAtEqualScaleFillsThePlot)

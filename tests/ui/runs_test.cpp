@@ -2,11 +2,13 @@
 // its text file, and the error reports.
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <functional>
 #include <qcustomplot.h>
 
+#include "one_d_theory.h"
 #include "ui/plot_widget.h"
 #include "ui_support.h"
 
@@ -63,6 +65,64 @@ TEST_F(RunTest, KeysRunTheContour)
     EXPECT_TRUE(std::get<Record>(*contour().result()).has("contour_x"));
     EXPECT_TRUE(contour().shown_result_current());
     EXPECT_EQ(contour().results_heading(), "Results: TIC");
+}
+
+double row_value(const std::vector<ResultRow>& rows, const std::string& quantity_start)
+{
+    for (const ResultRow& row : rows)
+        if (row.quantity.starts_with(quantity_start)) return row.value.value_or(std::nan(""));
+    ADD_FAILURE() << "no row " << quantity_start;
+    return std::nan("");
+}
+
+// The table beside the plot after every run: the wall's geometry from the record, the figures of
+// merit from the evaluation (the ideal contour's from 1-D theory), copyable and exportable.
+TEST_F(RunTest, ResultsTableAfterEveryRun)
+{
+    const double r_t = parameters().get_real("rad_throat");
+    const double p_amb_over_p0 = parameters().get_real("Env_P") / parameters().get_real("CC_P");
+    for (const char* method : {"Ideal Nozzle", "TIC", "TOP"}) {
+        SCOPED_TRACE(method);
+        choose_method(method);
+        contour().run_contour();
+        const Record& record = std::get<Record>(*contour().result());
+        const std::vector<ResultRow>& rows = contour().result_rows();
+        const double y_e = record.sequence("contour_y").back();
+        const double epsilon = (y_e / r_t) * (y_e / r_t);
+        EXPECT_NEAR(row_value(rows, "Expansion ratio"), epsilon, 1e-9 * epsilon);
+        EXPECT_NEAR(row_value(rows, "Exit radius"), y_e, 1e-9 * y_e);
+        EXPECT_NEAR(row_value(rows, "Nozzle length"), record.sequence("contour_x").back(), 1e-6);
+        const double cf_1d = ideal_thrust_coefficient(epsilon, 1.2, p_amb_over_p0);
+        EXPECT_NEAR(row_value(rows, "1-D ideal Cf"), cf_1d, 1e-4);
+        const double cf = row_value(rows, "Cf at ambient");
+        if (std::string(method) == "Ideal Nozzle")
+            EXPECT_NEAR(cf, cf_1d, 1e-4);
+        else
+            EXPECT_LT(cf, cf_1d);  // a shortened nozzle loses thrust to divergence
+        EXPECT_GT(row_value(rows, "Cf in vacuum"), cf);
+        EXPECT_GT(row_value(rows, "Nozzle length, of the 15° cone"), 0.0);
+    }
+
+    // The efficiency run's table holds the evaluation's own figures.
+    choose_method("TIC");
+    contour().run_efficiency();
+    EXPECT_EQ(contour().results_heading(), "Results: TIC");
+    const std::vector<ResultRow> rows = contour().result_rows();
+    EXPECT_GT(row_value(rows, "Cf at ambient"), 1.0);
+
+    contour().copy_results();
+    const QStringList copied = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(copied.size(), static_cast<qsizetype>(rows.size() + 1));
+    EXPECT_EQ(copied[0], "Quantity\tValue\tUnit");
+
+    BoxCloser closer;
+    contour().export_results_csv_to(at("results"));
+    ASSERT_EQ(closer.seen.size(), 1u);
+    EXPECT_EQ(closer.seen[0].title, "Export successful");
+    const QStringList csv = QString::fromUtf8(read_file(at("results.csv"))).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(csv.size(), static_cast<qsizetype>(rows.size() + 1));
+    EXPECT_EQ(csv[0], "quantity,value,error,unit");
+    EXPECT_TRUE(csv[1].startsWith("Expansion ratio ε,")) << csv[1].toStdString();
 }
 
 TEST_F(RunTest, DxfExportWritesTheWall)
