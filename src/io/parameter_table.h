@@ -48,4 +48,7 @@ std::span<const ParameterRow> parameter_table();
 // The row of a key; nullptr for a key without one.
 const ParameterRow* find_parameter_row(std::string_view key);
 
+// The label of a key's row; the key itself where it has none.
+std::string_view parameter_label(std::string_view key);
+
 }  // namespace vantorel

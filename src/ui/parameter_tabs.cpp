@@ -32,7 +32,7 @@ ParameterTabs::ParameterTabs(QWidget* parent) : QTabWidget(parent)
     calc_tab_ = new QWidget;
     auto* calc_layout = new QVBoxLayout(calc_tab_);
     calc_layout->addStretch();
-    addTab(calc_tab_, QStringLiteral("Calculation Parameters"));
+    addTab(calc_tab_, QStringLiteral("Calculation parameters"));
     build_flow_page();
     build_geometry_page();
     build_plot_page();
@@ -44,7 +44,7 @@ ParameterTabs::ParameterTabs(QWidget* parent) : QTabWidget(parent)
 
 void ParameterTabs::build_flow_page()
 {
-    // Flow Properties, with the viscosity rows after the group's own keys.
+    // Flow properties, with the viscosity rows after the group's own keys.
     auto* flow_page = new QWidget;
     flow_form_ = new QFormLayout(flow_page);
     configure_form(flow_form_);
@@ -140,7 +140,7 @@ void ParameterTabs::show_method(const QString& method)
     if (truncation_index >= 0) removeTab(truncation_index);
     if (tic) {
         build_tic_truncation_tab();
-        insertTab(count() - 1, tic_trunc_tab_, QStringLiteral("Truncation Criterion"));
+        insertTab(count() - 1, tic_trunc_tab_, QStringLiteral("Truncation criterion"));
     }
 
     if (top) add_top_angle_rows();

@@ -158,8 +158,8 @@ TEST_F(OptimizationTab, CancelFailureAndNoValidDesign)
     run_to_end();
     EXPECT_EQ(optimization().summary_text(),
               "The resulting thrust coefficients are too high or too low.\n"
-              "Please check your Combustion Chamber Parameters.\n"
-              "(Especially: Massflow, Combustion Chamber Pressure and Geometry)");
+              "Please check the chamber and flow properties.\n"
+              "(Especially: Mass flow [kg/s], Chamber pressure [Pa] and the geometry)");
 }
 
 TEST_F(OptimizationTab, WindowStaysResponsiveAndClosesCleanlyDuringASearch)
