@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "core/format.h"
+
 namespace vantorel {
 
 bool AcceptedRange::accepts(double x) const
@@ -18,6 +20,27 @@ bool AcceptedRange::accepts(double x) const
     case Rule::Whole: return x == std::floor(x) && x >= lower && x <= upper;
     }
     return false;
+}
+
+namespace {
+
+std::string bound(double x) { return format_general(x); }
+
+}  // namespace
+
+std::string AcceptedRange::in_words() const
+{
+    if (rule == Rule::Whole) return "it must be a whole number from " + bound(lower) + " to " + bound(upper);
+    std::string words = "it must be a number";
+    if (rule == Rule::Interval) {
+        // An end at infinity is no bound: "greater than 0" says all there is.
+        std::string ends;
+        if (std::isfinite(lower)) ends = (open_below ? "greater than " : "at least ") + bound(lower);
+        if (std::isfinite(upper))
+            ends += (ends.empty() ? "" : " and ") + std::string(open_above ? "less than " : "at most ") + bound(upper);
+        if (!ends.empty()) words = "it must be " + ends;
+    }
+    return or_zero ? words + ", or 0" : words;
 }
 
 namespace {

@@ -16,6 +16,8 @@
 #include <exception>
 
 #include "io/parameters.h"
+#include "io/validation.h"
+#include "ui/input_errors.h"
 #include "ui/optimization_worker.h"
 #include "ui/plot_widget.h"
 #include "ui/room_support.h"
@@ -173,6 +175,8 @@ QLayout* OptimizationRoom::make_compact_range(const std::string& key_from, const
     arrow->setAlignment(Qt::AlignCenter);
     QWidget* to = make_widget(key_to, val_to);
     to->setMaximumWidth(80);
+    range_fields_[key_from] = from;
+    range_fields_[key_to] = to;
     layout->addWidget(from);
     layout->addWidget(arrow);
     layout->addWidget(to);
@@ -182,6 +186,7 @@ QLayout* OptimizationRoom::make_compact_range(const std::string& key_from, const
 void OptimizationRoom::build_method_params(const QString& method)
 {
     while (opt_method_form_->rowCount() > 0) opt_method_form_->removeRow(0);
+    range_fields_.clear();
     const Parameters& store = parameters();
     // A range's row carries the label of the quantity it spans, and the hint of the pair.
     auto range = [&](std::string_view name) {
@@ -218,6 +223,15 @@ void OptimizationRoom::update_geometric_envelope_state()
 
 QWidget* OptimizationRoom::setting_field(std::string_view key) const { return row_field(opt_general_form_, key); }
 
+QWidget* OptimizationRoom::input_field(std::string_view key) const
+{
+    if (QWidget* setting = setting_field(key)) return setting;
+    const auto it = range_fields_.find(std::string(key));
+    return it != range_fields_.end() ? it->second : nullptr;
+}
+
+bool OptimizationRoom::point_at(std::string_view key) { return refused_mark_.show(*opt_param_tabs_, input_field(key)); }
+
 QStringList OptimizationRoom::setting_keys() const { return form_keys(opt_general_form_); }
 
 QStringList OptimizationRoom::variable_keys() const { return form_keys(opt_method_form_); }
@@ -238,6 +252,14 @@ double OptimizationRoom::total_steps()
 
 void OptimizationRoom::on_run()
 {
+    // Settings the search would refuse are told before a thread starts: in the window's words,
+    // at the field that holds them.
+    try {
+        validate_search_inputs();
+    } catch (const InputError& e) {
+        show_refused_input(e);
+        return;
+    }
     opt_start_button_->setEnabled(false);
     opt_plot_geom_->clear();
     opt_plot_cf_->clear();
@@ -277,6 +299,15 @@ void OptimizationRoom::on_cancel()
     worker_->cancel();
     opt_cancel_button_->setEnabled(false);
     opt_eta_label_->setText(QStringLiteral("Cancelling..."));
+}
+
+void OptimizationRoom::show_refused_input(const InputError& e)
+{
+    opt_progress_->setValue(0);
+    opt_eta_label_->setText(QStringLiteral("Failed"));
+    opt_results_box_->setPlainText(QStringLiteral("Optimization failed.\n") + refusal_text(e));
+    // A gas, chamber or geometry key has its field on the contour page.
+    if (!point_at(e.key())) emit input_refused(QString::fromStdString(e.key()));
 }
 
 void OptimizationRoom::on_finished(const std::optional<Record>& result, const QString& error)

@@ -344,6 +344,13 @@ QWidget* ParameterTabs::field(std::string_view key) const
     return calc_form_widget_ ? row_field(static_cast<QFormLayout*>(calc_form_widget_->layout()), key) : nullptr;
 }
 
+bool ParameterTabs::point_at(std::string_view key)
+{
+    // A viscosity row of the ideal nozzle is hidden; the truncation page is no page while
+    // another method is chosen.
+    return refused_mark_.show(*this, field(key));
+}
+
 QCheckBox* ParameterTabs::truncation_box(std::string_view key) const
 {
     const auto it = tic_widgets_.find(std::string(key));

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/input_errors.h"
+
 class QCheckBox;
 class QFormLayout;
 
@@ -44,6 +46,11 @@ public:
     QCheckBox* truncation_box(std::string_view key) const;
     // The keys of the "Geometry" rows, top to bottom.
     QStringList geometry_keys() const;
+    // Shows the page that holds the field of `key`, marks the field as refused and gives it the
+    // focus (the mark goes with its next edit, or with the next call); false where no page
+    // shows a field of the key.
+    bool point_at(std::string_view key);
+
     // Whether the arc radius still follows the throat radius; it stops once edited by hand.
     bool arc_follows_throat() const { return arc_auto_link_; }
 
@@ -91,6 +98,7 @@ private:
     CleanDoubleSpinBox* rad_throat_widget_ = nullptr;
     CleanDoubleSpinBox* rad_arc_widget_ = nullptr;
     bool arc_auto_link_ = true;
+    RefusedFieldMark refused_mark_;  // the field of the last point_at
     std::map<std::string, Row> flow_widgets_;
     std::map<std::string, TruncationRow> tic_widgets_;
     std::vector<PhysicsBlock> physics_checkboxes_;

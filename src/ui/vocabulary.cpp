@@ -56,7 +56,17 @@ QString product_site_url()
     return site;
 }
 
-QString display_name(std::string_view key) { return from_view(parameter_label(key)); }
+QString display_name(std::string_view key)
+{
+    // An end of a search range has no row of its own: it is named by the quantity it spans.
+    for (const RangePair& r : RANGE_PAIRS) {
+        if (!key.starts_with(r.pair)) continue;
+        const std::string_view end = key.substr(r.pair.size());
+        if (end == "_from") return display_name(r.quantity) + QStringLiteral(" (first-pass range, lower end)");
+        if (end == "_to") return display_name(r.quantity) + QStringLiteral(" (first-pass range, upper end)");
+    }
+    return from_view(parameter_label(key));
+}
 
 QString param_tooltip(std::string_view key)
 {

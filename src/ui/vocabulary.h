@@ -92,7 +92,8 @@ inline constexpr std::array<std::string_view, 2> TOP_ANGLE_KEYS = {"theta_max_de
 inline constexpr std::string_view DEFAULT_SITE_URL = "https://www.vantorel.com";
 QString product_site_url();
 
-// The label of a key's row (the parameter table's); the key itself when it has none.
+// The label of a key's row (the parameter table's); for an end of a search range, the label of
+// its quantity and which end it is; the key itself when it has none.
 QString display_name(std::string_view key);
 // The hint of a key (or of a pair of range keys) with the site address filled in; empty when
 // the key has none.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <limits>
 #include <map>
 #include <regex>
 #include <set>
@@ -44,6 +45,30 @@ TEST(ParameterTable, RangeNamedInTheTextIsTheOneChecked)
         }
     }
     EXPECT_GT(named, 0);  // the patterns still match the way the texts are written
+}
+
+TEST(ParameterTable, RangesInWords)
+{
+    const struct {
+        AcceptedRange range;
+        const char* words;
+    } cases[] = {
+        {{.rule = AcceptedRange::Rule::Interval, .lower = 0, .upper = 1e5, .open_below = true},
+         "it must be greater than 0 and at most 100000"},
+        {{.rule = AcceptedRange::Rule::Interval, .lower = 0, .upper = 90, .open_above = true},
+         "it must be at least 0 and less than 90"},
+        {{.rule = AcceptedRange::Rule::Interval,
+          .lower = 1,
+          .upper = std::numeric_limits<double>::infinity(),
+          .open_below = true},
+         "it must be greater than 1"},
+        {{.rule = AcceptedRange::Rule::Interval, .lower = 1, .upper = 20, .or_zero = true},
+         "it must be at least 1 and at most 20, or 0"},
+        {{.rule = AcceptedRange::Rule::Interval, .lower = 0, .upper = 1e9}, "it must be at least 0 and at most 1e+09"},
+        {{.rule = AcceptedRange::Rule::Whole, .lower = 2, .upper = 1000}, "it must be a whole number from 2 to 1000"},
+        {{.rule = AcceptedRange::Rule::Number}, "it must be a number"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(c.range.in_words(), c.words);
 }
 
 // Labels: sentence case, a unit in brackets for every number ("[-]" for none), none for a switch.
