@@ -200,7 +200,9 @@ const std::vector<ParameterRow>& rows()
          .label = "Throat arc radius [mm]",
          .hint = "Initial radius of the throat arc. \nInitial expansion section in the De-Laval nozzle typically "
                  "has the shape of a circular arc.\nTypical values are between 1 and 2 times the throat radius. "
-                 "\nWhen small initial expansion is chosen, please increase the Resolution to avoid errors. "
+                 "\nWhile the link beside the field is on, the arc radius follows the throat radius at the ratio "
+                 "of the two; a typed arc radius sets a new ratio. "
+                 "\nWhen small initial expansion is chosen, please increase the resolution to avoid errors. "
                  "\nValue must be given."},
         // Method-of-characteristics numerics
         {.key = "n_lines",

@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include "ui/plot_widget.h"
 #include "ui/vocabulary.h"
@@ -206,19 +208,66 @@ TEST_F(WindowTest, FlowQuantitiesAreExclusiveOnClickOnly)
     EXPECT_EQ(stored("show_point_temp"), Value(true));
 }
 
-TEST_F(WindowTest, ThroatRadiusDrivesArcUntilArcIsEdited)
+// While linked, the arc radius follows the throat radius at the ratio arc / throat; the ratio
+// is taken from the values shown (1.5 at start: 391.5 / 261) and from every arc radius typed.
+TEST_F(WindowTest, LinkedArcRadiusKeepsItsRatio)
 {
-    type_into(number_field("rad_throat"), "100");
-    EXPECT_EQ(stored("rad_throat"), Value(100.0));
-    EXPECT_EQ(stored("rad_arc"), Value(200.0));
-    EXPECT_EQ(number_field("rad_arc")->value(), 200.0);
+    QDoubleSpinBox* throat = number_field("rad_throat");
+    QDoubleSpinBox* arc = number_field("rad_arc");
+    QToolButton* link = tabs().arc_link_button();
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->isCheckable());
+    EXPECT_FALSE(link->toolTip().isEmpty());
+    const struct {
+        const char* what;
+        QDoubleSpinBox* field;  // typed into; null: the link is clicked
+        const char* typed;
+        double throat, arc;  // shown and stored afterwards
+        bool linked;
+    } steps[] = {
+        {"throat 300 at the start ratio", throat, "300", 300.0, 450.0, true},
+        {"back to 261", throat, "261", 261.0, 391.5, true},
+        {"typed arc stays", arc, "391.5", 261.0, 391.5, true},
+        {"typed arc sets the ratio 2", arc, "522", 261.0, 522.0, true},
+        {"throat follows at 2", throat, "100", 100.0, 200.0, true},
+        // No throat: the arc and the ratio stay as they were.
+        {"throat 0", throat, "0", 0.0, 200.0, true},
+        {"throat below 0", throat, "-5", -5.0, 200.0, true},
+        {"ratio 2 kept", throat, "150", 150.0, 300.0, true},
+        {"unlinked", nullptr, nullptr, 150.0, 300.0, false},
+        {"unlinked throat leaves the arc", throat, "200", 200.0, 300.0, false},
+        {"unlinked arc", arc, "250", 200.0, 250.0, false},
+        {"relinked: ratio of the values shown, 1.25", nullptr, nullptr, 200.0, 250.0, true},
+        {"throat follows at 1.25", throat, "400", 400.0, 500.0, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.field)
+            type_into(step.field, step.typed);
+        else
+            link->click();
+        EXPECT_EQ(tabs().arc_follows_throat(), step.linked);
+        EXPECT_EQ(link->isChecked(), step.linked);
+        EXPECT_DOUBLE_EQ(throat->value(), step.throat);
+        EXPECT_DOUBLE_EQ(arc->value(), step.arc);
+        EXPECT_EQ(stored("rad_throat"), Value(step.throat));
+        EXPECT_EQ(stored("rad_arc"), Value(step.arc));
+    }
+}
 
-    QTest::keyClick(number_field("rad_arc"), Qt::Key_Return);  // editing finished, value unchanged
-    EXPECT_FALSE(tabs().arc_follows_throat());
-    type_into(number_field("rad_throat"), "50");
-    EXPECT_EQ(stored("rad_throat"), Value(50.0));
-    EXPECT_EQ(stored("rad_arc"), Value(200.0));
-    EXPECT_EQ(number_field("rad_arc")->value(), 200.0);
+// A loaded project sets the ratio: 35 / 20 = 1.75.
+TEST_F(WindowTest, LoadedRadiiSetTheRatio)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("radii.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"rad_throat": 20.0, "rad_arc": 35.0, "method": "TIC"})");
+    file.close();
+    ASSERT_TRUE(project().load_from(file.fileName()));
+    EXPECT_TRUE(tabs().arc_follows_throat());
+    type_into(number_field("rad_throat"), "40");
+    EXPECT_DOUBLE_EQ(number_field("rad_arc")->value(), 70.0);
+    EXPECT_EQ(stored("rad_arc"), Value(70.0));
 }
 
 TEST_F(WindowTest, BoundaryLayerOptionRules)
