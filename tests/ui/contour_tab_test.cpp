@@ -77,12 +77,15 @@ TEST_F(WindowTest, MenusHoldTheirEntries)
         QStringList texts;
         for (QAction* a : menu_action->menu()->actions()) texts << (a->isSeparator() ? "-" : a->text());
         entries.push_back(texts);
-        for (QAction* a : menu_action->menu()->actions()) EXPECT_TRUE(a->shortcut().isEmpty());
+        // F1 opens the user guide; no other entry has a shortcut.
+        for (QAction* a : menu_action->menu()->actions())
+            EXPECT_EQ(a->shortcut(), a->text() == "User guide" ? QKeySequence(Qt::Key_F1) : QKeySequence())
+                << a->text().toStdString();
     }
     EXPECT_EQ(menus, QStringList({"File", "Help"}));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0], QStringList({"Save", "Save As…", "Load…", "-", "Exit"}));
-    EXPECT_EQ(entries[1], QStringList({"How it works", "Support", "-", "About"}));
+    EXPECT_EQ(entries[1], QStringList({"User guide", "How it works", "Support", "-", "About"}));
 
     BoxCloser closer;
     w->show_about();
