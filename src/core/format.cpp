@@ -8,6 +8,15 @@
 
 namespace vantorel {
 
+std::string format_general(double value)
+{
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
+    return std::string(buf, res.ptr);
+}
+
 std::string format_real(double value)
 {
     if (std::isnan(value)) return "nan";

@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "core/format.h"
+
 namespace vantorel {
 
 bool AcceptedRange::accepts(double x) const
@@ -18,6 +20,27 @@ bool AcceptedRange::accepts(double x) const
     case Rule::Whole: return x == std::floor(x) && x >= lower && x <= upper;
     }
     return false;
+}
+
+namespace {
+
+std::string bound(double x) { return format_general(x); }
+
+}  // namespace
+
+std::string AcceptedRange::in_words() const
+{
+    if (rule == Rule::Whole) return "it must be a whole number from " + bound(lower) + " to " + bound(upper);
+    std::string words = "it must be a number";
+    if (rule == Rule::Interval) {
+        // An end at infinity is no bound: "greater than 0" says all there is.
+        std::string ends;
+        if (std::isfinite(lower)) ends = (open_below ? "greater than " : "at least ") + bound(lower);
+        if (std::isfinite(upper))
+            ends += (ends.empty() ? "" : " and ") + std::string(open_above ? "less than " : "at most ") + bound(upper);
+        if (!ends.empty()) words = "it must be " + ends;
+    }
+    return or_zero ? words + ", or 0" : words;
 }
 
 namespace {
@@ -95,6 +118,14 @@ constexpr double kMaxExpansionRatio = 1e5;
 // square root until the corrected wall leaves the nozzle.
 constexpr double kMaxViscosity = 1e-3;  // Pa s
 
+// Quantities that more than one key holds: one label each, wherever the window shows them
+// (the TIC criterion, the parabola's angle, the search's envelope).
+constexpr std::string_view kMaxWallAngle = "Maximum wall angle [°]";
+constexpr std::string_view kExitWallAngle = "Exit wall angle [°]";
+constexpr std::string_view kMaxNozzleLength = "Maximum nozzle length [mm]";
+// The largest wall radius, from the axis to the wall ("width" in the keys).
+constexpr std::string_view kMaxNozzleRadius = "Maximum nozzle radius [mm]";
+
 // Integers are written as `int`, reals with a decimal point, flags as bool: the literal's
 // type is the key's kind.
 const std::vector<ParameterRow>& rows()
@@ -117,38 +148,38 @@ const std::vector<ParameterRow>& rows()
          .value = 20600000.0,  // Pa, chamber total pressure
          .range = open_closed(0.0, kMaxPressure),
          .accepted = "the chamber pressure must lie in (0, 1e+09] Pa",
-         .label = "Combustion Chamber Pressure [Pa]",
+         .label = "Chamber pressure [Pa]",
          .hint = "Max. total pressure in the combustion chamber.\nIs used for ideal gas calculations regarding "
                  "density and exit-pressure. \n1 bar = 100000 Pa :) \nValue must be given"},
         {.key = "Env_P",
          .value = 101325.0,  // Pa, ambient pressure
          .range = closed(0.0, kMaxPressure),
          .accepted = "the ambient pressure must lie in [0, 1e+09] Pa",
-         .label = "Ambient Pressure [Pa]",
+         .label = "Ambient pressure [Pa]",
          .hint = "Ambient pressure.\nSea level: 101325 Pa. \nValue must be given"},
         {.key = "CC_T",
          .value = 3573.0,  // K, chamber total temperature
          .range = open_closed(0.0, kMaxTemperature),
          .accepted = "the chamber temperature must lie in (0, 10000] K",
-         .label = "Combustion Chamber Temperature [K]",
+         .label = "Chamber temperature [K]",
          .hint = "Max. total temperature of the combustion gases in the Combustion Chamber. \nValue must be given"},
         {.key = "gamma",
          .value = 1.2,  // isentropic exponent
          .range = open_closed(1.0, kMaxGamma),
          .accepted = "the isentropic exponent must lie in (1, 2]",
-         .label = "Isentropic Exponent [-]",
+         .label = "Isentropic exponent γ [-]",
          .hint = "Isentropic exponent γ = c_p / c_v. \nTypical Values in range of [1.1, 1.7] \nValue must be given"},
         {.key = "R_spec",
          .value = 461.52,  // J/(kg K)
          .range = open_closed(0.0, kMaxGasConstant),
          .accepted = "the gas constant must lie in (0, 8314.5] J/(kg K)",
-         .label = "Specific Gas Constant [J/kgK]",
+         .label = "Specific gas constant [J/(kg·K)]",
          .hint = "Specific gas constant of the propellant product. \nValue must be given"},
         {.key = "massflow",
          .value = 0.0,  // kg/s; 0 = from the throat state
          .range = closed(0.0, kMaxMassflow),
          .accepted = "the mass flow must lie in [0, 1e+06] kg/s (0: from the throat)",
-         .label = "Mass Flow Rate [kg/s]",
+         .label = "Mass flow [kg/s]",
          .hint = "Mass flow rate through the nozzle.\nIf value is 0, massflow will be calculated via local "
                  "density, velocity and Area."},
         {.key = "g_0",
@@ -159,24 +190,26 @@ const std::vector<ParameterRow>& rows()
          .value = kDefaultThroatRadius,  // mm
          .range = open_closed(0.0, kMaxRadius),
          .accepted = "the throat radius must lie in (0, 1e+05] mm",
-         .label = "Throat Radius [mm]",
+         .label = "Throat radius [mm]",
          .hint = "Radius of the nozzle throat. \nValue must be given. \nTIP: Can be calculated through "
                  "critical Area."},
         {.key = "rad_arc",
          .value = 1.5 * kDefaultThroatRadius,  // mm, throat arc radius
          .range = open_closed(0.0, kMaxRadius),
          .accepted = "the throat-arc radius must lie in (0, 1e+05] mm",
-         .label = "Initial Arc Radius [mm]",
+         .label = "Throat arc radius [mm]",
          .hint = "Initial radius of the throat arc. \nInitial expansion section in the De-Laval nozzle typically "
                  "has the shape of a circular arc.\nTypical values are between 1 and 2 times the throat radius. "
-                 "\nWhen small initial expansion is chosen, please increase the Resolution to avoid errors. "
+                 "\nWhile the link beside the field is on, the arc radius follows the throat radius at the ratio "
+                 "of the two; a typed arc radius sets a new ratio. "
+                 "\nWhen small initial expansion is chosen, please increase the resolution to avoid errors. "
                  "\nValue must be given."},
         // Method-of-characteristics numerics
         {.key = "n_lines",
          .value = 40,
          .range = whole(2, kMaxLines),
          .accepted = "the resolution must be a whole number from 2 to 1000",
-         .label = "Resolution",
+         .label = "Resolution (characteristics) [-]",
          .hint = "Resolution of supersonic flowfield and therefore the nozzle wall geometry. \nResembles the number "
                  "of initial Characteristic lines set on the Sauer-Parabola at the nozzle throat. \nTypical Values "
                  "in range of [20, 120]. \nValue must be given."},
@@ -185,7 +218,7 @@ const std::vector<ParameterRow>& rows()
          .value = 1.1,
          .range = above(1.0),
          .accepted = "the Mach number of the initial value line must exceed 1",
-         .label = "Initial Mach Number",
+         .label = "Initial Mach number [-]",
          .hint = "Initial Mach number for MoC construction. \nInitial flow velocity higher than Mach=1, applied "
                  "to flow on Sauer-Parabola in nozzle throat. \n Do not choose lower than Ma = 1.1 \nValue must "
                  "be given."},
@@ -201,7 +234,7 @@ const std::vector<ParameterRow>& rows()
          .value = 4.75,  // 0 = from the pressure ratio
          .range = or_zero(closed(1.0, kMaxMach)),
          .accepted = "the exit Mach number must lie in [1, 20] (0: from the pressures)",
-         .label = "Exit Mach Number",
+         .label = "Exit Mach number [-]",
          .hint = "Target Mach number at nozzle exit. \nTypical Values in range of [2, 6] \nIf value is 0, Exit "
                  "Mach number will be calculated via 1-D Isentropic relations."},
         // Contour variants
@@ -215,14 +248,14 @@ const std::vector<ParameterRow>& rows()
          .value = 33.0,  // degrees
          .range = open_open(0.0, 90.0),
          .accepted = "the initial wall angle must lie in (0, 90) degrees",
-         .label = "Max. wall angle [deg]",
+         .label = kMaxWallAngle,
          .hint = "Maximum Wall angle (defines initial expansion). \nTypical values in range of [30°, 45°] "
                  "\nValue must be given."},
         {.key = "theta_exit_deg",
          .value = 0.0,  // degrees
          .range = closed_open(0.0, 90.0),
          .accepted = "the exit wall angle must lie in [0, 90) degrees",
-         .label = "Exit wall angle [deg]",
+         .label = kExitWallAngle,
          .hint = "Wall angle at Nozzle exit (defines flow direction at Exit) \nTypical values in range of "
                  "[0°, 15°] \nValue must be given."},
         // The truncation criteria of a TIC: 0 leaves a criterion unused.
@@ -230,32 +263,32 @@ const std::vector<ParameterRow>& rows()
          .value = 0,  // mm
          .range = any_number(),
          .accepted = "a number is needed",
-         .label = "Max Nozzle Length [mm]",
+         .label = kMaxNozzleLength,
          .hint = "Absolute maximum allowed nozzle length."},
         // A cut is a share of the ideal contour's length: beyond 100 % there is no wall to keep.
         {.key = "max_length_percent",
          .value = 20,
          .range = or_zero(open_closed(0.0, 100.0)),
          .accepted = "the truncation must lie in (0, 100] % of the ideal contour's length (0: not used)",
-         .label = "Max Length [% of MoC]",
+         .label = "Length [% of ideal contour]",
          .hint = "Maximum nozzle length as percentage of the full ideal contour."},
         {.key = "ER",
          .value = 0,
          .range = any_number(),
          .accepted = "a number is needed",
-         .label = "Expansion Ratio",
+         .label = "Expansion ratio [-]",
          .hint = "Target expansion ratio Area exit / Area throat."},
         {.key = "max_width",
          .value = 0,  // mm
          .range = any_number(),
          .accepted = "a number is needed",
-         .label = "Max Nozzle Width [mm]",
+         .label = kMaxNozzleRadius,
          .hint = "Maximum allowed nozzle half-width. \nDistance of main axis to outer wall contour."},
         {.key = "exit_angle",
          .value = 0,  // degrees
          .range = any_number(),
          .accepted = "a number is needed",
-         .label = "Nozzle Exit Angle [°]",
+         .label = kExitWallAngle,
          .hint = "Geometric exit angle of the nozzle."},
         // Boundary layer
         {.key = "include_blasius_boundary_layer",
@@ -266,21 +299,21 @@ const std::vector<ParameterRow>& rows()
          .value = 1.12e-05,  // Pa s, Sutherland reference viscosity
          .range = open_closed(0.0, kMaxViscosity),
          .accepted = "the reference viscosity must lie in (0, 0.001] Pa s",
-         .label = "Reference dynamic viscosity [Pa·s]",
+         .label = "Reference viscosity [Pa·s]",
          .hint = "Reference dynamic viscosity at T₀. \nValues for different gases can be taken from {site} "
                  "\nValues must be given, if Boundary layer calculation are included."},
         {.key = "S",
          .value = 1064.0,  // K, Sutherland constant
          .range = closed(0.0, kMaxTemperature),
          .accepted = "the Sutherland constant must lie in [0, 10000] K",
-         .label = "Sutherland Constant [K]",
+         .label = "Sutherland constant [K]",
          .hint = "Sutherland constant for flow viscosity. \nValues for different gases can be taken from {site} "
                  "\nValues must be given, if Boundary layer calculation are included."},
         {.key = "T_ref",
          .value = 350.0,  // K
          .range = open_closed(0.0, kMaxTemperature),
          .accepted = "the reference temperature must lie in (0, 10000] K",
-         .label = "Reference Temperature [K]",
+         .label = "Reference temperature [K]",
          .hint = "Reference Temperature used for Sutherland Viscosity Calculations"},
         // Optimization
         {.key = "include_summerfield_criterion",
@@ -291,7 +324,7 @@ const std::vector<ParameterRow>& rows()
          .value = 3,
          .range = whole(1, 1000),
          .accepted = "the search depth must be a whole number of 1 or more",
-         .label = "Optimization depth",
+         .label = "Optimization depth [-]",
          .hint = "Defines, how many iterations the optimization algorithm uses. \nTypical values in range of [1, 3] "
                  "\n\nExample: \nOptimization Depth = 3 \n1st iteration: Mach Distribution = [2, 7] \nOptimium found "
                  "at Mach Exit = 4 \n2nd iteration: Mach Distribution = [3.2, 4.8] \nOptimum found at Mach Exit = 4.2 "
@@ -301,7 +334,7 @@ const std::vector<ParameterRow>& rows()
          .value = 7,
          .range = whole(1, 1000),
          .accepted = "the search resolution must be a whole number of 1 or more",
-         .label = "Optimization resolution",
+         .label = "Optimization resolution [-]",
          .hint = "Defines the number of variables each parameter interval consists of. \nTypical values in range of "
                  "[5, 12] \n\nExample:\nOptimization Resolution = 6 -> Exit Mach Numbers = [2, 3, 4, 5, 6, 7] "
                  "\nOptimization Resolution = 11 -> Exit Mach Numbers = [2, 2.5, 3, 3.5, 4, 4.5, 5, 5.5, 6, 6.5, "
@@ -314,13 +347,13 @@ const std::vector<ParameterRow>& rows()
          .value = 1000,  // mm
          .range = above(0.0),
          .accepted = "the envelope length must be positive",
-         .label = "Maximum nozzle length [mm]",
+         .label = kMaxNozzleLength,
          .hint = "Absolute maximum allowed nozzle length."},
         {.key = "opt_geometric_envelope_max_width",
          .value = 400,  // mm
          .range = above(0.0),
          .accepted = "the envelope width must be positive",
-         .label = "Maximum nozzle width [mm]",
+         .label = kMaxNozzleRadius,
          .hint = "Maximum allowed nozzle half-width. \nDistance of main axis to outer wall contour."},
         // The first pass of a search; the window explains each pair in one hint of its own.
         {.key = "Mach_distribution_from",
@@ -395,6 +428,12 @@ const ParameterRow* find_parameter_row(std::string_view key)
     const auto& table = rows();
     const auto it = std::find_if(table.begin(), table.end(), [key](const ParameterRow& r) { return r.key == key; });
     return it == table.end() ? nullptr : &*it;
+}
+
+std::string_view parameter_label(std::string_view key)
+{
+    const ParameterRow* row = find_parameter_row(key);
+    return row && !row->label.empty() ? row->label : key;
 }
 
 }  // namespace vantorel

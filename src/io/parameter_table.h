@@ -6,6 +6,7 @@
 // labels and hints; a key is described once.
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/value.h"
@@ -31,6 +32,10 @@ struct AcceptedRange {
 
     bool checked() const { return rule != Rule::None; }
     bool accepts(double x) const;
+    // The values accepted, said as the window says them, bounds as its fields show numbers:
+    // "it must be greater than 0 and at most 100000", "it must be a whole number from 2 to
+    // 1000", "..., or 0".
+    std::string in_words() const;
 };
 
 struct ParameterRow {
@@ -47,5 +52,8 @@ std::span<const ParameterRow> parameter_table();
 
 // The row of a key; nullptr for a key without one.
 const ParameterRow* find_parameter_row(std::string_view key);
+
+// The label of a key's row; the key itself where it has none.
+std::string_view parameter_label(std::string_view key);
 
 }  // namespace vantorel

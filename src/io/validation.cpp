@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -32,17 +31,33 @@ std::string shown(const Value& v)
     return "?";
 }
 
-[[noreturn]] void refuse(const char* key, const Value& v, const std::string& accepted)
+// What a refusal says about the key: to the console, then to the window.
+struct Accepted {
+    std::string text;
+    std::string requirement;
+};
+
+[[noreturn]] void refuse(const char* key, const Value& v, Accepted accepted)
 {
-    throw CalculationError("Invalid parameter " + std::string(key) + " = " + shown(v) + ": " + accepted);
+    throw InputError({.key = key,
+                      .value = v,
+                      .shown = shown(v),
+                      .accepted = std::move(accepted.text),
+                      .requirement = std::move(accepted.requirement)});
 }
 
-// A number (a flag counts as 0 or 1) that `ok` accepts.
-double number(const char* key, const std::function<bool(double)>& ok, const std::string& accepted)
+// Another key as the window names it, with its value: "Ambient pressure [Pa] = 101325".
+std::string labelled(const char* key, double value)
+{
+    return std::string(parameter_label(key)) + " = " + format_general(value);
+}
+
+// A number (a flag counts as 0 or 1) that `range` accepts.
+double number(const char* key, const AcceptedRange& range, const std::string& accepted)
 {
     const Value v = parameters().get(key);
     const auto n = v.number();
-    if (!n || !std::isfinite(*n) || !ok(*n)) refuse(key, v, accepted);
+    if (!n || !range.accepts(*n)) refuse(key, v, {accepted, range.in_words()});
     return *n;
 }
 
@@ -51,16 +66,11 @@ double in_range(const char* key)
 {
     const ParameterRow* row = find_parameter_row(key);
     if (!row || !row->range.checked()) throw std::logic_error("No accepted range for parameter " + std::string(key));
-    return number(
-        key, [row](double x) { return row->range.accepts(x); }, std::string(row->accepted));
+    return number(key, row->range, std::string(row->accepted));
 }
 
 // A search sets the truncation itself from its own range: of the criteria it needs numbers only.
-void any_number(const char* key)
-{
-    number(
-        key, [](double) { return true; }, "a number is needed");
-}
+void any_number(const char* key) { number(key, {.rule = AcceptedRange::Rule::Number}, "a number is needed"); }
 
 // The exit Mach number of an isentropic expansion from p0 to pa (1-D relation); infinite for
 // expansion into vacuum.
@@ -92,23 +102,40 @@ void gas_and_numerics(bool expands)
     in_range("n_lines");
     in_range("Mach_IVL");
     const double M = in_range("Mach_exit");
+    // An exit Mach number of 0 is taken from the pressures: the field to change is Mach_exit
+    // (give a number), or else the pressures its text names.
+    auto refuse_derived_mach = [&s](const Accepted& accepted) {
+        throw InputError({.key = "Mach_exit",
+                          .value = s.get("Mach_exit"),
+                          .shown = "0",
+                          .accepted = accepted.text,
+                          .requirement = accepted.requirement});
+    };
     if (M == 0.0 && CC_P <= Env_P)
-        throw CalculationError(
-            "Invalid parameter Mach_exit = 0: the exit Mach number from the pressures needs a "
-            "chamber pressure CC_P above the ambient pressure Env_P (" +
-            format_real(CC_P) + " Pa <= " + format_real(Env_P) + " Pa)");
+        refuse_derived_mach(
+            {"the exit Mach number from the pressures needs a chamber pressure CC_P above the "
+             "ambient pressure Env_P (" +
+                 format_real(CC_P) + " Pa <= " + format_real(Env_P) + " Pa)",
+             "0 takes it from the pressures, which needs " + labelled("CC_P", CC_P) + " above " +
+                 labelled("Env_P", Env_P)});
     if (M == 0.0) {
         // A derived exit Mach number has the bound of a given one.
+        const AcceptedRange& given = find_parameter_row("Mach_exit")->range;
         const double derived = mach_from_pressures(CC_P, Env_P, gamma);
-        if (!(derived <= find_parameter_row("Mach_exit")->range.upper))
-            throw CalculationError("Invalid parameter Mach_exit = 0: the exit Mach number from the pressures CC_P = " +
-                                   format_real(CC_P) + " Pa and Env_P = " + format_real(Env_P) + " Pa is " +
-                                   format_real(derived) + ", above 20; raise Env_P or give Mach_exit in [1, 20]");
+        if (!(derived <= given.upper))
+            refuse_derived_mach({"the exit Mach number from the pressures CC_P = " + format_real(CC_P) +
+                                     " Pa and Env_P = " + format_real(Env_P) + " Pa is " + format_real(derived) +
+                                     ", above 20; raise Env_P or give Mach_exit in [1, 20]",
+                                 "0 takes it from the pressures, and " + labelled("CC_P", CC_P) + " with " +
+                                     labelled("Env_P", Env_P) + " give " + format_general(derived) + ", above " +
+                                     format_general(given.upper) + "; raise the ambient pressure or give a number " +
+                                     "from " + format_general(given.lower) + " to " + format_general(given.upper)});
     }
     if (expands && CC_P <= Env_P)
         refuse("CC_P", s.get("CC_P"),
-               "the chamber pressure must exceed the ambient pressure Env_P = " + format_real(Env_P) +
-                   " Pa for the gas to flow out through the nozzle; accepted: (Env_P, 1e+09] Pa");
+               {"the chamber pressure must exceed the ambient pressure Env_P = " + format_real(Env_P) +
+                    " Pa for the gas to flow out through the nozzle; accepted: (Env_P, 1e+09] Pa",
+                "it must exceed " + labelled("Env_P", Env_P) + " for the gas to flow out through the nozzle"});
     for (const char* key : {"loop_numb", "Error_tolerance", "massflow", "delta", "g_0"}) in_range(key);
 }
 
@@ -124,7 +151,9 @@ void parabola(bool table_allowed)
     wall_angle("theta_exit_deg", table_allowed);
     const Value tmax = parameters().get("theta_max_deg"), texit = parameters().get("theta_exit_deg");
     if (!tmax.is_null() && !texit.is_null() && *tmax.number() == *texit.number())
-        refuse("theta_exit_deg", texit, "the exit wall angle must differ from the initial angle theta_max_deg");
+        refuse("theta_exit_deg", texit,
+               {"the exit wall angle must differ from the initial angle theta_max_deg",
+                "it must differ from " + labelled("theta_max_deg", *tmax.number())});
     in_range("epsilon");
 }
 
@@ -134,6 +163,12 @@ void boundary_layer()
 }
 
 }  // namespace
+
+InputError::InputError(RefusedInput refused)
+    : CalculationError("Invalid parameter " + refused.key + " = " + refused.shown + ": " + refused.accepted),
+      refused_(std::move(refused))
+{
+}
 
 StageSwitches StageSwitches::from(const Parameters& store)
 {

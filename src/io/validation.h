@@ -1,7 +1,7 @@
 #pragma once
 // One check of the inputs a run is about to use, before any work: a value a calculation
-// cannot use is refused with a CalculationError that names the key, its value and the
-// accepted range. And one check of what a run gives back, before anyone uses it: a result
+// cannot use is refused with an InputError that names the key, its value and the accepted
+// range. And one check of what a run gives back, before anyone uses it: a result
 // that says it failed, or whose figures of merit or wall are not real numbers, is refused
 // in the same way.
 
@@ -13,11 +13,35 @@
 #include <utility>
 #include <vector>
 
+#include "core/errors.h"
 #include "core/record.h"
 #include "core/value.h"
 #include "io/parameters.h"
 
 namespace vantorel {
+
+// A refused input: the field to change, and what it accepts.
+struct RefusedInput {
+    std::string key;       // the key whose value the user should change
+    Value value;           // its value in the store
+    std::string shown;     // the value as the message shows it
+    std::string accepted;  // what the key accepts, as the message ends
+    // The same for the window, another field named by its label: "it must be greater than 0
+    // and at most 100000", "it must exceed Ambient pressure [Pa] = 101325".
+    std::string requirement;
+};
+
+// The refusal of an input, with the one-line message of the console ("Invalid parameter key
+// = value: accepted") and the parts the window words its own text from.
+class InputError : public CalculationError {
+public:
+    explicit InputError(RefusedInput refused);
+    const RefusedInput& refused() const { return refused_; }
+    const std::string& key() const { return refused_.key; }
+
+private:
+    RefusedInput refused_;
+};
 
 // The method and stage switches of a run, as the store's switch keys hold them (a switch is
 // "on" when it equals 1 and "off" when it equals 0; a value such as 2 is neither).

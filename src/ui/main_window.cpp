@@ -15,6 +15,7 @@
 #include <QUrl>
 
 #include "ui/contour_room.h"
+#include "ui/help.h"
 #include "ui/optimization_room.h"
 #include "ui/parameter_tabs.h"
 #include "ui/project_files.h"
@@ -66,6 +67,8 @@ void MainWindow::create_menu()
     file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
+    QAction* guide = help->addAction(QStringLiteral("User guide"), this, [this] { show_user_guide(this); });
+    guide->setShortcut(QKeySequence(Qt::Key_F1));
     help->addAction(QStringLiteral("How it works"), this, [this] { open_site_page(QStringLiteral("/how-it-works")); });
     help->addAction(QStringLiteral("Support"), this, [this] { open_site_page(QStringLiteral("/contact")); });
     help->addSeparator();
@@ -99,10 +102,9 @@ void MainWindow::show_about()
 
 void MainWindow::open_site_page(const QString& page)
 {
-    // The address can come from the environment: only web pages are handed to the system.
-    const QUrl url(product_site_url() + page, QUrl::StrictMode);
-    if (url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")))
-        QDesktopServices::openUrl(url);
+    // The address can come from the environment: only web pages are handed to the system, and
+    // any other address, or one the system cannot open, is shown to be copied.
+    open_link(this, QUrl(product_site_url() + page, QUrl::StrictMode));
 }
 
 void MainWindow::check_system_theme_change()

@@ -16,6 +16,8 @@
 #include <exception>
 
 #include "io/parameters.h"
+#include "io/validation.h"
+#include "ui/input_errors.h"
 #include "ui/optimization_worker.h"
 #include "ui/plot_widget.h"
 #include "ui/room_support.h"
@@ -41,7 +43,7 @@ OptimizationRoom::OptimizationRoom(QWidget* parent) : QWidget(parent)
     // Left column: setup, run, progress, results.
     auto* left = new QWidget;
     auto* left_layout = new QVBoxLayout(left);
-    auto* setup_box = new QGroupBox(QStringLiteral("Optimization Setup"));
+    auto* setup_box = new QGroupBox(QStringLiteral("Optimization setup"));
     auto* setup = new QVBoxLayout(setup_box);
 
     auto* method_row = new QHBoxLayout;
@@ -68,9 +70,9 @@ OptimizationRoom::OptimizationRoom(QWidget* parent) : QWidget(parent)
         row->addStretch();
         setup->addLayout(row);
     };
-    flag_row("Include Boundary Layer", "include_blasius_boundary_layer", opt_blasius_checkbox_);
-    flag_row("Summerfield Criterion", "include_summerfield_criterion", opt_summerfield_checkbox_);
-    flag_row("Re-centre on Grid Edge", "opt_recentre_on_edge", opt_recentre_checkbox_);
+    flag_row("Include boundary layer", "include_blasius_boundary_layer", opt_blasius_checkbox_);
+    flag_row("Summerfield criterion", "include_summerfield_criterion", opt_summerfield_checkbox_);
+    flag_row("Re-centre on grid edge", "opt_recentre_on_edge", opt_recentre_checkbox_);
 
     opt_param_tabs_ = new QTabWidget;
     opt_general_tab_ = new QWidget;
@@ -80,12 +82,12 @@ OptimizationRoom::OptimizationRoom(QWidget* parent) : QWidget(parent)
     opt_method_form_ = new QFormLayout(opt_method_tab_);
     configure_form(opt_method_form_);
     opt_param_tabs_->addTab(opt_general_tab_, QStringLiteral("General"));
-    opt_param_tabs_->addTab(opt_method_tab_, QStringLiteral("Optimization Variables"));
+    opt_param_tabs_->addTab(opt_method_tab_, QStringLiteral("Optimization variables"));
     build_general_params();
     build_method_params(QStringLiteral("TIC Optimization"));
     setup->addWidget(opt_param_tabs_);
 
-    opt_start_button_ = new QPushButton(QStringLiteral("Run Optimization"));
+    opt_start_button_ = new QPushButton(QStringLiteral("Run optimization"));
     connect(opt_start_button_, &QPushButton::clicked, this, &OptimizationRoom::on_run);
     setup->addWidget(opt_start_button_);
     setup->addSpacing(8);
@@ -111,7 +113,7 @@ OptimizationRoom::OptimizationRoom(QWidget* parent) : QWidget(parent)
     left_layout->addWidget(setup_box);
     left_layout->addStretch();
 
-    auto* results_box = new QGroupBox(QStringLiteral("Optimization Results"));
+    auto* results_box = new QGroupBox(QStringLiteral("Optimization results"));
     auto* results = new QVBoxLayout(results_box);
     opt_results_box_ = new QTextEdit;
     opt_results_box_->setReadOnly(true);
@@ -173,6 +175,8 @@ QLayout* OptimizationRoom::make_compact_range(const std::string& key_from, const
     arrow->setAlignment(Qt::AlignCenter);
     QWidget* to = make_widget(key_to, val_to);
     to->setMaximumWidth(80);
+    range_fields_[key_from] = from;
+    range_fields_[key_to] = to;
     layout->addWidget(from);
     layout->addWidget(arrow);
     layout->addWidget(to);
@@ -182,21 +186,22 @@ QLayout* OptimizationRoom::make_compact_range(const std::string& key_from, const
 void OptimizationRoom::build_method_params(const QString& method)
 {
     while (opt_method_form_->rowCount() > 0) opt_method_form_->removeRow(0);
+    range_fields_.clear();
     const Parameters& store = parameters();
-    auto range = [&](const char* hint_key, const QString& label, const char* from, const char* to) {
-        opt_method_form_->addRow(key_label(hint_key, label),
+    // A range's row carries the label of the quantity it spans, and the hint of the pair.
+    auto range = [&](std::string_view name) {
+        const RangePair& pair = range_pair(name);
+        const std::string from = std::string(pair.pair) + "_from", to = std::string(pair.pair) + "_to";
+        opt_method_form_->addRow(key_label(pair.pair, display_name(pair.quantity)),
                                  make_compact_range(from, store.get(from), to, store.get(to)));
     };
     // The ranges of the first level; later levels narrow (or re-centre) around the best design.
-    range("Mach_distribution", QStringLiteral("Mach Distribution, first pass"), "Mach_distribution_from",
-          "Mach_distribution_to");
+    range("Mach_distribution");
     if (method == QLatin1String("TIC Optimization")) {
-        range("truncation_distribution", QStringLiteral("Truncation [%], first pass"), "truncation_distribution_from",
-              "truncation_distribution_to");
+        range("truncation_distribution");
     } else {
-        range("theta_initial", QStringLiteral("Max. wall angle [°], first pass"), "theta_initial_from",
-              "theta_initial_to");
-        range("theta_exit", QStringLiteral("Exit Angle [°], first pass"), "theta_exit_from", "theta_exit_to");
+        range("theta_initial");
+        range("theta_exit");
     }
 }
 
@@ -218,6 +223,15 @@ void OptimizationRoom::update_geometric_envelope_state()
 
 QWidget* OptimizationRoom::setting_field(std::string_view key) const { return row_field(opt_general_form_, key); }
 
+QWidget* OptimizationRoom::input_field(std::string_view key) const
+{
+    if (QWidget* setting = setting_field(key)) return setting;
+    const auto it = range_fields_.find(std::string(key));
+    return it != range_fields_.end() ? it->second : nullptr;
+}
+
+bool OptimizationRoom::point_at(std::string_view key) { return refused_mark_.show(*opt_param_tabs_, input_field(key)); }
+
 QStringList OptimizationRoom::setting_keys() const { return form_keys(opt_general_form_); }
 
 QStringList OptimizationRoom::variable_keys() const { return form_keys(opt_method_form_); }
@@ -238,6 +252,14 @@ double OptimizationRoom::total_steps()
 
 void OptimizationRoom::on_run()
 {
+    // Settings the search would refuse are told before a thread starts: in the window's words,
+    // at the field that holds them.
+    try {
+        validate_search_inputs();
+    } catch (const InputError& e) {
+        show_refused_input(e);
+        return;
+    }
     opt_start_button_->setEnabled(false);
     opt_plot_geom_->clear();
     opt_plot_cf_->clear();
@@ -279,6 +301,15 @@ void OptimizationRoom::on_cancel()
     opt_eta_label_->setText(QStringLiteral("Cancelling..."));
 }
 
+void OptimizationRoom::show_refused_input(const InputError& e)
+{
+    opt_progress_->setValue(0);
+    opt_eta_label_->setText(QStringLiteral("Failed"));
+    opt_results_box_->setPlainText(QStringLiteral("Optimization failed.\n") + refusal_text(e));
+    // A gas, chamber or geometry key has its field on the contour page.
+    if (!point_at(e.key())) emit input_refused(QString::fromStdString(e.key()));
+}
+
 void OptimizationRoom::on_finished(const std::optional<Record>& result, const QString& error)
 {
     worker_ = nullptr;  // deleted later by its own connection
@@ -301,10 +332,10 @@ void OptimizationRoom::on_finished(const std::optional<Record>& result, const QS
         return;
     }
     if (!result->has("Cf_max") || result->is_null("Cf_max")) {
-        opt_results_box_->setPlainText(
-            QStringLiteral("The resulting thrust coefficients are too high or too low.\n"
-                           "Please check your Combustion Chamber Parameters.\n"
-                           "(Especially: Massflow, Combustion Chamber Pressure and Geometry)"));
+        opt_results_box_->setPlainText(QStringLiteral("The resulting thrust coefficients are too high or too low.\n"
+                                                      "Please check the chamber and flow properties.\n(Especially: ") +
+                                       display_name("massflow") + QStringLiteral(", ") + display_name("CC_P") +
+                                       QStringLiteral(" and the geometry)"));
         return;
     }
     opt_progress_->setValue(100);

@@ -7,12 +7,14 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "core/record.h"
 #include "core/value.h"
+#include "ui/input_errors.h"
 
 class QCheckBox;
 class QComboBox;
@@ -28,6 +30,7 @@ class QThread;
 namespace vantorel {
 
 class CustomToolbar;
+class InputError;
 class OptimizationWorker;
 class PlotWidget;
 
@@ -40,6 +43,12 @@ public:
     void set_method(const QString& text);
     // The input field of a key of the "General" settings, or null.
     QWidget* setting_field(std::string_view key) const;
+    // The input field of a key on this page (a setting or an end of a search range), or null.
+    QWidget* input_field(std::string_view key) const;
+    // Shows the tab that holds the field of `key`, marks the field as refused and gives it the
+    // focus (the mark goes with its next edit, or with the next call); false where no field of
+    // this page holds the key.
+    bool point_at(std::string_view key);
     // The keys of the rows of "General" and of "Optimization Variables", top to bottom.
     QStringList setting_keys() const;
     QStringList variable_keys() const;
@@ -62,6 +71,11 @@ public:
     // The summary text of a finished search.
     static QString summary(const Record& record);
 
+signals:
+    // A run was refused for a key whose field is not on this page (a gas, chamber or geometry
+    // key of the contour page); the refusal is shown in the results box already.
+    void input_refused(const QString& key);
+
 private:
     void build_general_params();
     void build_method_params(const QString& method);
@@ -72,6 +86,7 @@ private:
     void on_run();
     void on_cancel();
     void on_finished(const std::optional<vantorel::Record>& result, const QString& error);
+    void show_refused_input(const InputError& e);
 
     QComboBox* opt_method_combo_ = nullptr;
     QCheckBox* opt_blasius_checkbox_ = nullptr;
@@ -96,6 +111,8 @@ private:
     CustomToolbar* opt_toolbar_cf_ = nullptr;
     OptimizationWorker* worker_ = nullptr;  // of the current run (deleted after it finished)
     QThread* opt_thread_ = nullptr;
+    std::map<std::string, QWidget*> range_fields_;  // the ends of the search ranges shown, by key
+    RefusedFieldMark refused_mark_;                 // the field of the last point_at
 };
 
 }  // namespace vantorel

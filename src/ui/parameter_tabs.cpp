@@ -7,10 +7,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QSignalBlocker>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
+#include "core/format.h"
 #include "io/parameters.h"
 #include "ui/room_support.h"
 #include "ui/vocabulary.h"
@@ -34,7 +37,7 @@ ParameterTabs::ParameterTabs(QWidget* parent) : QTabWidget(parent)
     calc_tab_ = new QWidget;
     auto* calc_layout = new QVBoxLayout(calc_tab_);
     calc_layout->addStretch();
-    addTab(calc_tab_, QStringLiteral("Calculation Parameters"));
+    addTab(calc_tab_, QStringLiteral("Calculation parameters"));
     build_flow_page();
     build_geometry_page();
     build_plot_page();
@@ -46,7 +49,7 @@ ParameterTabs::ParameterTabs(QWidget* parent) : QTabWidget(parent)
 
 void ParameterTabs::build_flow_page()
 {
-    // Flow Properties, with the viscosity rows after the group's own keys.
+    // Flow properties, with the viscosity rows after the group's own keys.
     auto* flow_page = new QWidget;
     flow_form_ = new QFormLayout(flow_page);
     configure_form(flow_form_);
@@ -65,21 +68,40 @@ void ParameterTabs::build_flow_page()
 
 void ParameterTabs::build_geometry_page()
 {
-    // The throat radius drives the arc radius until the arc is edited by hand.
+    // The arc radius has a link beside it: while on, it follows the throat radius.
     auto* geometry_page = new QWidget;
     geometry_form_ = new QFormLayout(geometry_page);
     configure_form(geometry_form_);
     for (std::string_view key : PARAMETER_GROUPS[1].keys) {
-        QWidget* field = make_widget(std::string(key), store_value_or_zero(key));
-        geometry_form_->addRow(key_label(key, display_name(key)), field);
+        // The radii are reals whatever kind the store holds: their fields are real fields.
+        QWidget* field = make_widget(std::string(key), Value(store_value_or_zero(key).number().value_or(0.0)));
+        QWidget* label = key_label(key, display_name(key));
         if (key == "rad_throat") rad_throat_widget_ = dynamic_cast<CleanDoubleSpinBox*>(field);
-        if (key == "rad_arc") rad_arc_widget_ = dynamic_cast<CleanDoubleSpinBox*>(field);
+        if (key != "rad_arc") {
+            geometry_form_->addRow(label, field);
+            continue;
+        }
+        rad_arc_widget_ = dynamic_cast<CleanDoubleSpinBox*>(field);
+        arc_link_button_ = new QToolButton;
+        arc_link_button_->setText(QStringLiteral("Link"));
+        arc_link_button_->setCheckable(true);
+        arc_link_button_->setChecked(true);
+        auto* row = new QHBoxLayout;
+        row->setSpacing(6);
+        row->addWidget(field);
+        row->addWidget(arc_link_button_);
+        geometry_form_->addRow(label, row);
     }
-    if (rad_throat_widget_)
-        connect(rad_throat_widget_, &QDoubleSpinBox::valueChanged, this, &ParameterTabs::on_throat_radius_changed);
-    if (rad_arc_widget_)
-        connect(rad_arc_widget_, &QDoubleSpinBox::editingFinished, this,
-                [this] { on_arc_radius_manually_changed(rad_arc_widget_->value()); });
+    adopt_arc_ratio();
+    connect(rad_throat_widget_, &QDoubleSpinBox::valueChanged, this, &ParameterTabs::on_throat_radius_changed);
+    // A change of the arc radius by the program is silent; every signalled one is typed.
+    connect(rad_arc_widget_, &QDoubleSpinBox::valueChanged, this, [this] {
+        if (arc_follows_throat()) adopt_arc_ratio();
+    });
+    connect(arc_link_button_, &QToolButton::toggled, this, [this](bool on) {
+        if (on) adopt_arc_ratio();
+        update_arc_link_hint();
+    });
     addTab(geometry_page, qstr(PARAMETER_GROUPS[1].title));
 }
 
@@ -142,7 +164,7 @@ void ParameterTabs::show_method(const QString& method)
     if (truncation_index >= 0) removeTab(truncation_index);
     if (tic) {
         build_tic_truncation_tab();
-        insertTab(count() - 1, tic_trunc_tab_, QStringLiteral("Truncation Criterion"));
+        insertTab(count() - 1, tic_trunc_tab_, QStringLiteral("Truncation criterion"));
     }
 
     if (top) add_top_angle_rows();
@@ -268,19 +290,32 @@ void ParameterTabs::set_viscosity_enabled(bool enabled)
 void ParameterTabs::on_throat_radius_changed(double value)
 {
     parameters().set("rad_throat", value);
-    if (!arc_auto_link_ || !rad_arc_widget_) return;
-    const double arc = 2.0 * value;
-    {
-        const QSignalBlocker block(rad_arc_widget_);
-        rad_arc_widget_->setValue(arc);
-    }
+    // No throat, no arc: a radius of 0 or below leaves the arc and the ratio as they are.
+    if (!arc_follows_throat() || !(value > 0.0)) return;
+    const double arc = arc_ratio_ * value;
+    set_field_value_silently(rad_arc_widget_, Value(arc));
     parameters().set("rad_arc", arc);
 }
 
-void ParameterTabs::on_arc_radius_manually_changed(double value)
+bool ParameterTabs::arc_follows_throat() const { return arc_link_button_->isChecked(); }
+
+void ParameterTabs::adopt_arc_ratio()
 {
-    parameters().set("rad_arc", value);
-    arc_auto_link_ = false;
+    const double throat = rad_throat_widget_->value(), arc = rad_arc_widget_->value();
+    // Only two positive radii give a ratio; otherwise the last one stays.
+    if (throat > 0.0 && arc > 0.0 && std::isfinite(arc / throat)) arc_ratio_ = arc / throat;
+    update_arc_link_hint();
+}
+
+void ParameterTabs::update_arc_link_hint()
+{
+    const QString ratio = QString::fromStdString(format_general(arc_ratio_));
+    arc_link_button_->setToolTip(
+        arc_follows_throat()
+            ? QStringLiteral("Linked: the throat arc radius follows the throat radius at the ratio arc / throat = ") +
+                  ratio + QStringLiteral(".\nA typed arc radius sets a new ratio. Click to unlink.")
+            : QStringLiteral("Not linked: the throat radius leaves the throat arc radius as it is.\nClick to link "
+                             "them at the ratio of the values shown."));
 }
 
 void ParameterTabs::mirror_resolution(QWidget* field)
@@ -320,8 +355,10 @@ void ParameterTabs::show_store_values(const QString& method)
         block.main->setChecked(store_flag(block.main_key.c_str()));
         block.point->setChecked(store_flag(block.point_key.c_str()));
     }
-    if (rad_throat_widget_) set_field_value_silently(rad_throat_widget_, store.get("rad_throat"));
-    if (rad_arc_widget_) set_field_value_silently(rad_arc_widget_, store.get("rad_arc"));
+    set_field_value_silently(rad_throat_widget_, store.get("rad_throat"));
+    set_field_value_silently(rad_arc_widget_, store.get("rad_arc"));
+    // The link keeps the ratio of the values loaded.
+    adopt_arc_ratio();
 
     // The rows that a method change builds from the store, and the remaining switches, show
     // the stored values too.
@@ -344,6 +381,13 @@ QWidget* ParameterTabs::field(std::string_view key) const
     }
     if (QWidget* geometry = row_field(geometry_form_, key)) return geometry;
     return calc_form_widget_ ? row_field(static_cast<QFormLayout*>(calc_form_widget_->layout()), key) : nullptr;
+}
+
+bool ParameterTabs::point_at(std::string_view key)
+{
+    // A viscosity row of the ideal nozzle is hidden; the truncation page is no page while
+    // another method is chosen.
+    return refused_mark_.show(*this, field(key));
 }
 
 QCheckBox* ParameterTabs::truncation_box(std::string_view key) const

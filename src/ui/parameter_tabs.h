@@ -11,8 +11,11 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/input_errors.h"
+
 class QCheckBox;
 class QFormLayout;
+class QToolButton;
 
 namespace vantorel {
 
@@ -44,8 +47,16 @@ public:
     QCheckBox* truncation_box(std::string_view key) const;
     // The keys of the "Geometry" rows, top to bottom.
     QStringList geometry_keys() const;
-    // Whether the arc radius still follows the throat radius; it stops once edited by hand.
-    bool arc_follows_throat() const { return arc_auto_link_; }
+    // Shows the page that holds the field of `key`, marks the field as refused and gives it the
+    // focus (the mark goes with its next edit, or with the next call); false where no page
+    // shows a field of the key.
+    bool point_at(std::string_view key);
+
+    // The link beside the throat arc radius: while it is on, the arc radius follows the throat
+    // radius at the ratio arc / throat that the link last took (from the values shown when it
+    // was switched on or loaded, and from each arc radius typed since).
+    bool arc_follows_throat() const;
+    QToolButton* arc_link_button() const { return arc_link_button_; }
 
 signals:
     // A viscosity field changed; its key is written already.
@@ -62,7 +73,8 @@ private:
     void handle_tic_toggle(bool state, const std::string& key, CleanDoubleSpinBox* field);
     void handle_physics_exclusivity(QCheckBox* clicked);
     void on_throat_radius_changed(double value);
-    void on_arc_radius_manually_changed(double value);
+    void adopt_arc_ratio();
+    void update_arc_link_hint();
     void sync_resolution_from_calc(double value);
     void sync_resolution_from_opt(double value);
 
@@ -90,7 +102,9 @@ private:
     QFormLayout* geometry_form_ = nullptr;
     CleanDoubleSpinBox* rad_throat_widget_ = nullptr;
     CleanDoubleSpinBox* rad_arc_widget_ = nullptr;
-    bool arc_auto_link_ = true;
+    QToolButton* arc_link_button_ = nullptr;
+    double arc_ratio_ = 1.0;         // arc / throat while linked, positive and finite (taken at start)
+    RefusedFieldMark refused_mark_;  // the field of the last point_at
     std::map<std::string, Row> flow_widgets_;
     std::map<std::string, TruncationRow> tic_widgets_;
     std::vector<PhysicsBlock> physics_checkboxes_;

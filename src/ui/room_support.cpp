@@ -120,7 +120,10 @@ QWidget* row_field(const QFormLayout* form, std::string_view key)
     for (int row = 0; row < form->rowCount(); ++row) {
         if (row_key(form, row) != key) continue;
         QLayoutItem* field = form->itemAt(row, QFormLayout::FieldRole);
-        return field ? field->widget() : nullptr;
+        if (!field) return nullptr;
+        // A field with a button beside it sits in a layout of the row: the field comes first.
+        if (QLayout* beside = field->layout()) return beside->count() > 0 ? beside->itemAt(0)->widget() : nullptr;
+        return field->widget();
     }
     return nullptr;
 }

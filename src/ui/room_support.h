@@ -47,7 +47,8 @@ QWidget* key_label(std::string_view key, const QString& text);
 // The key of a form row's label; empty for a row without one.
 std::string row_key(const QFormLayout* form, int row);
 
-// The field of the form row whose label carries `key`, or null.
+// The field of the form row whose label carries `key` (where the row holds a layout, its first
+// widget), or null.
 QWidget* row_field(const QFormLayout* form, std::string_view key);
 
 // Lays out `page` as the inputs (scrolled, at the width their form needs) beside the outputs,

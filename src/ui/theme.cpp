@@ -6,6 +6,8 @@
 
 namespace vantorel {
 
+// A field whose value a run refused (ui/input_errors) has a red border, focused or not: the
+// rule comes after the focus rule, which it would otherwise lose to.
 const char* const LIGHT_STYLE = R"(
 QMainWindow { background: #d9dadd; }
 QGroupBox {
@@ -17,6 +19,7 @@ QLineEdit, QDoubleSpinBox, QSpinBox, QComboBox, QTextEdit {
     background: #f0f1f3; border: 1px solid #a8abb0; border-radius: 4px; padding: 4px;
 }
 QLineEdit:focus, QDoubleSpinBox:focus, QSpinBox:focus, QComboBox:focus, QTextEdit:focus { border: 1px solid #7c7f83; }
+QDoubleSpinBox[refused="true"], QSpinBox[refused="true"] { border: 2px solid #d9534f; }
 QPushButton {
     background: #b8bbbf; border: 1px solid #9da0a4; border-radius: 6px; padding: 6px 14px; font-weight: 500;
     color: #1e1e1e;
@@ -53,6 +56,7 @@ QLineEdit, QDoubleSpinBox, QSpinBox, QComboBox, QTextEdit {
     background: #3a3a3a; border: 1px solid #555; color: #e6e6e6;
 }
 QLineEdit:focus, QDoubleSpinBox:focus, QSpinBox:focus, QComboBox:focus, QTextEdit:focus { border: 1px solid #888; }
+QDoubleSpinBox[refused="true"], QSpinBox[refused="true"] { border: 2px solid #ff6b6b; }
 QPushButton {
     background: #575757; border: 1px solid #555; border-radius: 6px; padding: 6px 14px; font-weight: 500;
     color: #e6e6e6;

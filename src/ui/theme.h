@@ -1,5 +1,6 @@
 #pragma once
-// The application's light and dark style sheets, and the system theme they follow.
+// The application's light and dark style sheets, and the system theme they follow. Both draw
+// a field marked as refused (the "refused" property) with a red border.
 
 namespace vantorel {
 

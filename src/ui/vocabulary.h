@@ -19,29 +19,38 @@ struct KeyText {
 // Where a hint names the product web site, its text holds this marker.
 inline constexpr std::string_view SITE_MARKER = "{site}";
 
-// Hints of the search's first-pass ranges: one hint per pair of store keys (a store key's own
-// label and hint are those of its row in the parameter table).
-inline constexpr std::array RANGE_PAIR_HINTS = {
-    KeyText{"Mach_distribution",
-            "Defines the range of Exit Mach numbers used in the first optimization loop. "
-            "\nTypical values: (3) -> (7)\nValues must be given."},
-    KeyText{"truncation_distribution",
-            "Defines the range of truncation percentage used in the first optimization "
-            "loop. \nTypical values: (10) -> (100)\nValues must be given."},
-    KeyText{"theta_initial",
-            "Defines the range of maximum wall angle used in the first optimization loop for TOP "
-            "method. \nTypical values: (30) -> (45)\nValues must be given."},
-    KeyText{"theta_exit",
-            "Defines the range of Exit wall angle used in the first optimization loop. \nTypical values: "
-            "(0) -> (8)\nValues must be given."},
+// A first-pass range of the search: the store keys `<pair>_from` and `<pair>_to`, the key of
+// the quantity it spans (the range's row carries that key's label, so that one quantity has
+// one label on every page), and one hint for the pair (a store key's own label and hint are
+// those of its row in the parameter table).
+struct RangePair {
+    std::string_view pair;
+    std::string_view quantity;
+    std::string_view hint;
 };
+inline constexpr std::array RANGE_PAIRS = {
+    RangePair{"Mach_distribution", "Mach_exit",
+              "Defines the range of exit Mach numbers used in the first optimization loop. "
+              "\nTypical values: (3) -> (7)\nValues must be given."},
+    RangePair{"truncation_distribution", "max_length_percent",
+              "Defines the range of truncation percentage used in the first optimization "
+              "loop. \nTypical values: (10) -> (100)\nValues must be given."},
+    RangePair{"theta_initial", "theta_max_deg",
+              "Defines the range of maximum wall angle used in the first optimization loop for TOP "
+              "method. \nTypical values: (30) -> (45)\nValues must be given."},
+    RangePair{"theta_exit", "theta_exit_deg",
+              "Defines the range of exit wall angle used in the first optimization loop. \nTypical values: "
+              "(0) -> (8)\nValues must be given."},
+};
+// The range pair of that name; the program names only pairs of the table.
+const RangePair& range_pair(std::string_view pair);
 
 struct ParameterGroup {
     std::string_view title;
     std::vector<std::string_view> keys;
 };
 
-// The parameter tabs after "Calculation Parameters", in order. "Flow Properties" appends the
+// The parameter tabs after "Calculation parameters", in order. "Flow properties" appends the
 // viscosity rows to its keys; the "Plot" tab is laid out by its own rule (PLOT_LEFT_KEYS,
 // PLOT_QUANTITIES) and takes only its title from here.
 extern const std::array<ParameterGroup, 3> PARAMETER_GROUPS;
@@ -60,7 +69,7 @@ inline constexpr std::array<PlotQuantity, 4> PLOT_QUANTITIES = {
     PlotQuantity{"show_density", "show_point_density"},
 };
 
-// The rows of "Calculation Parameters" for each method (the same for all three).
+// The rows of "Calculation parameters" for each method (the same for all three).
 struct MethodParams {
     std::string_view method;
     std::array<std::string_view, 3> keys;
@@ -83,12 +92,13 @@ inline constexpr std::array<std::string_view, 2> TOP_ANGLE_KEYS = {"theta_max_de
 inline constexpr std::string_view DEFAULT_SITE_URL = "https://www.vantorel.com";
 QString product_site_url();
 
-// The label of a key's row; the key itself when it has none.
+// The label of a key's row (the parameter table's); for an end of a search range, the label of
+// its quantity and which end it is; the key itself when it has none.
 QString display_name(std::string_view key);
 // The hint of a key (or of a pair of range keys) with the site address filled in; empty when
 // the key has none.
 QString param_tooltip(std::string_view key);
-// The rows of "Calculation Parameters" for a method name (the ideal nozzle's for an unknown one).
+// The rows of "Calculation parameters" for a method name (the ideal nozzle's for an unknown one).
 const std::array<std::string_view, 3>& calc_params_for(std::string_view method);
 
 }  // namespace vantorel

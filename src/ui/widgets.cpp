@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/format.h"
 #include "io/parameters.h"
 
 namespace vantorel {
@@ -41,7 +42,7 @@ CleanDoubleSpinBox::CleanDoubleSpinBox(double value, QWidget* parent) : QDoubleS
     setValue(value);
 }
 
-QString CleanDoubleSpinBox::textFromValue(double value) const { return QString::asprintf("%g", value); }
+QString CleanDoubleSpinBox::textFromValue(double value) const { return QString::fromStdString(format_general(value)); }
 
 double CleanDoubleSpinBox::valueFromText(const QString& text) const
 {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <random>
 
@@ -52,6 +53,46 @@ TEST(FormatReal, ReadsBackToTheSameDouble)
         double back = 0;
         std::from_chars(s.data(), s.data() + s.size(), back);
         ASSERT_EQ(back, x) << s;
+    }
+}
+
+TEST(FormatGeneral, ExactTexts)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {-261.0, "-261"},
+        {391.5, "391.5"},
+        {100000.0, "100000"},
+        {1e6, "1e+06"},
+        {1e9, "1e+09"},
+        {20600000.0, "2.06e+07"},
+        {1.12e-05, "1.12e-05"},
+        {0.0001, "0.0001"},
+        {8314.5, "8314.5"},
+        {0.0, "0"},
+        {123456789.0, "1.23457e+08"},
+        {1.0 / 3.0, "0.333333"},
+        {22.6577, "22.6577"},
+        {std::numeric_limits<double>::infinity(), "inf"},
+        {std::nan(""), "nan"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format_general(c.value), c.text) << c.text;
+}
+
+// The window's fields show numbers by printf's "%g"; texts written for the window show them the
+// same way, whatever the magnitude.
+TEST(FormatGeneral, AgreesWithPrintfG)
+{
+    std::mt19937_64 rng(11);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-12, 20);
+    char expected[64];
+    for (int i = 0; i < 20000; ++i) {
+        const double x = mantissa(rng) * std::pow(10.0, exponent(rng));
+        std::snprintf(expected, sizeof expected, "%g", x);
+        ASSERT_EQ(format_general(x), expected) << x;
     }
 }
 

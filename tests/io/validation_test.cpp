@@ -151,6 +151,111 @@ TEST_F(Inputs, SearchesShareTheBoundsAndEvaluateThrust)
     }
 }
 
+// A refusal names the key to change, its value, and what the key accepts twice: as the end of
+// the console's message and in the window's words, naming another key by its label. The message
+// is the one the console always printed, formed from the same parts.
+TEST_F(Inputs, ARefusalCarriesTheFieldToChangeAndWhatItAccepts)
+{
+    const struct {
+        const char* what;
+        Settings settings;
+        void (*validate)();
+        const char* key;
+        const char* shown;
+        const char* requirement;
+        const char* message;
+    } cases[] = {
+        {"per key",
+         {{"rad_throat", -261.0}},
+         validate_calculation_inputs,
+         "rad_throat",
+         "-261.0",
+         "it must be greater than 0 and at most 100000",
+         "Invalid parameter rad_throat = -261.0: the throat radius must lie in (0, 1e+05] mm"},
+        {"whole number",
+         {{"n_lines", 1}},
+         validate_calculation_inputs,
+         "n_lines",
+         "1",
+         "it must be a whole number from 2 to 1000",
+         "Invalid parameter n_lines = 1: the resolution must be a whole number from 2 to 1000"},
+        {"or zero",
+         {{"Mach_exit", 0.5}},
+         validate_calculation_inputs,
+         "Mach_exit",
+         "0.5",
+         "it must be at least 1 and at most 20, or 0",
+         nullptr},
+        {"no number",
+         {{"gamma", nullptr}},
+         validate_calculation_inputs,
+         "gamma",
+         "no value",
+         "it must be greater than 1 and at most 2",
+         nullptr},
+        {"chamber below ambient",
+         {{"ideal", 0}, {"Get_Cf_TIC", 1}, {"CC_P", 50000.0}},
+         validate_calculation_inputs,
+         "CC_P",
+         "50000.0",
+         "it must exceed Ambient pressure [Pa] = 101325 for the gas to flow out through the nozzle",
+         "Invalid parameter CC_P = 50000.0: the chamber pressure must exceed the ambient pressure Env_P = "
+         "101325.0 Pa for the gas to flow out through the nozzle; accepted: (Env_P, 1e+09] Pa"},
+        {"equal wall angles",
+         {{"ideal", 0}, {"TOP", 1}, {"theta_exit_deg", 33.0}},
+         validate_calculation_inputs,
+         "theta_exit_deg",
+         "33.0",
+         "it must differ from Maximum wall angle [°] = 33",
+         "Invalid parameter theta_exit_deg = 33.0: the exit wall angle must differ from the initial angle "
+         "theta_max_deg"},
+        {"Mach from equal pressures",
+         {{"Mach_exit", 0.0}, {"CC_P", 101325.0}},
+         validate_calculation_inputs,
+         "Mach_exit",
+         "0",
+         "0 takes it from the pressures, which needs Chamber pressure [Pa] = 101325 above Ambient pressure [Pa] = "
+         "101325",
+         "Invalid parameter Mach_exit = 0: the exit Mach number from the pressures needs a chamber pressure CC_P "
+         "above the ambient pressure Env_P (101325.0 Pa <= 101325.0 Pa)"},
+        {"Mach from pressures above 20",
+         {{"Mach_exit", 0.0}, {"Env_P", 1e-3}},
+         validate_calculation_inputs,
+         "Mach_exit",
+         "0",
+         "0 takes it from the pressures, and Chamber pressure [Pa] = 2.06e+07 with Ambient pressure [Pa] = 0.001 "
+         "give 22.6622, above 20; raise the ambient pressure or give a number from 1 to 20",
+         nullptr},
+        {"search criterion without a number",
+         {{"optimize_TIC", 1}, {"ER", std::string("x")}},
+         validate_search_inputs,
+         "ER",
+         "\"x\"",
+         "it must be a number",
+         "Invalid parameter ER = \"x\": a number is needed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedFreshParameters fresh;
+        for (const auto& [key, value] : c.settings) parameters().set(key, value);
+        try {
+            c.validate();
+            ADD_FAILURE() << "accepted";
+        } catch (const InputError& e) {
+            const RefusedInput& r = e.refused();
+            EXPECT_EQ(r.key, c.key);
+            EXPECT_EQ(e.key(), c.key);
+            EXPECT_EQ(r.value, parameters().get(c.key));
+            EXPECT_EQ(r.shown, c.shown);
+            EXPECT_EQ(r.requirement, c.requirement);
+            EXPECT_EQ(std::string(e.what()), "Invalid parameter " + r.key + " = " + r.shown + ": " + r.accepted);
+            if (c.message) {
+                EXPECT_STREQ(e.what(), c.message);
+            }
+        }
+    }
+}
+
 // A performance record of a sound design, as far as the result check reads it.
 Record performance()
 {

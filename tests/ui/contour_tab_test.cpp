@@ -7,7 +7,9 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QToolButton>
 
 #include "ui/plot_widget.h"
 #include "ui/vocabulary.h"
@@ -47,7 +49,7 @@ TEST_F(WindowTest, StartUpState)
     EXPECT_TRUE(contour().flowfield_box()->isHidden());
     EXPECT_TRUE(contour().boundary_layer_box()->isHidden());
     for (const char* key : {"mu_0", "S", "T_ref"}) EXPECT_TRUE(tabs().field(key)->isHidden()) << key;
-    EXPECT_EQ(tab_titles(&tabs()), QStringList({"Calculation Parameters", "Flow Properties", "Geometry", "Plot"}));
+    EXPECT_EQ(tab_titles(&tabs()), QStringList({"Calculation parameters", "Flow properties", "Geometry", "Plot"}));
     EXPECT_EQ(tab_titles(qobject_cast<QTabWidget*>(w->centralWidget())),
               QStringList({"Contour Calculation", "Contour Optimization"}));
     EXPECT_FALSE(contour().contour_exportable());
@@ -75,12 +77,15 @@ TEST_F(WindowTest, MenusHoldTheirEntries)
         QStringList texts;
         for (QAction* a : menu_action->menu()->actions()) texts << (a->isSeparator() ? "-" : a->text());
         entries.push_back(texts);
-        for (QAction* a : menu_action->menu()->actions()) EXPECT_TRUE(a->shortcut().isEmpty());
+        // F1 opens the user guide; no other entry has a shortcut.
+        for (QAction* a : menu_action->menu()->actions())
+            EXPECT_EQ(a->shortcut(), a->text() == "User guide" ? QKeySequence(Qt::Key_F1) : QKeySequence())
+                << a->text().toStdString();
     }
     EXPECT_EQ(menus, QStringList({"File", "Help"}));
     ASSERT_EQ(entries.size(), 2u);
     EXPECT_EQ(entries[0], QStringList({"Save", "Save As…", "Load…", "-", "Exit"}));
-    EXPECT_EQ(entries[1], QStringList({"How it works", "Support", "-", "About"}));
+    EXPECT_EQ(entries[1], QStringList({"User guide", "How it works", "Support", "-", "About"}));
 
     BoxCloser closer;
     w->show_about();
@@ -103,9 +108,9 @@ struct MethodCase {
 
 TEST_F(WindowTest, MethodChangeTable)
 {
-    const QStringList plain = {"Calculation Parameters", "Flow Properties", "Geometry", "Plot"};
-    const QStringList with_truncation = {"Calculation Parameters", "Flow Properties", "Geometry",
-                                         "Truncation Criterion", "Plot"};
+    const QStringList plain = {"Calculation parameters", "Flow properties", "Geometry", "Plot"};
+    const QStringList with_truncation = {"Calculation parameters", "Flow properties", "Geometry",
+                                         "Truncation criterion", "Plot"};
     const QStringList top_geometry = {"rad_throat", "rad_arc", "theta_max_deg", "theta_exit_deg"};
     const std::vector<MethodCase> cases = {
         {"TIC", 0, 1, 0, 30.0, true, false, true, with_truncation, {"rad_throat", "rad_arc"}, true},
@@ -206,19 +211,66 @@ TEST_F(WindowTest, FlowQuantitiesAreExclusiveOnClickOnly)
     EXPECT_EQ(stored("show_point_temp"), Value(true));
 }
 
-TEST_F(WindowTest, ThroatRadiusDrivesArcUntilArcIsEdited)
+// While linked, the arc radius follows the throat radius at the ratio arc / throat; the ratio
+// is taken from the values shown (1.5 at start: 391.5 / 261) and from every arc radius typed.
+TEST_F(WindowTest, LinkedArcRadiusKeepsItsRatio)
 {
-    type_into(number_field("rad_throat"), "100");
-    EXPECT_EQ(stored("rad_throat"), Value(100.0));
-    EXPECT_EQ(stored("rad_arc"), Value(200.0));
-    EXPECT_EQ(number_field("rad_arc")->value(), 200.0);
+    QDoubleSpinBox* throat = number_field("rad_throat");
+    QDoubleSpinBox* arc = number_field("rad_arc");
+    QToolButton* link = tabs().arc_link_button();
+    ASSERT_NE(link, nullptr);
+    EXPECT_TRUE(link->isCheckable());
+    EXPECT_FALSE(link->toolTip().isEmpty());
+    const struct {
+        const char* what;
+        QDoubleSpinBox* field;  // typed into; null: the link is clicked
+        const char* typed;
+        double throat, arc;  // shown and stored afterwards
+        bool linked;
+    } steps[] = {
+        {"throat 300 at the start ratio", throat, "300", 300.0, 450.0, true},
+        {"back to 261", throat, "261", 261.0, 391.5, true},
+        {"typed arc stays", arc, "391.5", 261.0, 391.5, true},
+        {"typed arc sets the ratio 2", arc, "522", 261.0, 522.0, true},
+        {"throat follows at 2", throat, "100", 100.0, 200.0, true},
+        // No throat: the arc and the ratio stay as they were.
+        {"throat 0", throat, "0", 0.0, 200.0, true},
+        {"throat below 0", throat, "-5", -5.0, 200.0, true},
+        {"ratio 2 kept", throat, "150", 150.0, 300.0, true},
+        {"unlinked", nullptr, nullptr, 150.0, 300.0, false},
+        {"unlinked throat leaves the arc", throat, "200", 200.0, 300.0, false},
+        {"unlinked arc", arc, "250", 200.0, 250.0, false},
+        {"relinked: ratio of the values shown, 1.25", nullptr, nullptr, 200.0, 250.0, true},
+        {"throat follows at 1.25", throat, "400", 400.0, 500.0, true},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.field)
+            type_into(step.field, step.typed);
+        else
+            link->click();
+        EXPECT_EQ(tabs().arc_follows_throat(), step.linked);
+        EXPECT_EQ(link->isChecked(), step.linked);
+        EXPECT_DOUBLE_EQ(throat->value(), step.throat);
+        EXPECT_DOUBLE_EQ(arc->value(), step.arc);
+        EXPECT_EQ(stored("rad_throat"), Value(step.throat));
+        EXPECT_EQ(stored("rad_arc"), Value(step.arc));
+    }
+}
 
-    QTest::keyClick(number_field("rad_arc"), Qt::Key_Return);  // editing finished, value unchanged
-    EXPECT_FALSE(tabs().arc_follows_throat());
-    type_into(number_field("rad_throat"), "50");
-    EXPECT_EQ(stored("rad_throat"), Value(50.0));
-    EXPECT_EQ(stored("rad_arc"), Value(200.0));
-    EXPECT_EQ(number_field("rad_arc")->value(), 200.0);
+// A loaded project sets the ratio: 35 / 20 = 1.75.
+TEST_F(WindowTest, LoadedRadiiSetTheRatio)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath("radii.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(R"({"rad_throat": 20.0, "rad_arc": 35.0, "method": "TIC"})");
+    file.close();
+    ASSERT_TRUE(project().load_from(file.fileName()));
+    EXPECT_TRUE(tabs().arc_follows_throat());
+    type_into(number_field("rad_throat"), "40");
+    EXPECT_DOUBLE_EQ(number_field("rad_arc")->value(), 70.0);
+    EXPECT_EQ(stored("rad_arc"), Value(70.0));
 }
 
 TEST_F(WindowTest, BoundaryLayerOptionRules)

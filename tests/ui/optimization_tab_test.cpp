@@ -3,11 +3,14 @@
 #include <QCheckBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QThread>
 
 #include "figures/figure.h"
+#include "ui/input_errors.h"
 #include "ui/optimization_worker.h"
 #include "ui/plot_widget.h"
+#include "ui/widgets.h"
 #include "ui_support.h"
 
 namespace vantorel {
@@ -158,8 +161,74 @@ TEST_F(OptimizationTab, CancelFailureAndNoValidDesign)
     run_to_end();
     EXPECT_EQ(optimization().summary_text(),
               "The resulting thrust coefficients are too high or too low.\n"
-              "Please check your Combustion Chamber Parameters.\n"
-              "(Especially: Massflow, Combustion Chamber Pressure and Geometry)");
+              "Please check the chamber and flow properties.\n"
+              "(Especially: Mass flow [kg/s], Chamber pressure [Pa] and the geometry)");
+}
+
+// A setting the search refuses is told before a thread starts, in the words of its field, at
+// the field on its tab; a refused key of the contour page is passed on with the same text.
+TEST_F(OptimizationTab, RefusedSettingsAreToldAtTheirField)
+{
+    OptimizationRoom& room = optimization();
+    auto* tabs = room.findChild<QTabWidget*>();
+    ASSERT_NE(tabs, nullptr);
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    qobject_cast<QTabWidget*>(w->centralWidget())->setCurrentWidget(&room);
+
+    const struct {
+        const char* method;
+        const char* key;
+        Value value;
+        const char* text;  // after "Optimization failed.\n"
+        const char* tab;   // empty: the field is on the contour page
+    } cases[] = {
+        {"TIC Optimization", "optimization_resolution", 0,
+         "Optimization resolution [-] = 0 is not accepted: it must be a whole number from 1 to 1000. "
+         "(optimization_resolution)",
+         "General"},
+        {"TIC Optimization", "Mach_distribution_to", 25.0,
+         "Exit Mach number [-] (first-pass range, upper end) = 25 is not accepted: it must be at least 1 and at "
+         "most 20. (Mach_distribution_to)",
+         "Optimization variables"},
+        {"TOP Optimization", "theta_exit_from", -1.0,
+         "Exit wall angle [°] (first-pass range, lower end) = -1 is not accepted: it must be at least 0 and less "
+         "than 90. (theta_exit_from)",
+         "Optimization variables"},
+        {"TIC Optimization", "CC_P", 50000.0,
+         "Chamber pressure [Pa] = 50000 is not accepted: it must exceed Ambient pressure [Pa] = 101325 for the "
+         "gas to flow out through the nozzle. (CC_P)",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        room.set_method(c.method);
+        tabs->setCurrentIndex(c.tab == std::string("General") ? 1 : 0);
+        const Value saved = parameters().get(c.key);
+        QWidget* field = room.input_field(c.key);
+        if (field) set_field_value_silently(field, c.value);  // as typed: the field shows what the store holds
+        parameters().set(c.key, c.value);
+        QSignalSpy passed_on(&room, &OptimizationRoom::input_refused);
+
+        room.start_button()->click();
+        EXPECT_FALSE(room.search_running());
+        EXPECT_TRUE(room.start_button()->isEnabled());
+        EXPECT_EQ(room.status_text(), "Failed");
+        EXPECT_EQ(room.summary_text().toStdString(), "Optimization failed.\n" + std::string(c.text));
+        if (*c.tab) {
+            ASSERT_NE(field, nullptr);
+            EXPECT_EQ(tabs->tabText(tabs->currentIndex()), c.tab);
+            EXPECT_TRUE(is_marked_refused(field));
+            EXPECT_EQ(QApplication::focusWidget(), field);
+            EXPECT_EQ(passed_on.count(), 0);
+        } else {
+            ASSERT_EQ(passed_on.count(), 1);
+            EXPECT_EQ(passed_on[0][0].toString(), c.key);
+        }
+        parameters().set(c.key, saved);
+        set_field_value_silently(field, saved);
+    }
 }
 
 TEST_F(OptimizationTab, WindowStaysResponsiveAndClosesCleanlyDuringASearch)

@@ -40,7 +40,7 @@ const char* const kThroat100Project = R"({
     "max_width": 0,
     "optimize_TIC": 1,
     "optimize_TOP": 0,
-    "rad_arc": 200.0,
+    "rad_arc": 150.0,
     "rad_throat": 100.0,
     "method": "Ideal Nozzle"
 })";

@@ -40,6 +40,7 @@ struct SeenBox {
     QString text;
     QString informative;
     QMessageBox::Icon icon;
+    Qt::TextInteractionFlags text_flags;
 };
 
 // While alive, closes every modal message box from a 10 ms timer and records it.
@@ -51,7 +52,8 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!box) return;
-            seen.push_back(SeenBox{box->windowTitle(), box->text(), box->informativeText(), box->icon()});
+            seen.push_back(SeenBox{box->windowTitle(), box->text(), box->informativeText(), box->icon(),
+                                   box->textInteractionFlags()});
             box->done(QMessageBox::Ok);
         });
         timer_.start();

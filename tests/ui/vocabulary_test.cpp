@@ -2,6 +2,7 @@
 
 #include <QLabel>
 
+#include <algorithm>
 #include <string>
 
 #include "io/parameter_table.h"
@@ -38,6 +39,28 @@ TEST_F(WindowTest, EveryKeyRowShowsTheLabelAndHintOfItsTableRow)
         }
     }
     EXPECT_GT(rows, 0);
+}
+
+// A search range's row shows the label of the quantity it spans, as the contour page's row of
+// that quantity does, and the pair's own hint.
+TEST_F(WindowTest, SearchRangesCarryTheLabelOfTheirQuantity)
+{
+    int rows = 0;
+    for (const QString& method : {QStringLiteral("TIC Optimization"), QStringLiteral("TOP Optimization")}) {
+        optimization().set_method(method);
+        for (QWidget* label : optimization().findChildren<QWidget*>()) {
+            const std::string key = label->property("param_name").toString().toStdString();
+            const auto pair = std::find_if(RANGE_PAIRS.begin(), RANGE_PAIRS.end(),
+                                           [&key](const RangePair& r) { return r.pair == key; });
+            if (pair == RANGE_PAIRS.end()) continue;
+            ++rows;
+            const auto texts = label->findChildren<QLabel*>();
+            ASSERT_EQ(texts.size(), 2) << key;
+            EXPECT_EQ(texts[0]->text().toStdString(), std::string(find_parameter_row(pair->quantity)->label)) << key;
+            EXPECT_EQ(texts[1]->toolTip().toStdString(), std::string(pair->hint)) << key;
+        }
+    }
+    EXPECT_EQ(rows, 5);  // TIC: Mach, truncation; TOP: Mach and both angles
 }
 
 }  // namespace
