@@ -163,7 +163,8 @@ ContourRoom::ContourRoom(QMainWindow& window, QWidget* parent) : QWidget(parent)
     results_table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     results_table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     results_table_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    results_table_->horizontalHeader()->setStretchLastSection(true);
+    results_table_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    results_table_->verticalHeader()->setDefaultSectionSize(results_table_->fontMetrics().height() + 6);
     results_table_->setWordWrap(false);
     results_layout->addWidget(results_table_, 1);
     auto* results_buttons = new QHBoxLayout;

@@ -89,6 +89,9 @@ TEST(WindowLayout, NothingClipsFromTheMinimumSizeToFullHd)
             if (std::string(method) != "Ideal Nozzle" && !w.contour().boundary_layer_box()->isChecked())
                 w.contour().boundary_layer_box()->click();
             w.contour().run_contour();
+            QApplication::processEvents();
+            expect_no_clipped_controls(w);
+            save_screenshot(w, name + QStringLiteral("_results"));
             w.contour().run_efficiency();
             QApplication::processEvents();
             EXPECT_EQ(w.size(), size);
