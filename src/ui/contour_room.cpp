@@ -40,6 +40,7 @@
 #include "io/parameter_table.h"
 #include "io/parameters.h"
 #include "io/validation.h"
+#include "ui/input_errors.h"
 #include "ui/parameter_tabs.h"
 #include "ui/plot_widget.h"
 #include "ui/room_support.h"
@@ -415,7 +416,18 @@ ContourRoom::Inputs ContourRoom::current_inputs()
     return inputs;
 }
 
-void ContourRoom::show_run_error(const std::exception& e) { show_calculation_error(QString::fromStdString(e.what())); }
+void ContourRoom::show_run_error(const std::exception& e)
+{
+    // A refused input is told by its field's label and marked at its field; other failures
+    // in the calculation's own words.
+    if (const auto* refused = dynamic_cast<const InputError*>(&e)) {
+        param_tabs_->point_at(refused->key());
+        show_calculation_error(refusal_text(*refused));
+        param_tabs_->point_at(refused->key());  // the focus went to the message box meanwhile
+        return;
+    }
+    show_calculation_error(QString::fromStdString(e.what()));
+}
 
 void ContourRoom::update_staleness()
 {

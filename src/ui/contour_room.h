@@ -1,5 +1,5 @@
 #pragma once
-// The "Contour Calculation" page: the method and its options, the parameter pages, the
+// The "Contour calculation" page: the method and its options, the parameter pages, the
 // contour and efficiency runs, the plot with the efficiency report, and the exports of both.
 // The runs read only the store and draw into the page's plot.
 

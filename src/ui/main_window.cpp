@@ -85,9 +85,14 @@ void MainWindow::build_ui()
     main_tabs->setUsesScrollButtons(false);
     main_tabs->setElideMode(Qt::ElideNone);
     contour_ = new ContourRoom(*this);
-    main_tabs->addTab(contour_, QStringLiteral("Contour Calculation"));
+    main_tabs->addTab(contour_, QStringLiteral("Contour calculation"));
     optimization_ = new OptimizationRoom;
-    main_tabs->addTab(optimization_, QStringLiteral("Contour Optimization"));
+    main_tabs->addTab(optimization_, QStringLiteral("Contour optimization"));
+    // A search refused for a value on the contour page: show that page and the field.
+    connect(optimization_, &OptimizationRoom::input_refused, this, [this, main_tabs](const QString& key) {
+        main_tabs->setCurrentWidget(contour_);
+        contour_->parameter_tabs().point_at(key.toStdString());
+    });
     // Both pages have a "Resolution"; they show one value.
     contour_->parameter_tabs().mirror_resolution(optimization_->setting_field("n_lines"));
     setCentralWidget(main_tabs);

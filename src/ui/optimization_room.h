@@ -1,5 +1,5 @@
 #pragma once
-// The "Contour Optimization" page: the search's settings, its run on a worker thread with
+// The "Contour optimization" page: the search's settings, its run on a worker thread with
 // progress, time to go and cancel, the summary of the optimum, and two plots (the design
 // under evaluation, the history of thrust coefficients).
 

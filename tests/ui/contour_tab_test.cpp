@@ -51,7 +51,7 @@ TEST_F(WindowTest, StartUpState)
     for (const char* key : {"mu_0", "S", "T_ref"}) EXPECT_TRUE(tabs().field(key)->isHidden()) << key;
     EXPECT_EQ(tab_titles(&tabs()), QStringList({"Calculation parameters", "Flow properties", "Geometry", "Plot"}));
     EXPECT_EQ(tab_titles(qobject_cast<QTabWidget*>(w->centralWidget())),
-              QStringList({"Contour Calculation", "Contour Optimization"}));
+              QStringList({"Contour calculation", "Contour optimization"}));
     EXPECT_FALSE(contour().contour_exportable());
     EXPECT_FALSE(contour().report_exportable());
     EXPECT_FALSE(contour().result().has_value());
