@@ -193,9 +193,15 @@ std::string project_method(const Parameters& store)
     return std::string(method_ideal);
 }
 
+bool project_leaves_out(std::string_view key)
+{
+    return key == "abort" || key == "General_flow" || key == "Get_Cf_TIC" || key == "Get_Cf_TOP";
+}
+
 std::string project_file_text(const Parameters& store)
 {
-    std::vector<std::pair<std::string, Value>> members = store.list_set_values();
+    std::vector<std::pair<std::string, Value>> members = store.list_values();
+    std::erase_if(members, [](const auto& member) { return project_leaves_out(member.first); });
     members.emplace_back("method", Value(project_method(store)));
 
     std::string out = "{\n";
@@ -211,9 +217,11 @@ std::string project_file_text(const Parameters& store)
     return out;
 }
 
-void save_project_file(const std::filesystem::path& path, const Parameters& store)
+std::string save_project_file(const std::filesystem::path& path, const Parameters& store)
 {
-    write_file_atomically(path, project_file_text(store));
+    std::string text = project_file_text(store);
+    write_file_atomically(path, text);
+    return text;
 }
 
 // A member must have the kind of its key's default: a boolean for a flag, a number for a

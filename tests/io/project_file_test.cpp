@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 #include <unistd.h>
 
 #include "io/atomic_file.h"
+#include "io/parameter_table.h"
 #include "io/project_file.h"
+#include "io/set_option.h"
 #include "io_test_support.h"
 #include "test_support.h"
 
@@ -33,29 +36,96 @@ void write_start_up_values(Parameters& store)
     store.set("optimize_TIC", 1);
 }
 
+// The whole design, the values the window wrote at start-up among the defaults.
+const char* const kStartUpText = R"({
+    "Boundary_Layer_displacement": 0,
+    "CC_P": 20600000.0,
+    "CC_T": 3573.0,
+    "ER": 0,
+    "Env_P": 101325.0,
+    "Error_tolerance": 1e-05,
+    "Mach_IVL": 1.1,
+    "Mach_distribution_from": 2.0,
+    "Mach_distribution_to": 7.0,
+    "Mach_exit": 4.75,
+    "R_spec": 461.52,
+    "R_univ": 8314.462,
+    "S": 1064.0,
+    "TIC": 0,
+    "TOP": 0,
+    "TOPflow": 0,
+    "T_ref": 350.0,
+    "delta": 1,
+    "epsilon": false,
+    "exit_angle": 0,
+    "g_0": 9.80665,
+    "gamma": 1.2,
+    "ideal": 1,
+    "include_blasius_boundary_layer": false,
+    "include_summerfield_criterion": false,
+    "loop_numb": 10,
+    "massflow": 0.0,
+    "max_length": 0,
+    "max_length_percent": 0,
+    "max_width": 0,
+    "mu_0": 1.12e-05,
+    "n_lines": 40,
+    "n_lines_optimize": 40,
+    "opt_geometric_envelope_active": false,
+    "opt_geometric_envelope_max_length": 1000,
+    "opt_geometric_envelope_max_width": 400,
+    "opt_recentre_on_edge": false,
+    "optimization_depth": 3,
+    "optimization_resolution": 7,
+    "optimize_TIC": 1,
+    "optimize_TOP": 0,
+    "plot_contour": true,
+    "rad_arc": 391.5,
+    "rad_throat": 261.0,
+    "res_parabola": 50,
+    "show_density": false,
+    "show_point_density": false,
+    "show_point_index": false,
+    "show_point_pressure": false,
+    "show_point_temp": false,
+    "show_point_velocity": false,
+    "show_points": true,
+    "show_pressure": false,
+    "show_temp": false,
+    "show_velocity": false,
+    "theta_exit_deg": 0.0,
+    "theta_exit_depth": 3,
+    "theta_exit_from": 2.0,
+    "theta_exit_to": 8.0,
+    "theta_initial_depth": 3,
+    "theta_initial_from": 35.0,
+    "theta_initial_to": 45.0,
+    "theta_max_deg": 33.0,
+    "truncation_distribution_from": 10.0,
+    "truncation_distribution_to": 100.0,
+    "method": "Ideal Nozzle"
+})";
+
 TEST_F(FreshStore, ProjectTextRightAfterStartUp)
 {
     write_start_up_values(parameters());
-    EXPECT_EQ(project_file_text(parameters()),
-              "{\n"
-              "    \"ER\": 0,\n"
-              "    \"TIC\": 0,\n"
-              "    \"TOP\": 0,\n"
-              "    \"TOPflow\": 0,\n"
-              "    \"exit_angle\": 0,\n"
-              "    \"ideal\": 1,\n"
-              "    \"max_length\": 0,\n"
-              "    \"max_length_percent\": 0,\n"
-              "    \"max_width\": 0,\n"
-              "    \"optimize_TIC\": 1,\n"
-              "    \"optimize_TOP\": 0,\n"
-              "    \"method\": \"Ideal Nozzle\"\n"
-              "}");
+    EXPECT_EQ(project_file_text(parameters()), kStartUpText);
 }
 
-TEST_F(FreshStore, ProjectTextOfAFreshStoreHoldsOnlyTheMethod)
+// Every key of the table but the run requests, with its default and in the default's kind,
+// in ascending order of character codes; then the method.
+TEST_F(FreshStore, ProjectTextOfAFreshStoreHoldsEveryDefault)
 {
-    EXPECT_EQ(project_file_text(parameters()), "{\n    \"method\": \"Ideal Nozzle\"\n}");
+    const ProjectData data = parse_project_text(project_file_text(parameters()), "fresh.json");
+    EXPECT_EQ(data.method, "Ideal Nozzle");
+    std::vector<std::pair<std::string, Value>> expected;
+    for (const ParameterRow& row : parameter_table())
+        if (!project_leaves_out(row.key)) expected.emplace_back(row.key, row.value);
+    std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    EXPECT_EQ(data.members, expected);
+    for (const char* request : {"abort", "General_flow", "Get_Cf_TIC", "Get_Cf_TOP"})
+        EXPECT_TRUE(project_leaves_out(request)) << request;
+    EXPECT_EQ(data.members.size(), parameter_table().size() - 4);
 }
 
 TEST_F(FreshStore, ProjectTextKeepsKindsAndSortsKeysByCharacterCode)
@@ -69,12 +139,16 @@ TEST_F(FreshStore, ProjectTextKeepsKindsAndSortsKeysByCharacterCode)
     store.set("plot_contour", false);
     store.set("_window_state", 3);  // underscore keys are never saved
     const std::string text = project_file_text(store);
-    EXPECT_NE(text.find("{\n    \"CC_P\": 5000000.0,\n    \"ER\": 0,\n    \"Error_tolerance\": 1e-06,\n"
-                        "    \"TIC\": 0,\n"),
+    EXPECT_NE(text.find("{\n    \"Boundary_Layer_displacement\": 0,\n    \"CC_P\": 5000000.0,\n"
+                        "    \"CC_T\": 3573.0,\n    \"ER\": 0,\n    \"Env_P\": 101325.0,\n"
+                        "    \"Error_tolerance\": 1e-06,\n    \"Mach_IVL\": 1.1,\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("    \"optimize_TOP\": 0,\n    \"plot_contour\": false,\n    \"rad_arc\": 150.0,\n"
-                        "    \"rad_throat\": 100.0,\n    \"method\": \"Ideal Nozzle\"\n}"),
+                        "    \"rad_throat\": 100.0,\n    \"res_parabola\": 50,\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("    \"truncation_distribution_to\": 100.0,\n    \"method\": \"Ideal Nozzle\"\n}"),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("_window_state"), std::string::npos);
@@ -148,9 +222,48 @@ TEST_F(FreshStore, SaveLoadApplyReproducesTheSetValues)
     Parameters reloaded;
     reloaded.set("designer", "someone");
     apply_parameters(data, reloaded);
-    EXPECT_EQ(reloaded.list_set_values(), store.list_set_values());
+    EXPECT_EQ(reloaded.list_values(), store.list_values());
     EXPECT_TRUE(std::signbit(reloaded.get("theta_exit_deg").as_real()));
     EXPECT_EQ(project_file_text(reloaded), text);
+}
+
+// A value of the key's kind that differs from its default: the other flag, the other
+// position of a switch, another whole number, a real whose last bits matter.
+Value other_than_default(const ParameterRow& row)
+{
+    const Value& d = row.value;
+    switch (d.kind()) {
+    case ValueKind::Boolean: return Value(!d.as_bool());
+    case ValueKind::Integer: return is_switch_key(row.key) ? Value(1 - d.as_integer()) : Value(d.as_integer() + 7);
+    case ValueKind::Real: return Value(d.as_real() * 1.5 + 0.1);
+    default: return Value();
+    }
+}
+
+// Every key a calculation reads and every switch comes back from a file as it was set, over
+// a store back at its defaults; the requests for one run stay out of the file.
+TEST_F(FreshStore, EveryKeyComesBackFromItsFile)
+{
+    Parameters& store = parameters();
+    for (const ParameterRow& row : parameter_table()) {
+        const Value changed = other_than_default(row);
+        ASSERT_FALSE(changed.is_null()) << row.key << ": no changed value for its kind";
+        ASSERT_NE(changed, row.value) << row.key;
+        store.set(row.key, changed);
+    }
+    ScratchFolder folder;
+    const auto path = folder / "every_key.json";
+    const std::string written = save_project_file(path, store);
+    EXPECT_EQ(read_plain(path), written);
+
+    store.reset_to_defaults();
+    apply_parameters(load_project_file(path), store);
+    for (const ParameterRow& row : parameter_table()) {
+        const bool kept = !project_leaves_out(row.key);
+        EXPECT_EQ(written.find("\n    \"" + std::string(row.key) + "\": ") != std::string::npos, kept) << row.key;
+        EXPECT_EQ(store.get(row.key), kept ? other_than_default(row) : row.value) << row.key;
+    }
+    EXPECT_EQ(project_file_text(store), written);
 }
 
 TEST_F(FreshStore, LoadTakesValuesInFileOrderAndIgnoresUnknownKeysAndMethod)
@@ -393,7 +506,7 @@ TEST_F(FreshStore, FailedSaveKeepsThePreviousProject)
     }
     EXPECT_EQ(read_plain(path), saved);
     EXPECT_EQ(folder.listing(), std::vector<std::string>{"design.json"});
-    EXPECT_EQ(load_project_file(path).members.size(), 11u);
+    EXPECT_EQ(load_project_file(path).members.size(), parameter_table().size() - 4);
 
     const auto elsewhere = folder / "no_such_folder" / "design.json";
     EXPECT_TRUE(throws_with<FileError>([&] { save_project_file(elsewhere, store); },
