@@ -15,6 +15,7 @@
 #include "io/project_file.h"
 #include "io/set_option.h"
 #include "io_test_support.h"
+#include "start_up_project.h"
 #include "test_support.h"
 
 namespace vantorel {
@@ -36,80 +37,10 @@ void write_start_up_values(Parameters& store)
     store.set("optimize_TIC", 1);
 }
 
-// The whole design, the values the window wrote at start-up among the defaults.
-const char* const kStartUpText = R"({
-    "Boundary_Layer_displacement": 0,
-    "CC_P": 20600000.0,
-    "CC_T": 3573.0,
-    "ER": 0,
-    "Env_P": 101325.0,
-    "Error_tolerance": 1e-05,
-    "Mach_IVL": 1.1,
-    "Mach_distribution_from": 2.0,
-    "Mach_distribution_to": 7.0,
-    "Mach_exit": 4.75,
-    "R_spec": 461.52,
-    "R_univ": 8314.462,
-    "S": 1064.0,
-    "TIC": 0,
-    "TOP": 0,
-    "TOPflow": 0,
-    "T_ref": 350.0,
-    "delta": 1,
-    "epsilon": false,
-    "exit_angle": 0,
-    "g_0": 9.80665,
-    "gamma": 1.2,
-    "ideal": 1,
-    "include_blasius_boundary_layer": false,
-    "include_summerfield_criterion": false,
-    "loop_numb": 10,
-    "massflow": 0.0,
-    "max_length": 0,
-    "max_length_percent": 0,
-    "max_width": 0,
-    "mu_0": 1.12e-05,
-    "n_lines": 40,
-    "n_lines_optimize": 40,
-    "opt_geometric_envelope_active": false,
-    "opt_geometric_envelope_max_length": 1000,
-    "opt_geometric_envelope_max_width": 400,
-    "opt_recentre_on_edge": false,
-    "optimization_depth": 3,
-    "optimization_resolution": 7,
-    "optimize_TIC": 1,
-    "optimize_TOP": 0,
-    "plot_contour": true,
-    "rad_arc": 391.5,
-    "rad_throat": 261.0,
-    "res_parabola": 50,
-    "show_density": false,
-    "show_point_density": false,
-    "show_point_index": false,
-    "show_point_pressure": false,
-    "show_point_temp": false,
-    "show_point_velocity": false,
-    "show_points": true,
-    "show_pressure": false,
-    "show_temp": false,
-    "show_velocity": false,
-    "theta_exit_deg": 0.0,
-    "theta_exit_depth": 3,
-    "theta_exit_from": 2.0,
-    "theta_exit_to": 8.0,
-    "theta_initial_depth": 3,
-    "theta_initial_from": 35.0,
-    "theta_initial_to": 45.0,
-    "theta_max_deg": 33.0,
-    "truncation_distribution_from": 10.0,
-    "truncation_distribution_to": 100.0,
-    "method": "Ideal Nozzle"
-})";
-
 TEST_F(FreshStore, ProjectTextRightAfterStartUp)
 {
     write_start_up_values(parameters());
-    EXPECT_EQ(project_file_text(parameters()), kStartUpText);
+    EXPECT_EQ(project_file_text(parameters()), test::kStartUpProject);
 }
 
 // Every key of the table but the run requests, with its default and in the default's kind,
@@ -310,6 +241,8 @@ TEST_F(FreshStore, MembersOfTheWrongKindRejectTheWholeFile)
     } rows[] = {
         {R"("n_lines": "forty")", R"(member "n_lines" must be a whole number)"},
         {R"("n_lines": 40.5)", R"(member "n_lines" must be a whole number)"},
+        {R"("res_parabola": 50.5)", R"(member "res_parabola" must be a whole number)"},
+        {R"("ER": "8")", R"(member "ER" must be a number)"},
         {R"("TIC": 2)", R"(member "TIC" must be 0 or 1)"},  // a switch is off or on
         {R"("CC_P": true)", R"(member "CC_P" must be a number)"},
         {R"("CC_P": null)", R"(member "CC_P" has no value, but needs a number)"},
@@ -322,10 +255,13 @@ TEST_F(FreshStore, MembersOfTheWrongKindRejectTheWholeFile)
         EXPECT_TRUE(test::throws_with<ProjectFileError>([&] { parse_project_text(text, "bad.json"); }, r.message))
             << r.member;
     }
-    // Accepted: an integer for a real, a whole real for an integer, no value for a wall angle.
-    const ProjectData ok =
-        parse_project_text(R"({"CC_P": 5000000, "n_lines": 30.0, "theta_max_deg": null})", "ok.json");
-    EXPECT_EQ(ok.members.size(), 3u);
+    // Accepted: an integer for a real, a whole real for a count, any number for a measure whose
+    // default is whole (the TIC page writes its criteria as reals), no value for a wall angle.
+    const ProjectData ok = parse_project_text(R"({"CC_P": 5000000, "n_lines": 30.0, "theta_max_deg": null,
+                                                  "ER": 8.5, "max_length_percent": 45.5, "exit_angle": 7.25,
+                                                  "opt_geometric_envelope_max_length": 1200.5})",
+                                              "ok.json");
+    EXPECT_EQ(ok.members.size(), 7u);
 
     // Deep nesting and oversized text are refused without harm: no document is built, so a
     // deep value cannot exhaust the stack when it is taken apart again.
