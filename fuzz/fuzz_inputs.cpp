@@ -18,10 +18,13 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "io/json_text.h"
+#include "io/parameter_table.h"
 #include "io/parameters.h"
 #include "io/project_file.h"
 #include "io/set_option.h"
@@ -85,22 +88,33 @@ const Value* default_of(const std::string& key)
 }
 
 // Whether a loaded value is of a kind its key takes: a flag true/false, a real a number, an
-// integer a whole number; the expansion ratio a flag or a number; a wall angle also nothing.
+// integer a whole number where it counts and any number where it measures (its range is one
+// of numbers); the expansion ratio a flag or a number; a wall angle also nothing.
 bool kind_fits(const std::string& key, const Value& value)
 {
-    const Value* d = default_of(key);
-    if (!d) return true;
+    const ParameterRow* row = find_parameter_row(key);
+    if (!row) return true;
     if (value.is_null()) return key == "theta_max_deg" || key == "theta_exit_deg";
     if (key == "epsilon") return value.is_number();
-    switch (d->kind()) {
+    const bool measure =
+        row->range.rule == AcceptedRange::Rule::Number || row->range.rule == AcceptedRange::Rule::Interval;
+    switch (row->value.kind()) {
     case ValueKind::Boolean: return value.kind() == ValueKind::Boolean;
     case ValueKind::Real: return value.kind() == ValueKind::Integer || value.kind() == ValueKind::Real;
     case ValueKind::Integer:
         return value.kind() == ValueKind::Integer ||
                (value.kind() == ValueKind::Real && std::isfinite(value.as_real()) &&
-                value.as_real() == std::floor(value.as_real()));
+                (measure || value.as_real() == std::floor(value.as_real())));
     default: return true;
     }
+}
+
+// The design a store holds: what a project file keeps of it.
+std::vector<std::pair<std::string, Value>> design_of(const Parameters& store)
+{
+    std::vector<std::pair<std::string, Value>> values = store.list_values();
+    std::erase_if(values, [](const auto& kv) { return project_leaves_out(kv.first); });
+    return values;
 }
 
 void fuzz_project(std::string_view text)
@@ -129,7 +143,7 @@ void fuzz_project(std::string_view text)
     const ProjectData again = parse_project_text(project_file_text(store), "saved.json");
     Parameters second;
     apply_parameters(again, second);
-    require(second.list_set_values() == store.list_set_values());
+    require(design_of(second) == design_of(store));
 }
 
 void fuzz_set(std::string_view option)

@@ -89,6 +89,31 @@ std::vector<std::pair<std::string, Value>> Parameters::list_set_values() const
     return out;
 }
 
+std::vector<std::pair<std::string, Value>> Parameters::list_values() const
+{
+    std::lock_guard lock(mutex_);
+    std::map<std::string, Value, std::less<>> merged = defaults_;
+    for (const auto& [key, value] : set_values_) merged.insert_or_assign(key, value);
+    std::vector<std::pair<std::string, Value>> out;
+    for (auto& [key, value] : merged)
+        if (!key.starts_with('_')) out.emplace_back(key, std::move(value));
+    return out;
+}
+
+void Parameters::reset_to_defaults()
+{
+    std::map<std::string, Value, std::less<>> forgotten;
+    std::vector<ChangeListener> to_tell;
+    {
+        std::lock_guard lock(mutex_);
+        forgotten.swap(set_values_);
+        for (const auto& [id, listener] : listeners_) to_tell.push_back(listener);
+    }
+    // Outside the lock, as after a set: a listener may read the store.
+    for (const auto& [key, value] : forgotten)
+        for (const ChangeListener& listener : to_tell) listener(key);
+}
+
 const Value* Parameters::default_value(std::string_view key) const
 {
     auto it = defaults_.find(key);  // the defaults never change: no lock needed

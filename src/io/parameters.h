@@ -37,6 +37,12 @@ public:
     // Set values in ascending order of character codes, without underscore keys and
     // without null values.
     std::vector<std::pair<std::string, Value>> list_set_values() const;
+    // Every key the store holds, with the value a read returns now (set value, else default),
+    // in ascending order of character codes, without underscore keys; null values included.
+    std::vector<std::pair<std::string, Value>> list_values() const;
+    // Forgets every set value: each key reads its default again. The listeners hear each key
+    // that had a set value, as for a write.
+    void reset_to_defaults();
 
     // Numeric reads for the calculations. Throw CalculationError naming the key when the
     // value is null or text. `get_number_or_null` returns nullopt for a null value.

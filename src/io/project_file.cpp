@@ -12,6 +12,7 @@
 #include "core/format.h"
 #include "io/atomic_file.h"
 #include "io/json_text.h"
+#include "io/parameter_table.h"
 #include "io/set_option.h"
 
 namespace vantorel {
@@ -193,9 +194,15 @@ std::string project_method(const Parameters& store)
     return std::string(method_ideal);
 }
 
+bool project_leaves_out(std::string_view key)
+{
+    return key == "abort" || key == "General_flow" || key == "Get_Cf_TIC" || key == "Get_Cf_TOP";
+}
+
 std::string project_file_text(const Parameters& store)
 {
-    std::vector<std::pair<std::string, Value>> members = store.list_set_values();
+    std::vector<std::pair<std::string, Value>> members = store.list_values();
+    std::erase_if(members, [](const auto& member) { return project_leaves_out(member.first); });
     members.emplace_back("method", Value(project_method(store)));
 
     std::string out = "{\n";
@@ -211,25 +218,30 @@ std::string project_file_text(const Parameters& store)
     return out;
 }
 
-void save_project_file(const std::filesystem::path& path, const Parameters& store)
+std::string save_project_file(const std::filesystem::path& path, const Parameters& store)
 {
-    write_file_atomically(path, project_file_text(store));
+    std::string text = project_file_text(store);
+    write_file_atomically(path, text);
+    return text;
 }
 
 // A member must have the kind of its key's default: a boolean for a flag, a number for a
-// number (an integer where a real is expected, a whole real where an integer is expected),
-// no text for a key that holds numbers. The expansion ratio is a flag or a number, and a wall
-// angle may have no value (the parabola then takes it from its angle table).
+// number (an integer where a real is expected), no text for a key that holds numbers. An
+// integer default is a count (a whole-number range, or no range) or a measure whose default
+// happens to be whole (a range of numbers: the truncation criteria, the search envelope); a
+// count needs a whole number, a measure any number, as its field writes it (an expansion
+// ratio of 8.5 cuts a TIC). The expansion ratio is a flag or a number, and a wall angle may
+// have no value (the parabola then takes it from its angle table).
 void check_member_kind(const std::string& key, const Value& value, const std::string& source_name)
 {
-    static const std::map<std::string_view, ValueKind> kinds = [] {
-        std::map<std::string_view, ValueKind> m;
-        for (const auto& d : parameter_defaults()) m.emplace(d.key, d.value.kind());
+    static const std::map<std::string_view, const ParameterRow*> rows = [] {
+        std::map<std::string_view, const ParameterRow*> m;
+        for (const ParameterRow& row : parameter_table()) m.emplace(row.key, &row);
         return m;
     }();
-    const auto it = kinds.find(key);
-    if (it == kinds.end()) return;  // unknown keys are ignored by the load
-    const ValueKind expected = it->second;
+    const auto it = rows.find(key);
+    if (it == rows.end()) return;  // unknown keys are ignored by the load
+    const ValueKind expected = it->second->value.kind();
     const ValueKind got = value.kind();
     auto refuse = [&](const std::string& why) {
         throw ProjectFileError(in_quotes(source_name) + ": member " + in_quotes(key) + " " + why);
@@ -246,7 +258,7 @@ void check_member_kind(const std::string& key, const Value& value, const std::st
     case ValueKind::Boolean:
         if (got != ValueKind::Boolean) refuse("must be true or false");
         return;
-    case ValueKind::Integer:
+    case ValueKind::Integer: {
         if (is_switch_key(key)) {
             // A method or stage switch is off or on, as on the command line.
             if ((got == ValueKind::Integer || got == ValueKind::Real) &&
@@ -254,11 +266,15 @@ void check_member_kind(const std::string& key, const Value& value, const std::st
                 return;
             refuse("must be 0 or 1");
         }
+        const AcceptedRange::Rule rule = it->second->range.rule;
+        const bool measure = rule == AcceptedRange::Rule::Number || rule == AcceptedRange::Rule::Interval;
         if (got == ValueKind::Integer) return;
-        if (got == ValueKind::Real && std::isfinite(value.as_real()) && value.as_real() == std::floor(value.as_real()))
+        if (got == ValueKind::Real && std::isfinite(value.as_real()) &&
+            (measure || value.as_real() == std::floor(value.as_real())))
             return;
-        refuse("must be a whole number");
+        refuse(measure ? "must be a number" : "must be a whole number");
         return;
+    }
     case ValueKind::Real:
         if (got != ValueKind::Integer && got != ValueKind::Real) refuse("must be a number");
         return;

@@ -1,22 +1,26 @@
 #pragma once
 // Project files: a design saved as JSON text and read back into the parameter store.
 //
-// The text is one JSON object: the store's set values (Parameters::list_set_values, in
-// that order), then "method" with the chosen method's name. Layout, exactly:
+// A project holds the whole design: every key of the store (its set value, else its
+// default) except the requests for one run (project_leaves_out), then "method" with the chosen
+// method's name. It reproduces its design whatever the defaults of the program that reads it.
+// Layout, exactly:
 //
 //   {
-//       "ER": 0,
+//       "Boundary_Layer_displacement": 0,
 //       "CC_P": 20600000.0,
+//       ...
+//       "truncation_distribution_to": 100.0,
 //       "method": "Ideal Nozzle"
 //   }
 //
-// four spaces of indent, `": "` between key and value, "," after every member but the
-// last, and no line break after the closing brace. Values keep their kind: integers
-// without a decimal point, reals in the program's real format (always with a point or an
-// exponent, shortest digits that read back to the same double), true/false, texts as
-// JSON strings with every character outside ASCII as a \u escape. The file is UTF-8 (in
-// fact pure ASCII). JSON has no NaN or infinity: a non-finite real is written as null and
-// so reads back as "no value".
+// keys in ascending order of character codes, four spaces of indent, `": "` between key and
+// value, "," after every member but the last, and no line break after the closing brace.
+// Values keep their kind: integers without a decimal point, reals in the program's real
+// format (always with a point or an exponent, shortest digits that read back to the same
+// double), true/false, no value as null, texts as JSON strings with every character outside
+// ASCII as a \u escape. The file is UTF-8 (in fact pure ASCII). JSON has no NaN or infinity:
+// a non-finite real is written as null and so reads back as "no value".
 
 #include <cstddef>
 #include <filesystem>
@@ -45,7 +49,7 @@ inline constexpr std::string_view method_TOP = "TOP";
 
 // Larger files are refused before they are parsed.
 inline constexpr std::size_t max_project_file_bytes = std::size_t{4} * 1024 * 1024;
-// The store has 68 keys; a file from a newer version may carry more, but a file of more
+// The store has 69 keys; a file from a newer version may carry more, but a file of more
 // members than this is no project. Reading stops at the first member beyond it.
 inline constexpr std::size_t max_project_members = 10000;
 
@@ -61,12 +65,19 @@ struct ProjectData {
 // or true), else "TOP" when TOP equals 1, else "Ideal Nozzle".
 std::string project_method(const Parameters& store);
 
-// The project text of the store's current set values.
+// Keys no project holds: the requests for one run, which are 0 outside it (abort: the stop
+// request of a running search; General_flow, Get_Cf_TIC, Get_Cf_TOP: the extra stages a
+// run is asked for, which the window asks for without keeping them in the store). A design
+// does not ask for a run; a project that held a request would start with it.
+bool project_leaves_out(std::string_view key);
+
+// The project text of the store's design: every key of Parameters::list_values but those
+// project_leaves_out, then the method.
 std::string project_file_text(const Parameters& store);
 
 // Creates or replaces the project file at `path` (atomically: a failed save leaves the
-// previous file as it was). Throws FileError.
-void save_project_file(const std::filesystem::path& path, const Parameters& store);
+// previous file as it was) and returns the text written. Throws FileError.
+std::string save_project_file(const std::filesystem::path& path, const Parameters& store);
 
 // Parses a project text in time linear in its length. `source_name` (usually the file's
 // path) is named in every error; outside text in a message has its control characters
@@ -86,7 +97,10 @@ ProjectData load_project_file(const std::filesystem::path& path);
 
 // Sets, in file order, every member whose key the store has (a set value or a default).
 // Other members are ignored; "method" is not among the members. A value reaches the store
-// with the kind it has in the file, whatever the key's default kind.
+// with the kind it has in the file, whatever the key's default kind. Keys the file does not
+// mention keep what the store holds: a caller that loads a whole project resets the store to
+// its defaults first (Parameters::reset_to_defaults), so that a file of an older version,
+// which held only the values written in its session, loads with the defaults for the rest.
 void apply_parameters(const ProjectData& data, Parameters& store);
 
 }  // namespace vantorel

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -13,6 +14,8 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QUrl>
+
+#include <functional>
 
 #include "ui/contour_room.h"
 #include "ui/help.h"
@@ -36,7 +39,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), dark_mode_source(
     connect(theme_timer_, &QTimer::timeout, this, &MainWindow::check_system_theme_change);
     theme_timer_->start();
 
-    setWindowTitle(QStringLiteral("Vantorel"));
+    // The title names the project and shows its modified mark; the project files keep it.
     resize(1500, 900);
     // Below this every control still has its room (the forms scroll); the layout test looks.
     setMinimumSize(MINIMUM_WIDTH, MINIMUM_HEIGHT);
@@ -60,11 +63,22 @@ void MainWindow::create_menu()
 {
     // The project entries reach the project files, which are made with the pages below.
     QMenu* file = menuBar()->addMenu(QStringLiteral("File"));
-    file->addAction(QStringLiteral("Save"), this, [this] { project_->save(); });
-    file->addAction(QStringLiteral("Save As…"), this, [this] { project_->save_as(); });
-    file->addAction(QStringLiteral("Load…"), this, [this] { project_->load(); });
+    const auto file_entry = [this, file](const QString& text, const QKeySequence& keys,
+                                         const std::function<void()>& act) {
+        file->addAction(text, this, act)->setShortcut(keys);
+    };
+    file_entry(QStringLiteral("New"), QKeySequence(Qt::CTRL | Qt::Key_N), [this] { project_->new_project(); });
+    file_entry(QStringLiteral("Open…"), QKeySequence(Qt::CTRL | Qt::Key_O), [this] { project_->open(); });
+    QMenu* recent = file->addMenu(QStringLiteral("Open recent"));
+    connect(recent, &QMenu::aboutToShow, this, [this, recent] { project_->fill_recent_menu(recent); });
+    file_entry(QStringLiteral("Save"), QKeySequence(Qt::CTRL | Qt::Key_S), [this] { project_->save(); });
+    file_entry(QStringLiteral("Save as…"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S),
+               [this] { project_->save_as(); });
+    file_entry(QStringLiteral("Export contour…"), QKeySequence(Qt::CTRL | Qt::Key_E),
+               [this] { contour_->export_contour_dxf(); });
     file->addSeparator();
-    file->addAction(QStringLiteral("Exit"), this, &QWidget::close);
+    // Closing asks about unsaved changes (closeEvent).
+    file_entry(QStringLiteral("Exit"), QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("Help"));
     QAction* guide = help->addAction(QStringLiteral("User guide"), this, [this] { show_user_guide(this); });
@@ -96,7 +110,7 @@ void MainWindow::build_ui()
     // Both pages have a "Resolution"; they show one value.
     contour_->parameter_tabs().mirror_resolution(optimization_->setting_field("n_lines"));
     setCentralWidget(main_tabs);
-    project_ = new ProjectFiles(*this, *contour_);
+    project_ = new ProjectFiles(*this, *contour_, *optimization_);
 }
 
 void MainWindow::show_about()
@@ -122,6 +136,11 @@ void MainWindow::check_system_theme_change()
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // Unsaved changes are given up only when the user agrees, or after they were saved.
+    if (!project_->may_discard_changes()) {
+        event->ignore();
+        return;
+    }
     // A search still running is asked to stop, and the window closes only after it ended.
     optimization_->stop_search();
     QMainWindow::closeEvent(event);

@@ -41,7 +41,8 @@ public:
     std::function<bool()> dark_mode_source;
 
 protected:
-    // Closing during a search asks it to stop and waits for the design it is evaluating.
+    // Closing asks first when the project has unsaved changes; then, during a search, asks
+    // the search to stop and waits for the design it is evaluating.
     void closeEvent(QCloseEvent* event) override;
 
 private:

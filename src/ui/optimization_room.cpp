@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QThread>
@@ -64,6 +65,7 @@ OptimizationRoom::OptimizationRoom(QWidget* parent) : QWidget(parent)
         box = new QCheckBox(QString::fromUtf8(text));
         box->setChecked(parameters().get_bool(key));
         connect(box, &QCheckBox::toggled, this, [key](bool on) { parameters().set(key, on); });
+        flag_boxes_.emplace_back(box, key);
         row->addWidget(box);
         QWidget* info = make_info_label(QString(), param_tooltip(key));
         row->addWidget(info);
@@ -206,6 +208,29 @@ void OptimizationRoom::build_method_params(const QString& method)
 }
 
 void OptimizationRoom::set_method(const QString& text) { opt_method_combo_->setCurrentText(text); }
+
+void OptimizationRoom::show_store_values()
+{
+    const Parameters& store = parameters();
+    for (const auto& [box, key] : flag_boxes_) {
+        const QSignalBlocker block(box);
+        box->setChecked(store.get_bool(key));
+    }
+    for (int row = 0; row < opt_general_form_->rowCount(); ++row) {
+        const std::string key = row_key(opt_general_form_, row);
+        if (!key.empty()) set_field_value_silently(row_field(opt_general_form_, key), store.get(key));
+    }
+    update_geometric_envelope_state();
+    const QString method = store.equals("optimize_TOP", 1) && !store.equals("optimize_TIC", 1)
+                               ? QStringLiteral("TOP Optimization")
+                               : QStringLiteral("TIC Optimization");
+    {
+        const QSignalBlocker block(opt_method_combo_);
+        opt_method_combo_->setCurrentText(method);
+    }
+    // Writes the two switches of the method and builds its variable rows from the store.
+    on_method_changed(method);
+}
 
 void OptimizationRoom::on_method_changed(const QString& text)
 {

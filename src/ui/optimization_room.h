@@ -11,6 +11,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/record.h"
 #include "core/value.h"
@@ -41,6 +43,10 @@ public:
 
     // "TIC Optimization" or "TOP Optimization" in the method box.
     void set_method(const QString& text);
+    // Shows the store's search method, switches and settings (after a project was opened or
+    // the store returned to its defaults). A store that chooses neither search method gets
+    // the TIC search, as at start-up.
+    void show_store_values();
     // The input field of a key of the "General" settings, or null.
     QWidget* setting_field(std::string_view key) const;
     // The input field of a key on this page (a setting or an end of a search range), or null.
@@ -92,6 +98,7 @@ private:
     QCheckBox* opt_blasius_checkbox_ = nullptr;
     QCheckBox* opt_summerfield_checkbox_ = nullptr;
     QCheckBox* opt_recentre_checkbox_ = nullptr;
+    std::vector<std::pair<QCheckBox*, const char*>> flag_boxes_;  // each switch box and its key
     QTabWidget* opt_param_tabs_ = nullptr;
     QWidget* opt_general_tab_ = nullptr;
     QWidget* opt_method_tab_ = nullptr;

@@ -9,9 +9,9 @@
 
 namespace vantorel {
 
-StoreWatch::StoreWatch(QObject* parent) : QObject(parent)
+StoreWatch::StoreWatch(QObject* parent) : QObject(parent), store_(parameters())
 {
-    listener_id_ = parameters().add_change_listener([this](std::string_view key) {
+    listener_id_ = store_.add_change_listener([this](std::string_view key) {
         const QString name = QString::fromUtf8(key.data(), static_cast<qsizetype>(key.size()));
         if (QThread::currentThread() == thread()) {
             emit changed(name);
@@ -23,6 +23,6 @@ StoreWatch::StoreWatch(QObject* parent) : QObject(parent)
     });
 }
 
-StoreWatch::~StoreWatch() { parameters().remove_change_listener(listener_id_); }
+StoreWatch::~StoreWatch() { store_.remove_change_listener(listener_id_); }
 
 }  // namespace vantorel

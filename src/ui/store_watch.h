@@ -8,10 +8,13 @@
 
 namespace vantorel {
 
+class Parameters;
+
 class StoreWatch : public QObject {
     Q_OBJECT
 public:
-    // Listens to the process-wide store as it is at construction.
+    // Listens to the process-wide store as it is at construction, until destroyed (also when
+    // another store has become the process-wide one meanwhile, as in a test).
     explicit StoreWatch(QObject* parent = nullptr);
     ~StoreWatch() override;
     StoreWatch(const StoreWatch&) = delete;
@@ -21,6 +24,7 @@ signals:
     void changed(const QString& key);
 
 private:
+    Parameters& store_;
     int listener_id_ = -1;
 };
 

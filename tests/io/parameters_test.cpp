@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <thread>
 
@@ -101,6 +102,41 @@ TEST_F(FreshStore, ListSetValuesOrdersByCharacterCodesAndSkipsUnderscoreAndNull)
     EXPECT_EQ(p.get("_x").as_real(), 1.0);
     EXPECT_TRUE(p.get("theta_max_deg").is_null());
     EXPECT_TRUE(test::throws_with<CalculationError>([&] { p.get_real("theta_max_deg"); }, "theta_max_deg"));
+}
+
+TEST_F(FreshStore, ListValuesGivesEveryKeyWithTheValueReadNow)
+{
+    Parameters& p = parameters();
+    p.set("rad_throat", 100.0);
+    p.set("designer", "someone");  // a key without default
+    p.set("_x", 1.0);
+    p.set("theta_max_deg", nullptr);
+    const auto listed = p.list_values();
+    EXPECT_EQ(listed.size(), parameter_defaults().size() + 1);
+    EXPECT_TRUE(
+        std::is_sorted(listed.begin(), listed.end(), [](const auto& a, const auto& b) { return a.first < b.first; }));
+    for (const auto& [key, value] : listed) EXPECT_EQ(value, p.get(key)) << key;
+    EXPECT_TRUE(std::none_of(listed.begin(), listed.end(), [](const auto& kv) { return kv.first == "_x"; }));
+}
+
+// Back at the defaults, every key that had a set value is heard once; the defaults and the
+// listeners stay.
+TEST_F(FreshStore, ResetToDefaultsForgetsEverySetValue)
+{
+    Parameters& p = parameters();
+    p.set("rad_throat", 100.0);
+    p.set("TIC", 1);
+    p.set("designer", "someone");
+    std::vector<std::string> heard;
+    p.add_change_listener([&](std::string_view key) { heard.emplace_back(key); });
+    p.reset_to_defaults();
+    EXPECT_EQ(heard, (std::vector<std::string>{"TIC", "designer", "rad_throat"}));
+    EXPECT_TRUE(p.list_set_values().empty());
+    EXPECT_EQ(p.get("rad_throat"), Value(261.0));
+    EXPECT_EQ(p.get("TIC"), Value(0));
+    EXPECT_FALSE(p.has("designer"));
+    p.set("n_lines", 20);
+    EXPECT_EQ(heard.back(), "n_lines");
 }
 
 TEST(Value, BooleansAndNumbersCompareNumerically)

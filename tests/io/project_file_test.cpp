@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -10,8 +11,11 @@
 #include <unistd.h>
 
 #include "io/atomic_file.h"
+#include "io/parameter_table.h"
 #include "io/project_file.h"
+#include "io/set_option.h"
 #include "io_test_support.h"
+#include "start_up_project.h"
 #include "test_support.h"
 
 namespace vantorel {
@@ -36,26 +40,23 @@ void write_start_up_values(Parameters& store)
 TEST_F(FreshStore, ProjectTextRightAfterStartUp)
 {
     write_start_up_values(parameters());
-    EXPECT_EQ(project_file_text(parameters()),
-              "{\n"
-              "    \"ER\": 0,\n"
-              "    \"TIC\": 0,\n"
-              "    \"TOP\": 0,\n"
-              "    \"TOPflow\": 0,\n"
-              "    \"exit_angle\": 0,\n"
-              "    \"ideal\": 1,\n"
-              "    \"max_length\": 0,\n"
-              "    \"max_length_percent\": 0,\n"
-              "    \"max_width\": 0,\n"
-              "    \"optimize_TIC\": 1,\n"
-              "    \"optimize_TOP\": 0,\n"
-              "    \"method\": \"Ideal Nozzle\"\n"
-              "}");
+    EXPECT_EQ(project_file_text(parameters()), test::kStartUpProject);
 }
 
-TEST_F(FreshStore, ProjectTextOfAFreshStoreHoldsOnlyTheMethod)
+// Every key of the table but the run requests, with its default and in the default's kind,
+// in ascending order of character codes; then the method.
+TEST_F(FreshStore, ProjectTextOfAFreshStoreHoldsEveryDefault)
 {
-    EXPECT_EQ(project_file_text(parameters()), "{\n    \"method\": \"Ideal Nozzle\"\n}");
+    const ProjectData data = parse_project_text(project_file_text(parameters()), "fresh.json");
+    EXPECT_EQ(data.method, "Ideal Nozzle");
+    std::vector<std::pair<std::string, Value>> expected;
+    for (const ParameterRow& row : parameter_table())
+        if (!project_leaves_out(row.key)) expected.emplace_back(row.key, row.value);
+    std::sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    EXPECT_EQ(data.members, expected);
+    for (const char* request : {"abort", "General_flow", "Get_Cf_TIC", "Get_Cf_TOP"})
+        EXPECT_TRUE(project_leaves_out(request)) << request;
+    EXPECT_EQ(data.members.size(), parameter_table().size() - 4);
 }
 
 TEST_F(FreshStore, ProjectTextKeepsKindsAndSortsKeysByCharacterCode)
@@ -69,12 +70,16 @@ TEST_F(FreshStore, ProjectTextKeepsKindsAndSortsKeysByCharacterCode)
     store.set("plot_contour", false);
     store.set("_window_state", 3);  // underscore keys are never saved
     const std::string text = project_file_text(store);
-    EXPECT_NE(text.find("{\n    \"CC_P\": 5000000.0,\n    \"ER\": 0,\n    \"Error_tolerance\": 1e-06,\n"
-                        "    \"TIC\": 0,\n"),
+    EXPECT_NE(text.find("{\n    \"Boundary_Layer_displacement\": 0,\n    \"CC_P\": 5000000.0,\n"
+                        "    \"CC_T\": 3573.0,\n    \"ER\": 0,\n    \"Env_P\": 101325.0,\n"
+                        "    \"Error_tolerance\": 1e-06,\n    \"Mach_IVL\": 1.1,\n"),
               std::string::npos)
         << text;
     EXPECT_NE(text.find("    \"optimize_TOP\": 0,\n    \"plot_contour\": false,\n    \"rad_arc\": 150.0,\n"
-                        "    \"rad_throat\": 100.0,\n    \"method\": \"Ideal Nozzle\"\n}"),
+                        "    \"rad_throat\": 100.0,\n    \"res_parabola\": 50,\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("    \"truncation_distribution_to\": 100.0,\n    \"method\": \"Ideal Nozzle\"\n}"),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("_window_state"), std::string::npos);
@@ -148,9 +153,48 @@ TEST_F(FreshStore, SaveLoadApplyReproducesTheSetValues)
     Parameters reloaded;
     reloaded.set("designer", "someone");
     apply_parameters(data, reloaded);
-    EXPECT_EQ(reloaded.list_set_values(), store.list_set_values());
+    EXPECT_EQ(reloaded.list_values(), store.list_values());
     EXPECT_TRUE(std::signbit(reloaded.get("theta_exit_deg").as_real()));
     EXPECT_EQ(project_file_text(reloaded), text);
+}
+
+// A value of the key's kind that differs from its default: the other flag, the other
+// position of a switch, another whole number, a real whose last bits matter.
+Value other_than_default(const ParameterRow& row)
+{
+    const Value& d = row.value;
+    switch (d.kind()) {
+    case ValueKind::Boolean: return Value(!d.as_bool());
+    case ValueKind::Integer: return is_switch_key(row.key) ? Value(1 - d.as_integer()) : Value(d.as_integer() + 7);
+    case ValueKind::Real: return Value(d.as_real() * 1.5 + 0.1);
+    default: return Value();
+    }
+}
+
+// Every key a calculation reads and every switch comes back from a file as it was set, over
+// a store back at its defaults; the requests for one run stay out of the file.
+TEST_F(FreshStore, EveryKeyComesBackFromItsFile)
+{
+    Parameters& store = parameters();
+    for (const ParameterRow& row : parameter_table()) {
+        const Value changed = other_than_default(row);
+        ASSERT_FALSE(changed.is_null()) << row.key << ": no changed value for its kind";
+        ASSERT_NE(changed, row.value) << row.key;
+        store.set(row.key, changed);
+    }
+    ScratchFolder folder;
+    const auto path = folder / "every_key.json";
+    const std::string written = save_project_file(path, store);
+    EXPECT_EQ(read_plain(path), written);
+
+    store.reset_to_defaults();
+    apply_parameters(load_project_file(path), store);
+    for (const ParameterRow& row : parameter_table()) {
+        const bool kept = !project_leaves_out(row.key);
+        EXPECT_EQ(written.find("\n    \"" + std::string(row.key) + "\": ") != std::string::npos, kept) << row.key;
+        EXPECT_EQ(store.get(row.key), kept ? other_than_default(row) : row.value) << row.key;
+    }
+    EXPECT_EQ(project_file_text(store), written);
 }
 
 TEST_F(FreshStore, LoadTakesValuesInFileOrderAndIgnoresUnknownKeysAndMethod)
@@ -197,6 +241,8 @@ TEST_F(FreshStore, MembersOfTheWrongKindRejectTheWholeFile)
     } rows[] = {
         {R"("n_lines": "forty")", R"(member "n_lines" must be a whole number)"},
         {R"("n_lines": 40.5)", R"(member "n_lines" must be a whole number)"},
+        {R"("res_parabola": 50.5)", R"(member "res_parabola" must be a whole number)"},
+        {R"("ER": "8")", R"(member "ER" must be a number)"},
         {R"("TIC": 2)", R"(member "TIC" must be 0 or 1)"},  // a switch is off or on
         {R"("CC_P": true)", R"(member "CC_P" must be a number)"},
         {R"("CC_P": null)", R"(member "CC_P" has no value, but needs a number)"},
@@ -209,10 +255,13 @@ TEST_F(FreshStore, MembersOfTheWrongKindRejectTheWholeFile)
         EXPECT_TRUE(test::throws_with<ProjectFileError>([&] { parse_project_text(text, "bad.json"); }, r.message))
             << r.member;
     }
-    // Accepted: an integer for a real, a whole real for an integer, no value for a wall angle.
-    const ProjectData ok =
-        parse_project_text(R"({"CC_P": 5000000, "n_lines": 30.0, "theta_max_deg": null})", "ok.json");
-    EXPECT_EQ(ok.members.size(), 3u);
+    // Accepted: an integer for a real, a whole real for a count, any number for a measure whose
+    // default is whole (the TIC page writes its criteria as reals), no value for a wall angle.
+    const ProjectData ok = parse_project_text(R"({"CC_P": 5000000, "n_lines": 30.0, "theta_max_deg": null,
+                                                  "ER": 8.5, "max_length_percent": 45.5, "exit_angle": 7.25,
+                                                  "opt_geometric_envelope_max_length": 1200.5})",
+                                              "ok.json");
+    EXPECT_EQ(ok.members.size(), 7u);
 
     // Deep nesting and oversized text are refused without harm: no document is built, so a
     // deep value cannot exhaust the stack when it is taken apart again.
@@ -393,7 +442,7 @@ TEST_F(FreshStore, FailedSaveKeepsThePreviousProject)
     }
     EXPECT_EQ(read_plain(path), saved);
     EXPECT_EQ(folder.listing(), std::vector<std::string>{"design.json"});
-    EXPECT_EQ(load_project_file(path).members.size(), 11u);
+    EXPECT_EQ(load_project_file(path).members.size(), parameter_table().size() - 4);
 
     const auto elsewhere = folder / "no_such_folder" / "design.json";
     EXPECT_TRUE(throws_with<FileError>([&] { save_project_file(elsewhere, store); },

@@ -40,7 +40,8 @@ TEST_F(WindowTest, StartUpWritesExactlyTheElevenSwitches)
 
 TEST_F(WindowTest, StartUpState)
 {
-    EXPECT_EQ(w->windowTitle(), "Vantorel");
+    EXPECT_EQ(w->windowTitle(), "Untitled[*] — Vantorel");
+    EXPECT_FALSE(w->isWindowModified());
     EXPECT_EQ(w->size(), QSize(1500, 900));
     EXPECT_EQ(contour().method(), "Ideal Nozzle");
     const auto method_boxes = contour().findChildren<QComboBox*>();
@@ -71,21 +72,24 @@ TEST_F(WindowTest, StartUpState)
 TEST_F(WindowTest, MenusHoldTheirEntries)
 {
     QStringList menus;
-    std::vector<QStringList> entries;
+    std::vector<QStringList> entries, shortcuts;
     for (QAction* menu_action : w->menuBar()->actions()) {
         menus << menu_action->text();
-        QStringList texts;
-        for (QAction* a : menu_action->menu()->actions()) texts << (a->isSeparator() ? "-" : a->text());
+        QStringList texts, keys;
+        for (QAction* a : menu_action->menu()->actions()) {
+            texts << (a->isSeparator() ? "-" : a->text());
+            keys << a->shortcut().toString();
+        }
         entries.push_back(texts);
-        // F1 opens the user guide; no other entry has a shortcut.
-        for (QAction* a : menu_action->menu()->actions())
-            EXPECT_EQ(a->shortcut(), a->text() == "User guide" ? QKeySequence(Qt::Key_F1) : QKeySequence())
-                << a->text().toStdString();
+        shortcuts.push_back(keys);
     }
     EXPECT_EQ(menus, QStringList({"File", "Help"}));
     ASSERT_EQ(entries.size(), 2u);
-    EXPECT_EQ(entries[0], QStringList({"Save", "Save As…", "Load…", "-", "Exit"}));
+    EXPECT_EQ(entries[0],
+              QStringList({"New", "Open…", "Open recent", "Save", "Save as…", "Export contour…", "-", "Exit"}));
+    EXPECT_EQ(shortcuts[0], QStringList({"Ctrl+N", "Ctrl+O", "", "Ctrl+S", "Ctrl+Shift+S", "Ctrl+E", "", "Ctrl+Q"}));
     EXPECT_EQ(entries[1], QStringList({"User guide", "How it works", "Support", "-", "About"}));
+    EXPECT_EQ(shortcuts[1], QStringList({"F1", "", "", "", ""}));
 
     BoxCloser closer;
     w->show_about();

@@ -244,7 +244,8 @@ TEST_F(OptimizationTab, WindowStaysResponsiveAndClosesCleanlyDuringASearch)
     QTRY_VERIFY_WITH_TIMEOUT(optimization().progress() >= 1, 30000);
     EXPECT_GT(ticks, 0);
     ASSERT_TRUE(optimization().search_running());
-    w->close();  // asks the search to stop and waits for it
+    w->project().ask_unsaved_changes = [] { return QMessageBox::Discard; };  // the settings above are edits
+    w->close();                                                              // asks the search to stop and waits for it
     EXPECT_FALSE(optimization().search_running());
     w.reset();  // no "QThread destroyed while running"
     QCoreApplication::processEvents();

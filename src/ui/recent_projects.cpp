@@ -1,0 +1,49 @@
+#include "ui/recent_projects.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace vantorel {
+
+namespace {
+
+const QString kKey = QStringLiteral("recent_projects");
+
+QSettings settings() { return QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel")); }
+
+// One spelling per file: "./a/../design.json" and "design.json" are one entry.
+QString absolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
+
+}  // namespace
+
+QStringList RecentProjects::paths() const { return settings().value(kKey).toStringList(); }
+
+void RecentProjects::add(const QString& path)
+{
+    const QString entry = absolute(path);
+    QStringList list = paths();
+    list.removeAll(entry);
+    list.prepend(entry);
+    keep(list.mid(0, max_entries));
+}
+
+void RecentProjects::remove(const QString& path)
+{
+    QStringList list = paths();
+    list.removeAll(absolute(path));
+    keep(list);
+}
+
+void RecentProjects::clear() { keep({}); }
+
+void RecentProjects::keep(const QStringList& paths)
+{
+    QSettings s = settings();
+    if (paths.isEmpty())
+        s.remove(kKey);
+    else
+        s.setValue(kKey, paths);
+}
+
+}  // namespace vantorel
