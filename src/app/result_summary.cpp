@@ -139,24 +139,25 @@ std::vector<ResultRow> result_rows_of_run(const Record& run_record)
         f.c_star = d.gas.p0 * ideal.throat_area / d.design_massflow();
     }
 
-    const std::string note = net ? ", less friction" : !performance && f.Cf ? " (1-D, uniform exit)" : "";
+    // "net": less the friction force; "1-D": the ideal contour's uniform exit flow.
+    const std::string note = net ? " (net)" : !performance && f.Cf ? " (1-D)" : "";
     std::vector<ResultRow> rows = {
         {"Expansion ratio ε", "-", geometric(&WallGeometry::expansion_ratio), 3,
          entry(run_record, "ExpansionRatio_error")},
         {"Nozzle length", "mm", geometric(&WallGeometry::length), 1, entry(run_record, "nozzle_length_error")},
-        {"Nozzle length, of the 15° cone", "%", cone_percent, 1, std::nullopt},
+        {"Length / 15° cone length", "%", cone_percent, 1, std::nullopt},
         {"Exit radius", "mm", geometric(&WallGeometry::exit_radius), 1, std::nullopt},
         {"Exit wall angle", "°", geometric(&WallGeometry::exit_angle_deg), 2, std::nullopt},
-        {"Maximum wall angle θ_max", "°", geometric(&WallGeometry::max_angle_deg), 2, std::nullopt},
-        {"Cf at ambient pressure" + note, "-", f.Cf, 5, net ? std::nullopt : entry(run_record, "Cf_error")},
-        {"Cf in vacuum" + note, "-", f.Cf_vac, 5, std::nullopt},
-        {"Isp at ambient pressure" + note, "s", f.Isp, 2, std::nullopt},
-        {"Isp in vacuum" + note, "s", f.Isp_vac, 2, std::nullopt},
-        {"Thrust at ambient pressure" + note, "N", f.thrust, 1, std::nullopt},
-        {"1-D ideal Cf at ambient pressure (reference)", "-", f.Cf_1D, 5, std::nullopt},
-        {"Divergence and non-uniformity loss", "%", f.shape_loss, 3, std::nullopt},
+        {"Max. wall angle θ_max", "°", geometric(&WallGeometry::max_angle_deg), 2, std::nullopt},
+        {"Cf, ambient" + note, "-", f.Cf, 5, net ? std::nullopt : entry(run_record, "Cf_error")},
+        {"Cf, vacuum" + note, "-", f.Cf_vac, 5, std::nullopt},
+        {"Isp, ambient" + note, "s", f.Isp, 2, std::nullopt},
+        {"Isp, vacuum" + note, "s", f.Isp_vac, 2, std::nullopt},
+        {"Thrust, ambient" + note, "N", f.thrust, 1, std::nullopt},
+        {"1-D ideal Cf, ambient", "-", f.Cf_1D, 5, std::nullopt},
+        {"Divergence + non-uniformity loss", "%", f.shape_loss, 3, std::nullopt},
         {"Friction loss (laminar)", "%", f.friction_loss, 3, std::nullopt},
-        {"Characteristic velocity c*", "m/s", f.c_star, 1, std::nullopt},
+        {"c* (characteristic velocity)", "m/s", f.c_star, 1, std::nullopt},
     };
     return rows;
 }

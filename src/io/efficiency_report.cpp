@@ -136,10 +136,10 @@ std::string thrust_ledger(const Record& r, bool boundary_layer)
     const double shape_loss = printed_difference(one_d - massflow_deficit, thrust, d);
 
     std::vector<LedgerRow> rows;
-    rows.push_back({"Percentages are of the 1-D ideal thrust.", "", ""});
-    rows.push_back(row("1-D ideal thrust (same expansion ratio, choked flow)", one_d, false));
-    rows.push_back(row("- mass flow below the 1-D choked flow", massflow_deficit, true));
-    rows.push_back(row("- divergence and non-uniformity loss", shape_loss, true));
+    rows.push_back({"1-D: same expansion ratio, choked flow; % of its thrust.", "", ""});
+    rows.push_back(row("1-D ideal thrust", one_d, false));
+    rows.push_back(row("- mass flow below choked", massflow_deficit, true));
+    rows.push_back(row("- divergence, non-uniformity", shape_loss, true));
     rows.push_back(row("= exit-plane (2-D) thrust", thrust, false));
     rows.push_back(row("  of which pressure term", printed(r.real("F_pressure"), d), true));
     // The exit pressure lies so far below the ambient one that the pressure term outweighs
@@ -148,10 +148,10 @@ std::string thrust_ledger(const Record& r, bool boundary_layer)
     if (r.real("Thrust") < 0.0) rows.push_back({"Negative thrust: the nozzle is strongly overexpanded.", "", ""});
     if (boundary_layer) {
         const double net = printed(r.real("net_Thrust"), d);
-        rows.push_back(row("- friction loss (laminar boundary layer)", printed_difference(thrust, net, d), true));
+        rows.push_back(row("- friction (laminar)", printed_difference(thrust, net, d), true));
         rows.push_back(row("= net thrust", net, false));
     } else {
-        rows.push_back({"Friction loss: not included (no boundary layer evaluated).", "", ""});
+        rows.push_back({"Friction: not included (no boundary layer).", "", ""});
     }
     return ledger_text(rows);
 }
@@ -215,15 +215,15 @@ std::string performance_report(const Record& r, bool top, bool boundary_layer)
         out += line("Maximum wall angle", quantity(r.real("Max Angle"), kAngle));
         out += line("Exit wall angle", quantity(r.real("Exit Angle"), kAngle));
     } else {
-        out += line("Truncation (share of the ideal contour's length)", quantity(r.real("truncation"), kPercent));
+        out += line("Truncation (of the ideal length)", quantity(r.real("truncation"), kPercent));
     }
     out += line("Nozzle length", quantity(r.real("nozzle_length"), kLength, error_of(r, "nozzle_length")));
     out += line("Expansion ratio", quantity(r.real("ExpansionRatio"), kRatio, error_of(r, "ExpansionRatio")));
     if (boundary_layer)
-        out += line("Expansion ratio of the wall displaced by the boundary layer", quantity(r.real("net_ER"), kRatio));
+        out += line("Expansion ratio, displaced wall", quantity(r.real("net_ER"), kRatio));
     out += line("Mass flow", quantity(r.real("massflow"), kMassflow));
     out += line("1-D choked mass flow", quantity(r.real("massflow_1D"), kMassflow));
-    out += line("Characteristic velocity c* (p0 A_t over the throat's mass flow)", quantity(r.real("c_star"), kSpeed));
+    out += line("c* (p0 A_t / mass flow)", quantity(r.real("c_star"), kSpeed));
     out += "\n";
     out += title("THRUST AT AMBIENT PRESSURE", '-');
     out += thrust_ledger(r, boundary_layer);

@@ -209,7 +209,7 @@ ContourRoom::ContourRoom(QMainWindow& window, QWidget* parent) : QWidget(parent)
 
     // The nozzle is long and flat: at equal scale the plot fills its width, so the table and
     // the report sit beside it where the window is wide, and under it where it is not.
-    output_tabs_->setMinimumWidth(300);
+    output_tabs_->setMinimumWidth(340);
     output_tabs_->setMinimumHeight(200);
     auto* output_split = new AdaptiveSplitter(900);
     output_split->addWidget(plot_pane);
@@ -218,6 +218,7 @@ ContourRoom::ContourRoom(QMainWindow& window, QWidget* parent) : QWidget(parent)
     output_split->setStretchFactor(1, 0);
     output_split->setChildrenCollapsible(false);
     output_split->setHandleWidth(6);
+    output_split->setSizes({640, 440});  // the report's columns fit beside a 1500-pixel window's plot
     output_layout->addWidget(output_split, 1);
 
     make_two_column_page(this, inputs, outputs);

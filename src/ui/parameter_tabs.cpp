@@ -37,7 +37,9 @@ ParameterTabs::ParameterTabs(QWidget* parent) : QTabWidget(parent)
     calc_tab_ = new QWidget;
     auto* calc_layout = new QVBoxLayout(calc_tab_);
     calc_layout->addStretch();
-    addTab(calc_tab_, QStringLiteral("Calculation parameters"));
+    // Short page titles keep the form narrow; the hints say what each page holds.
+    setTabToolTip(addTab(calc_tab_, QStringLiteral("Calculation")),
+                  QStringLiteral("Calculation parameters: resolution, exit and initial Mach number"));
     build_flow_page();
     build_geometry_page();
     build_plot_page();
@@ -63,7 +65,8 @@ void ParameterTabs::build_flow_page()
         if (std::find(VISCOSITY_KEYS.begin(), VISCOSITY_KEYS.end(), key) != VISCOSITY_KEYS.end())
             on_field_changed(field, this, [this] { emit viscosity_edited(); });
     }
-    addTab(flow_page, qstr(PARAMETER_GROUPS[0].title));
+    setTabToolTip(addTab(flow_page, qstr(PARAMETER_GROUPS[0].title)),
+                  QStringLiteral("Flow properties: chamber state, gas, mass flow, viscosity"));
 }
 
 void ParameterTabs::build_geometry_page()
@@ -164,7 +167,8 @@ void ParameterTabs::show_method(const QString& method)
     if (truncation_index >= 0) removeTab(truncation_index);
     if (tic) {
         build_tic_truncation_tab();
-        insertTab(count() - 1, tic_trunc_tab_, QStringLiteral("Truncation criterion"));
+        setTabToolTip(insertTab(count() - 1, tic_trunc_tab_, QStringLiteral("Truncation")),
+                      QStringLiteral("Truncation criterion: where the ideal contour is cut"));
     }
 
     if (top) add_top_angle_rows();

@@ -12,7 +12,7 @@
 namespace vantorel {
 
 const std::array<ParameterGroup, 3> PARAMETER_GROUPS = {
-    ParameterGroup{"Flow properties", {"CC_P", "Env_P", "CC_T", "gamma", "R_spec", "massflow"}},
+    ParameterGroup{"Flow", {"CC_P", "Env_P", "CC_T", "gamma", "R_spec", "massflow"}},
     ParameterGroup{"Geometry", {"rad_throat", "rad_arc"}},
     ParameterGroup{"Plot",
                    {"show_velocity", "show_point_velocity", "show_temp", "show_point_temp", "show_pressure",

@@ -50,7 +50,7 @@ struct ParameterGroup {
     std::vector<std::string_view> keys;
 };
 
-// The parameter tabs after "Calculation parameters", in order. "Flow properties" appends the
+// The parameter tabs after "Calculation", in order. "Flow" appends the
 // viscosity rows to its keys; the "Plot" tab is laid out by its own rule (PLOT_LEFT_KEYS,
 // PLOT_QUANTITIES) and takes only its title from here.
 extern const std::array<ParameterGroup, 3> PARAMETER_GROUPS;
@@ -69,7 +69,7 @@ inline constexpr std::array<PlotQuantity, 4> PLOT_QUANTITIES = {
     PlotQuantity{"show_density", "show_point_density"},
 };
 
-// The rows of "Calculation parameters" for each method (the same for all three).
+// The rows of "Calculation" for each method (the same for all three).
 struct MethodParams {
     std::string_view method;
     std::array<std::string_view, 3> keys;
@@ -98,7 +98,7 @@ QString display_name(std::string_view key);
 // The hint of a key (or of a pair of range keys) with the site address filled in; empty when
 // the key has none.
 QString param_tooltip(std::string_view key);
-// The rows of "Calculation parameters" for a method name (the ideal nozzle's for an unknown one).
+// The rows of "Calculation" for a method name (the ideal nozzle's for an unknown one).
 const std::array<std::string_view, 3>& calc_params_for(std::string_view method);
 
 }  // namespace vantorel

@@ -102,12 +102,12 @@ class Headless(unittest.TestCase):
         self.assertTrue(line("exit plane   Cf").endswith(" %.5f" % perf["Cf_vac"]))
         self.assertTrue(line("1-D ideal    Cf").endswith(" %.5f" % perf["Cf_1D_vac"]))
         self.assertTrue(line("1-D ideal thrust").endswith(" %.1f N" % perf["Thrust_1D"]))
-        self.assertTrue(line("Characteristic velocity c*").endswith(" %.1f m/s" % perf["c_star"]))
+        self.assertTrue(line("c* (p0 A_t / mass flow)").endswith(" %.1f m/s" % perf["c_star"]))
         # The ledger adds up to the last digit shown.
         def tenths(start):
             return round(float(line(start).split(":")[1].split(" N")[0]) * 10)
         self.assertEqual(tenths("1-D ideal thrust") - tenths("- mass flow below") -
-                         tenths("- divergence and non-uniformity"), tenths("= exit-plane"))
+                         tenths("- divergence, non-uniformity"), tenths("= exit-plane"))
         # A parabola with both wall angles from the angle table: the report names the angles
         # the wall was built with (at expansion ratio 82.3: 32.993 and 7.147 degrees).
         p = run(["--set", "n_lines=20", "--set", "ideal=0", "--set", "TOP=1", "--set", "Get_Cf_TOP=1",

@@ -71,22 +71,22 @@ const std::string kTicReport =
     "Method: TIC\n"
     "Design Mach number: 4.750\n"
     "Ambient pressure: 101325.0 Pa\n"
-    "Truncation (share of the ideal contour's length): 80.000 %\n"
+    "Truncation (of the ideal length): 80.000 %\n"
     "Nozzle length: 123.457 mm\n"
     "Expansion ratio: 25.123\n"
     "Mass flow: 1.234568 kg/s\n"
     "1-D choked mass flow: 1.244444 kg/s\n"
-    "Characteristic velocity c* (p0 A_t over the throat's mass flow): 1790.1 m/s\n"
+    "c* (p0 A_t / mass flow): 1790.1 m/s\n"
     "\n"
     "THRUST AT AMBIENT PRESSURE\n"
     "--------------------------\n"
-    "Percentages are of the 1-D ideal thrust.\n"
-    "1-D ideal thrust (same expansion ratio, choked flow): 2600.0 N\n"
-    "- mass flow below the 1-D choked flow:                  20.1 N  (0.773 %)\n"
-    "- divergence and non-uniformity loss:                   79.9 N  (3.073 %)\n"
-    "= exit-plane (2-D) thrust:                            2500.0 N\n"
-    "  of which pressure term:                              -12.3 N  (-0.473 %)\n"
-    "Friction loss: not included (no boundary layer evaluated).\n"
+    "1-D: same expansion ratio, choked flow; % of its thrust.\n"
+    "1-D ideal thrust:             2600.0 N\n"
+    "- mass flow below choked:       20.1 N  (0.773 %)\n"
+    "- divergence, non-uniformity:   79.9 N  (3.073 %)\n"
+    "= exit-plane (2-D) thrust:    2500.0 N\n"
+    "  of which pressure term:      -12.3 N  (-0.473 %)\n"
+    "Friction: not included (no boundary layer).\n"
     "\n"
     "THRUST COEFFICIENT AND SPECIFIC IMPULSE\n"
     "---------------------------------------\n"
@@ -109,21 +109,21 @@ const std::string kTopReportWithBoundaryLayer =
     "Exit wall angle: 8.250 \xc2\xb0\n"
     "Nozzle length: 123.457 mm\n"
     "Expansion ratio: 25.123\n"
-    "Expansion ratio of the wall displaced by the boundary layer: 24.500\n"
+    "Expansion ratio, displaced wall: 24.500\n"
     "Mass flow: 1.234568 kg/s\n"
     "1-D choked mass flow: 1.244444 kg/s\n"
-    "Characteristic velocity c* (p0 A_t over the throat's mass flow): 1790.1 m/s\n"
+    "c* (p0 A_t / mass flow): 1790.1 m/s\n"
     "\n"
     "THRUST AT AMBIENT PRESSURE\n"
     "--------------------------\n"
-    "Percentages are of the 1-D ideal thrust.\n"
-    "1-D ideal thrust (same expansion ratio, choked flow): 2600.0 N\n"
-    "- mass flow below the 1-D choked flow:                  20.1 N  (0.773 %)\n"
-    "- divergence and non-uniformity loss:                   79.9 N  (3.073 %)\n"
-    "= exit-plane (2-D) thrust:                            2500.0 N\n"
-    "  of which pressure term:                              -12.3 N  (-0.473 %)\n"
-    "- friction loss (laminar boundary layer):               12.5 N  (0.481 %)\n"
-    "= net thrust:                                         2487.5 N\n"
+    "1-D: same expansion ratio, choked flow; % of its thrust.\n"
+    "1-D ideal thrust:             2600.0 N\n"
+    "- mass flow below choked:       20.1 N  (0.773 %)\n"
+    "- divergence, non-uniformity:   79.9 N  (3.073 %)\n"
+    "= exit-plane (2-D) thrust:    2500.0 N\n"
+    "  of which pressure term:      -12.3 N  (-0.473 %)\n"
+    "- friction (laminar):           12.5 N  (0.481 %)\n"
+    "= net thrust:                 2487.5 N\n"
     "\n"
     "THRUST COEFFICIENT AND SPECIFIC IMPULSE\n"
     "---------------------------------------\n"
@@ -228,7 +228,7 @@ TEST(EfficiencyReport, TheThrustLedgerAddsUpToTheLastDigitShown)
 
             const long long one_d = tenths_on(text, "1-D ideal thrust");
             const long long massflow = tenths_on(text, "- mass flow below");
-            const long long shape = tenths_on(text, "- divergence and non-uniformity");
+            const long long shape = tenths_on(text, "- divergence, non-uniformity");
             const long long thrust = tenths_on(text, "= exit-plane");
             EXPECT_EQ(one_d - massflow - shape, thrust) << text;
             EXPECT_LE(std::abs(one_d - c.one_d * 10), 0.5 + 1e-6);
@@ -237,7 +237,7 @@ TEST(EfficiencyReport, TheThrustLedgerAddsUpToTheLastDigitShown)
             EXPECT_LE(std::abs(shape - (c.one_d - c.massflow_deficit - c.thrust) * 10), 1.5 + 1e-6);
             if (boundary_layer) {
                 const long long net = tenths_on(text, "= net thrust");
-                EXPECT_EQ(thrust - tenths_on(text, "- friction loss"), net) << text;
+                EXPECT_EQ(thrust - tenths_on(text, "- friction (laminar)"), net) << text;
                 EXPECT_LE(std::abs(net - c.net * 10), 0.5 + 1e-6);
             }
         }
@@ -252,7 +252,7 @@ TEST(EfficiencyReport, BoundaryLayerValuesOnlyWhenIncluded)
     for (const auto& [name, value] : full.entries())
         if (name.rfind("net_", 0) != 0 && name != "F_b") r.set(name, value);
     const std::string text = performance_report(r, false, false);
-    EXPECT_NE(text.find("\nFriction loss: not included (no boundary layer evaluated).\n"), std::string::npos);
+    EXPECT_NE(text.find("\nFriction: not included (no boundary layer).\n"), std::string::npos);
     for (const char* absent : {"net thrust", "\nnet ", "displaced", "friction loss ("})
         EXPECT_EQ(text.find(absent), std::string::npos) << absent;
     // With it they are.
@@ -392,9 +392,9 @@ TEST(EfficiencyReport, NumbersThatAreNotFiniteReadNotAvailable)
     const std::vector<std::pair<const char*, const char*>> expected = {
         {"1-D ideal thrust", " 0.0 N"},
         {"- mass flow below", " 20.1 N  (n/a)"},
-        {"- divergence and non-uniformity", " n/a  (n/a)"},
+        {"- divergence, non-uniformity", " n/a  (n/a)"},
         {"= exit-plane", " n/a"},
-        {"- friction loss", " n/a  (n/a)"},
+        {"- friction (laminar)", " n/a  (n/a)"},
         {"exit plane ", " n/a "},
         {"net ", " n/a "},
     };

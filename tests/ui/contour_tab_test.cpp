@@ -50,7 +50,7 @@ TEST_F(WindowTest, StartUpState)
     EXPECT_TRUE(contour().flowfield_box()->isHidden());
     EXPECT_TRUE(contour().boundary_layer_box()->isHidden());
     for (const char* key : {"mu_0", "S", "T_ref"}) EXPECT_TRUE(tabs().field(key)->isHidden()) << key;
-    EXPECT_EQ(tab_titles(&tabs()), QStringList({"Calculation parameters", "Flow properties", "Geometry", "Plot"}));
+    EXPECT_EQ(tab_titles(&tabs()), QStringList({"Calculation", "Flow", "Geometry", "Plot"}));
     EXPECT_EQ(tab_titles(qobject_cast<QTabWidget*>(w->centralWidget())),
               QStringList({"Contour calculation", "Contour optimization"}));
     EXPECT_FALSE(contour().contour_exportable());
@@ -112,9 +112,9 @@ struct MethodCase {
 
 TEST_F(WindowTest, MethodChangeTable)
 {
-    const QStringList plain = {"Calculation parameters", "Flow properties", "Geometry", "Plot"};
-    const QStringList with_truncation = {"Calculation parameters", "Flow properties", "Geometry",
-                                         "Truncation criterion", "Plot"};
+    const QStringList plain = {"Calculation", "Flow", "Geometry", "Plot"};
+    const QStringList with_truncation = {"Calculation", "Flow", "Geometry",
+                                         "Truncation", "Plot"};
     const QStringList top_geometry = {"rad_throat", "rad_arc", "theta_max_deg", "theta_exit_deg"};
     const std::vector<MethodCase> cases = {
         {"TIC", 0, 1, 0, 30.0, true, false, true, with_truncation, {"rad_throat", "rad_arc"}, true},

@@ -57,26 +57,26 @@ TEST_F(RefusedInput, TheRunIsToldInTheFieldsWordsAndTheFieldIsShownMarkedAndFocu
          "gamma",
          "2.5",
          "Isentropic exponent γ [-] = 2.5 is not accepted: it must be greater than 1 and at most 2. (gamma)",
-         "Flow properties"},
+         "Flow"},
         {"TIC",
          {{"n_lines", 1}},
          nullptr,
          nullptr,
          "Resolution (characteristics) [-] = 1 is not accepted: it must be a whole number from 2 to 1000. (n_lines)",
-         "Calculation parameters"},
+         "Calculation"},
         {"Ideal Nozzle",
          {{"Mach_exit", 0.5}},
          nullptr,
          nullptr,
          "Exit Mach number [-] = 0.5 is not accepted: it must be at least 1 and at most 20, or 0. (Mach_exit)",
-         "Calculation parameters"},
+         "Calculation"},
         {"TIC",
          {},
          "max_length_percent",
          "150",
          "Length [% of ideal contour] = 150 is not accepted: it must be greater than 0 and at most 100, or 0. "
          "(max_length_percent)",
-         "Truncation criterion"},
+         "Truncation"},
         // Keys checked together: the field to change, the other named by its label.
         {"TOP",
          {{"theta_max_deg", 33.0}},
@@ -90,7 +90,7 @@ TEST_F(RefusedInput, TheRunIsToldInTheFieldsWordsAndTheFieldIsShownMarkedAndFocu
          "50000",
          "Chamber pressure [Pa] = 50000 is not accepted: it must exceed Ambient pressure [Pa] = 101325 for the gas "
          "to flow out through the nozzle. (CC_P)",
-         "Flow properties"},
+         "Flow"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -160,7 +160,7 @@ TEST_F(RefusedInput, TheMarkGoesWithTheNextEditOrTheNextRefusal)
     ASSERT_TRUE(tabs().point_at("CC_P"));
     EXPECT_FALSE(is_marked_refused(throat));
     EXPECT_TRUE(is_marked_refused(pressure));
-    EXPECT_EQ(current_page(tabs()), "Flow properties");
+    EXPECT_EQ(current_page(tabs()), "Flow");
     ASSERT_TRUE(tabs().point_at("rad_throat"));
     type_into(throat, "261");
     EXPECT_FALSE(is_marked_refused(throat));

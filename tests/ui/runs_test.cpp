@@ -94,13 +94,13 @@ TEST_F(RunTest, ResultsTableAfterEveryRun)
         EXPECT_NEAR(row_value(rows, "Nozzle length"), record.sequence("contour_x").back(), 1e-6);
         const double cf_1d = ideal_thrust_coefficient(epsilon, 1.2, p_amb_over_p0);
         EXPECT_NEAR(row_value(rows, "1-D ideal Cf"), cf_1d, 1e-4);
-        const double cf = row_value(rows, "Cf at ambient");
+        const double cf = row_value(rows, "Cf, ambient");
         if (std::string(method) == "Ideal Nozzle")
             EXPECT_NEAR(cf, cf_1d, 1e-4);
         else
             EXPECT_LT(cf, cf_1d);  // a shortened nozzle loses thrust to divergence
-        EXPECT_GT(row_value(rows, "Cf in vacuum"), cf);
-        EXPECT_GT(row_value(rows, "Nozzle length, of the 15° cone"), 0.0);
+        EXPECT_GT(row_value(rows, "Cf, vacuum"), cf);
+        EXPECT_GT(row_value(rows, "Length / 15° cone"), 0.0);
     }
 
     // The efficiency run's table holds the evaluation's own figures.
@@ -108,7 +108,7 @@ TEST_F(RunTest, ResultsTableAfterEveryRun)
     contour().run_efficiency();
     EXPECT_EQ(contour().results_heading(), "Results: TIC");
     const std::vector<ResultRow> rows = contour().result_rows();
-    EXPECT_GT(row_value(rows, "Cf at ambient"), 1.0);
+    EXPECT_GT(row_value(rows, "Cf, ambient"), 1.0);
 
     contour().copy_results();
     const QStringList copied = QApplication::clipboard()->text().split('\n', Qt::SkipEmptyParts);
