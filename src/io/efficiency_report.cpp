@@ -219,8 +219,7 @@ std::string performance_report(const Record& r, bool top, bool boundary_layer)
     }
     out += line("Nozzle length", quantity(r.real("nozzle_length"), kLength, error_of(r, "nozzle_length")));
     out += line("Expansion ratio", quantity(r.real("ExpansionRatio"), kRatio, error_of(r, "ExpansionRatio")));
-    if (boundary_layer)
-        out += line("Expansion ratio, displaced wall", quantity(r.real("net_ER"), kRatio));
+    if (boundary_layer) out += line("Expansion ratio, displaced wall", quantity(r.real("net_ER"), kRatio));
     out += line("Mass flow", quantity(r.real("massflow"), kMassflow));
     out += line("1-D choked mass flow", quantity(r.real("massflow_1D"), kMassflow));
     out += line("c* (p0 A_t / mass flow)", quantity(r.real("c_star"), kSpeed));

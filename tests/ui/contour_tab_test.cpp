@@ -113,8 +113,7 @@ struct MethodCase {
 TEST_F(WindowTest, MethodChangeTable)
 {
     const QStringList plain = {"Calculation", "Flow", "Geometry", "Plot"};
-    const QStringList with_truncation = {"Calculation", "Flow", "Geometry",
-                                         "Truncation", "Plot"};
+    const QStringList with_truncation = {"Calculation", "Flow", "Geometry", "Truncation", "Plot"};
     const QStringList top_geometry = {"rad_throat", "rad_arc", "theta_max_deg", "theta_exit_deg"};
     const std::vector<MethodCase> cases = {
         {"TIC", 0, 1, 0, 30.0, true, false, true, with_truncation, {"rad_throat", "rad_arc"}, true},
