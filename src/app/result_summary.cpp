@@ -127,7 +127,11 @@ std::vector<ResultRow> result_rows_of_run(const Record& run_record)
         if (F_1D && F && F_m && *F_1D != 0.0) f.shape_loss = 100.0 * (*F_1D - *F_m - *F) / *F_1D;
         if (net && F_1D && F_b && *F_1D != 0.0) f.friction_loss = 100.0 * *F_b / *F_1D;
     } else if (wall && wall->expansion_ratio >= 1.0 && !tic && !top) {
-        const OneDReference ideal = one_d_reference(d.gas, wall->expansion_ratio, r_t, d.ambient_pressure, d.g0);
+        const OneDReference ideal = one_d_reference({.gas = d.gas,
+                                                     .epsilon = wall->expansion_ratio,
+                                                     .rad_throat = r_t,
+                                                     .p_amb = d.ambient_pressure,
+                                                     .g0 = d.g0});
         f.Cf = ideal.Cf;
         f.Cf_vac = ideal.Cf_vac;
         f.Isp = ideal.Isp;

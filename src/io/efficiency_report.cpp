@@ -77,7 +77,7 @@ std::size_t width(std::string_view text)
         std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
-std::string pad_right(std::string text, std::size_t to)
+std::string pad_right(const std::string& text, std::size_t to)
 {
     return text + std::string(to - std::min(to, width(text)), ' ');
 }

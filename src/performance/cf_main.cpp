@@ -172,7 +172,8 @@ Performance figures_of_merit(const ExitGas& gas, double g0, const ExitPlane& e, 
     p.Exit_P_Summerfield = e.p_exit;
     p.divergence_loss_percent = e.divergence.percent();
 
-    p.one_d = one_d_reference(gas.gas, p.ExpansionRatio, gas.rad_throat, gas.p_amb, g0);
+    p.one_d = one_d_reference(
+        {.gas = gas.gas, .epsilon = p.ExpansionRatio, .rad_throat = gas.rad_throat, .p_amb = gas.p_amb, .g0 = g0});
     p.F_massflow = (p.one_d.massflow - p.massflow) * p.one_d.v_exit;
     p.exit_area = C::get_Area_circle(Y);
     const double ambient_push = gas.p_amb * p.exit_area;

@@ -8,8 +8,9 @@
 
 namespace vantorel {
 
-OneDReference one_d_reference(const IdealGas& gas, double epsilon, double rad_throat, double p_amb, double g0)
+OneDReference one_d_reference(const OneDNozzle& nozzle)
 {
+    const auto& [gas, epsilon, rad_throat, p_amb, g0] = nozzle;
     using C = Cf_TIC_functions;
     if (!(std::isfinite(epsilon) && epsilon >= 1.0))
         throw CalculationError("The expansion ratio " + format_real(epsilon) +

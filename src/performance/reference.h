@@ -28,6 +28,13 @@ struct OneDReference {
 // radius `rad_throat` (mm), at the ambient pressure `p_amb` (Pa), its specific impulse with the
 // standard gravity `g0`. Throws CalculationError when epsilon is not a finite number of 1 or
 // more (no supersonic nozzle has it).
-OneDReference one_d_reference(const IdealGas& gas, double epsilon, double rad_throat, double p_amb, double g0);
+struct OneDNozzle {
+    IdealGas gas;
+    double epsilon = 0;     // exit over throat area
+    double rad_throat = 0;  // mm
+    double p_amb = 0;       // Pa
+    double g0 = 0;          // m/s^2
+};
+OneDReference one_d_reference(const OneDNozzle& nozzle);
 
 }  // namespace vantorel

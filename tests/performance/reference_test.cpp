@@ -29,7 +29,8 @@ TEST(OneDReference, AgainstTheTextbookNozzle)
     const double g0 = 9.80665;
     for (const auto& c : cases) {
         const IdealGas& gas = c.gas;
-        const OneDReference r = one_d_reference(gas, c.epsilon, c.rad_throat, c.p_amb, g0);
+        const OneDReference r = one_d_reference(
+            {.gas = c.gas, .epsilon = c.epsilon, .rad_throat = c.rad_throat, .p_amb = c.p_amb, .g0 = g0});
         const double g = gas.gamma, throat = 3.141592653589793 * std::pow(c.rad_throat / 1000.0, 2);
         const double c_star = test::characteristic_velocity(g, gas.R, gas.T0);
         SCOPED_TRACE(testing::Message() << "gamma " << g << ", epsilon " << c.epsilon << ", p_amb " << c.p_amb);
@@ -49,7 +50,8 @@ TEST(OneDReference, AgainstTheTextbookNozzle)
     }
 
     // A sonic exit in vacuum: C_F = (g + 1) (2/(g+1))^(g/(g-1)), 1.2679 for air.
-    const OneDReference sonic = one_d_reference({1.4, 287.0, 300.0, 1000000.0}, 1.0, 10.0, 0.0, g0);
+    const OneDReference sonic = one_d_reference(
+        {.gas = {1.4, 287.0, 300.0, 1000000.0}, .epsilon = 1.0, .rad_throat = 10.0, .p_amb = 0.0, .g0 = g0});
     EXPECT_TRUE(close(sonic.Mach_exit, 1.0, 1e-9));
     EXPECT_TRUE(close(sonic.Cf_vac, 2.4 * std::pow(2.0 / 2.4, 3.5), 1e-9));
     EXPECT_TRUE(close(sonic.Cf_vac, 1.2679, 1e-4));
@@ -61,7 +63,11 @@ TEST(OneDReference, NoSupersonicNozzleBelowTheThroatArea)
     for (const double epsilon :
          {0.5, -3.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
         EXPECT_TRUE(test::throws_with<CalculationError>(
-            [&] { (void)one_d_reference(gas, epsilon, 261.0, 101325.0, 9.80665); }, "expansion ratio"))
+            [&] {
+                (void)one_d_reference(
+                    {.gas = gas, .epsilon = epsilon, .rad_throat = 261.0, .p_amb = 101325.0, .g0 = 9.80665});
+            },
+            "expansion ratio"))
             << epsilon;
 }
 

@@ -109,6 +109,13 @@ TEST(WindowLayout, NothingClipsFromTheMinimumSizeToFullHd)
         save_screenshot(w, QStringLiteral("%1x%2_search").arg(size.width()).arg(size.height()));
         pages->setCurrentIndex(0);
     }
+    // An edit after the last run: the result stays on screen, marked out of date.
+    parameters().set("Mach_exit", 4.0);
+    QApplication::processEvents();
+    EXPECT_FALSE(w.contour().shown_result_current());
+    expect_no_clipped_labels(w);
+    expect_no_clipped_controls(w);
+    save_screenshot(w, "out_of_date");
     qApp->setStyleSheet(QString());
 }
 
