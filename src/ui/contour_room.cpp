@@ -424,7 +424,9 @@ void ContourRoom::show_run_error(const std::exception& e)
     if (const auto* refused = dynamic_cast<const InputError*>(&e)) {
         param_tabs_->point_at(refused->key());
         show_calculation_error(refusal_text(*refused));
-        param_tabs_->point_at(refused->key());  // the focus went to the message box meanwhile
+        // The focus went to the message box meanwhile: back to the window and the field.
+        window_.activateWindow();
+        param_tabs_->point_at(refused->key());
         return;
     }
     show_calculation_error(QString::fromStdString(e.what()));

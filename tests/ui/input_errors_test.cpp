@@ -103,7 +103,14 @@ TEST_F(RefusedInput, TheRunIsToldInTheFieldsWordsAndTheFieldIsShownMarkedAndFocu
         const std::optional<InputError> e = refusal();
         ASSERT_TRUE(e.has_value());
         EXPECT_EQ(refusal_text(*e).toStdString(), c.text);
-        ASSERT_TRUE(tabs().point_at(e->key()));
+
+        // The contour page's run tells it in a box and shows the field.
+        BoxCloser closer;
+        contour().run_contour();
+        ASSERT_EQ(closer.seen.size(), 1u);
+        EXPECT_EQ(closer.seen[0].title, "Calculation Error");
+        EXPECT_EQ(closer.seen[0].text.toStdString(), c.text);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w.get()));  // the window is active again after the box
         QWidget* field = tabs().field(e->key());
         EXPECT_EQ(current_page(tabs()), c.page);
         EXPECT_TRUE(is_marked_refused(field));

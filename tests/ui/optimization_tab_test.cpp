@@ -225,6 +225,10 @@ TEST_F(OptimizationTab, RefusedSettingsAreToldAtTheirField)
         } else {
             ASSERT_EQ(passed_on.count(), 1);
             EXPECT_EQ(passed_on[0][0].toString(), c.key);
+            // The window shows the contour page with the field marked.
+            EXPECT_EQ(qobject_cast<QTabWidget*>(w->centralWidget())->currentWidget(), &contour());
+            EXPECT_TRUE(is_marked_refused(w->parameter_tabs().field(c.key)));
+            qobject_cast<QTabWidget*>(w->centralWidget())->setCurrentWidget(&room);
         }
         parameters().set(c.key, saved);
         set_field_value_silently(field, saved);
