@@ -179,6 +179,7 @@ void ParameterTabs::build_calc_params(const QString& method)
     delete calc_form_widget_;
     calc_form_widget_ = new QWidget;
     auto* form = new QFormLayout(calc_form_widget_);
+    form->setContentsMargins(0, 0, 0, 0);  // the page's own margins, as on the other pages
     configure_form(form);
     calc_resolution_widget_ = nullptr;
     for (std::string_view key : calc_params_for(method.toStdString())) {
@@ -204,6 +205,7 @@ void ParameterTabs::build_tic_truncation_tab()
 
     auto* rows = new QWidget;
     auto* grid = new QGridLayout(rows);
+    grid->setContentsMargins(0, 0, 0, 0);  // the page's own margins, as on the other pages
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
     int row = 0;
