@@ -40,6 +40,8 @@
 #include "io/parameter_table.h"
 #include "io/parameters.h"
 #include "io/validation.h"
+#include "io/wall_csv.h"
+#include "ui/export_dialog.h"
 #include "ui/input_errors.h"
 #include "ui/parameter_tabs.h"
 #include "ui/plot_widget.h"
@@ -669,24 +671,37 @@ const Record* ContourRoom::exportable_contour() const
 void ContourRoom::export_contour_dxf()
 {
     if (!exportable_contour()) return;
-    const QString path = QFileDialog::getSaveFileName(&window_, QStringLiteral("Export Nozzle Contour (DXF)"),
-                                                      proposed_contour_name() + QStringLiteral(".dxf"),
-                                                      QStringLiteral("DXF Files (*.dxf)"));
-    if (!path.isEmpty()) export_contour_dxf_to(path);
+    ExportDialog dialog(last_export_choice(), &window_);
+    if (dialog.exec() != QDialog::Accepted) return;
+    const ExportChoice choice = dialog.choice();
+    remember_export_choice(choice);
+    const QString path = QFileDialog::getSaveFileName(&window_, QStringLiteral("Export contour"),
+                                                      proposed_contour_name() + export_suffix(choice.format),
+                                                      export_filter(choice.format));
+    if (!path.isEmpty()) export_contour_to(path, choice);
 }
 
-void ContourRoom::export_contour_dxf_to(QString path)
+void ContourRoom::export_contour_dxf_to(QString path) { export_contour_to(std::move(path), ExportChoice{}); }
+
+void ContourRoom::export_contour_to(QString path, const ExportChoice& choice)
 {
     const Record* record = exportable_contour();
     if (!record) return;
-    if (!path.endsWith(QLatin1String(".dxf"), Qt::CaseInsensitive)) path += QLatin1String(".dxf");
-    const Sequence& x = record->sequence("contour_x");
-    const Sequence& y = record->sequence("contour_y");
-    const std::size_t n = std::min(x.size(), y.size());
+    const QString suffix = export_suffix(choice.format);
+    if (!path.endsWith(suffix, Qt::CaseInsensitive)) path += suffix;
     try {
-        write_contour_dxf(fs_path(path), std::span<const double>(x.data(), n), std::span<const double>(y.data(), n));
+        const std::optional<WallTable> wall = wall_table_of(*record);
+        if (!wall) throw std::invalid_argument("the result holds no wall");
+        const std::filesystem::path file = fs_path(path);
+        switch (choice.format) {
+        case ExportFormat::Csv: write_file_atomically(file, wall_table_csv(*wall)); break;
+        case ExportFormat::Dxf: write_contour_dxf(file, wall->x, wall->y); break;
+        case ExportFormat::Step:
+        case ExportFormat::Iges:
+        case ExportFormat::Stl: throw std::runtime_error("this format is not available yet");
+        }
     } catch (const std::exception& e) {
-        QMessageBox::critical(&window_, QStringLiteral("DXF Export Error"), QString::fromStdString(e.what()));
+        QMessageBox::critical(&window_, QStringLiteral("Export Error"), QString::fromStdString(e.what()));
         return;
     }
     QMessageBox::information(&window_, QStringLiteral("Export successful"),

@@ -15,6 +15,7 @@
 #include "app/dispatcher.h"
 #include "core/value.h"
 #include "io/result_table.h"
+#include "ui/export_dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -81,6 +82,8 @@ public:
     void export_efficiency_data();
     // What the two export buttons do after their file dialogs; a missing suffix is added.
     void export_contour_dxf_to(QString path);
+    // The contour in the chosen format and with its options; a missing suffix is added.
+    void export_contour_to(QString path, const ExportChoice& choice);
     void export_efficiency_data_to(QString path);
     // The file name that the contour export proposes: after the contour that the last run
     // computed (its method, and "_BL" with the boundary layer).

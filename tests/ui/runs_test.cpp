@@ -146,8 +146,41 @@ TEST_F(RunTest, DxfExportWritesTheWall)
     EXPECT_TRUE(QFile::exists(at("plain.dxf")));
     contour().export_contour_dxf_to(at("no/such/folder/wall"));
     ASSERT_EQ(closer.seen.size(), 3u);
-    EXPECT_EQ(closer.seen[2].title, "DXF Export Error");
+    EXPECT_EQ(closer.seen[2].title, "Export Error");
     EXPECT_EQ(closer.seen[2].icon, QMessageBox::Critical);
+}
+
+// The export dialog remembers the last choice; the CSV wall table holds the wall with its angle
+// and Mach number.
+TEST_F(RunTest, ExportFormatsAndTheRememberedChoice)
+{
+    choose_method("TIC");
+    contour().run_contour();
+    ExportChoice csv;
+    csv.format = ExportFormat::Csv;
+    BoxCloser closer;
+    contour().export_contour_to(at("wall"), csv);
+    ASSERT_EQ(closer.seen.size(), 1u);
+    EXPECT_EQ(closer.seen[0].title, "Export successful");
+    const QStringList lines = QString::fromUtf8(read_file(at("wall.csv"))).split('\n', Qt::SkipEmptyParts);
+    const Record& record = std::get<Record>(*contour().result());
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(record.sequence("contour_x").size() + 1));
+    EXPECT_EQ(lines[0], "x_mm,y_mm,wall_angle_deg,wall_Mach");
+    EXPECT_EQ(lines.last().split(',').size(), 4);
+    EXPECT_FALSE(lines.last().endsWith(','));  // the TIC wall has its Mach numbers
+
+    ExportChoice chosen;
+    chosen.format = ExportFormat::Stl;
+    chosen.chord_tolerance_mm = 0.02;
+    chosen.thickness_mm = 3.0;
+    remember_export_choice(chosen);
+    const ExportChoice back = last_export_choice();
+    EXPECT_EQ(back.format, ExportFormat::Stl);
+    EXPECT_EQ(back.chord_tolerance_mm, 0.02);
+    EXPECT_EQ(back.thickness_mm, 3.0);
+    ExportDialog dialog(back);
+    EXPECT_EQ(dialog.choice().format, ExportFormat::Stl);
+    EXPECT_EQ(dialog.choice().thickness_mm, 3.0);
 }
 
 TEST_F(RunTest, DxfExportWithoutContour)

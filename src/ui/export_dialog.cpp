@@ -1,0 +1,160 @@
+#include "ui/export_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSettings>
+#include <QVBoxLayout>
+
+#include <array>
+
+namespace vantorel {
+
+namespace {
+
+struct FormatRow {
+    ExportFormat format;
+    const char* name;    // as the dialog and the settings name it
+    const char* suffix;  // with its dot
+    const char* filter;
+};
+
+constexpr std::array<FormatRow, 5> kFormats = {{
+    {ExportFormat::Dxf, "DXF drawing", ".dxf", "DXF drawing (*.dxf)"},
+    {ExportFormat::Step, "STEP solid model", ".step", "STEP (*.step *.stp)"},
+    {ExportFormat::Iges, "IGES surface model", ".igs", "IGES (*.igs *.iges)"},
+    {ExportFormat::Stl, "STL mesh", ".stl", "STL mesh (*.stl)"},
+    {ExportFormat::Csv, "CSV wall table", ".csv", "CSV (*.csv)"},
+}};
+
+const FormatRow& row_of(ExportFormat format)
+{
+    for (const FormatRow& r : kFormats)
+        if (r.format == format) return r;
+    return kFormats[0];
+}
+
+}  // namespace
+
+QString export_suffix(ExportFormat format) { return QString::fromLatin1(row_of(format).suffix); }
+QString export_filter(ExportFormat format) { return QString::fromLatin1(row_of(format).filter); }
+
+ExportChoice last_export_choice()
+{
+    QSettings settings;
+    ExportChoice c;
+    const QString name = settings.value(QStringLiteral("export/format")).toString();
+    for (const FormatRow& r : kFormats)
+        if (name == QLatin1String(r.name)) c.format = r.format;
+    c.thickness_mm = settings.value(QStringLiteral("export/thickness_mm"), c.thickness_mm).toDouble();
+    c.chord_tolerance_mm = settings.value(QStringLiteral("export/chord_tolerance_mm"), c.chord_tolerance_mm).toDouble();
+    const int wall = settings.value(QStringLiteral("export/dxf_wall"), 0).toInt();
+    c.dxf_wall = wall == 1 ? DxfWall::Spline : wall == 2 ? DxfWall::Dense : DxfWall::Polyline;
+    c.dxf_axis = settings.value(QStringLiteral("export/dxf_axis"), false).toBool();
+    c.dxf_throat = settings.value(QStringLiteral("export/dxf_throat"), false).toBool();
+    c.convergent = settings.value(QStringLiteral("export/convergent"), false).toBool();
+    if (!(c.chord_tolerance_mm > 0.0)) c.chord_tolerance_mm = 0.05;
+    if (!(c.thickness_mm >= 0.0)) c.thickness_mm = 0.0;
+    return c;
+}
+
+void remember_export_choice(const ExportChoice& c)
+{
+    QSettings settings;
+    settings.setValue(QStringLiteral("export/format"), QString::fromLatin1(row_of(c.format).name));
+    settings.setValue(QStringLiteral("export/thickness_mm"), c.thickness_mm);
+    settings.setValue(QStringLiteral("export/chord_tolerance_mm"), c.chord_tolerance_mm);
+    settings.setValue(QStringLiteral("export/dxf_wall"), static_cast<int>(c.dxf_wall));
+    settings.setValue(QStringLiteral("export/dxf_axis"), c.dxf_axis);
+    settings.setValue(QStringLiteral("export/dxf_throat"), c.dxf_throat);
+    settings.setValue(QStringLiteral("export/convergent"), c.convergent);
+}
+
+ExportDialog::ExportDialog(const ExportChoice& initial, QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Export contour"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    layout->addLayout(form);
+
+    format_ = new QComboBox;
+    for (const FormatRow& r : kFormats) format_->addItem(QString::fromLatin1(r.name), static_cast<int>(r.format));
+    format_->setCurrentIndex(format_->findData(static_cast<int>(initial.format)));
+    form->addRow(QStringLiteral("Format"), format_);
+
+    convergent_ = new QCheckBox(QStringLiteral("Prepend the convergent section"));
+    convergent_->setToolTip(
+        QStringLiteral("The chamber, the cone and the throat arcs upstream of the throat, "
+                       "as set on the Geometry page"));
+    convergent_->setChecked(initial.convergent);
+    form->addRow(QString(), convergent_);
+
+    thickness_ = new QDoubleSpinBox;
+    thickness_->setRange(0.0, 1e4);
+    thickness_->setDecimals(3);
+    thickness_->setValue(initial.thickness_mm);
+    thickness_->setToolTip(QStringLiteral("0: the flow surface alone; above 0: a solid wall of this thickness"));
+    form->addRow(QStringLiteral("Wall thickness [mm]"), thickness_);
+
+    tolerance_ = new QDoubleSpinBox;
+    tolerance_->setRange(0.0001, 100.0);
+    tolerance_->setDecimals(4);
+    tolerance_->setValue(initial.chord_tolerance_mm);
+    tolerance_->setToolTip(QStringLiteral("Largest distance of a straight chord from the smooth wall"));
+    form->addRow(QStringLiteral("Chord tolerance [mm]"), tolerance_);
+
+    dxf_wall_ = new QComboBox;
+    dxf_wall_->addItems({QStringLiteral("Polyline through the computed points"),
+                         QStringLiteral("Spline through the points"),
+                         QStringLiteral("Polyline densified to the chord tolerance")});
+    dxf_wall_->setCurrentIndex(static_cast<int>(initial.dxf_wall));
+    form->addRow(QStringLiteral("DXF wall"), dxf_wall_);
+    dxf_axis_ = new QCheckBox(QStringLiteral("Axis line (layer AXIS)"));
+    dxf_axis_->setChecked(initial.dxf_axis);
+    form->addRow(QString(), dxf_axis_);
+    dxf_throat_ = new QCheckBox(QStringLiteral("Throat marker (layer THROAT)"));
+    dxf_throat_->setChecked(initial.dxf_throat);
+    form->addRow(QString(), dxf_throat_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("Choose file…"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    connect(format_, &QComboBox::currentIndexChanged, this, &ExportDialog::update_enablement);
+    connect(dxf_wall_, &QComboBox::currentIndexChanged, this, &ExportDialog::update_enablement);
+    update_enablement();
+}
+
+ExportChoice ExportDialog::choice() const
+{
+    ExportChoice c;
+    c.format = static_cast<ExportFormat>(format_->currentData().toInt());
+    c.thickness_mm = thickness_->value();
+    c.chord_tolerance_mm = tolerance_->value();
+    c.dxf_wall = static_cast<DxfWall>(dxf_wall_->currentIndex());
+    c.dxf_axis = dxf_axis_->isChecked();
+    c.dxf_throat = dxf_throat_->isChecked();
+    c.convergent = convergent_->isChecked();
+    return c;
+}
+
+void ExportDialog::update_enablement()
+{
+    // Only the options the chosen format uses can be changed.
+    const ExportFormat f = static_cast<ExportFormat>(format_->currentData().toInt());
+    const bool dxf = f == ExportFormat::Dxf;
+    thickness_->setEnabled(f == ExportFormat::Step || f == ExportFormat::Iges || f == ExportFormat::Stl);
+    tolerance_->setEnabled(f == ExportFormat::Stl || (dxf && dxf_wall_->currentIndex() == 2));
+    dxf_wall_->setEnabled(dxf);
+    dxf_axis_->setEnabled(dxf);
+    dxf_throat_->setEnabled(dxf);
+    convergent_->setEnabled(f != ExportFormat::Csv);
+}
+
+}  // namespace vantorel
