@@ -8,8 +8,6 @@
 
 #include <QApplication>
 
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +32,7 @@
 #include "io/set_option.h"
 #include "io/validation.h"
 #include "io/wall_csv.h"
+#include "offscreen_qt.h"
 #include "render/render.h"
 
 using namespace vantorel;
@@ -170,21 +169,6 @@ void write_all(const std::vector<PendingFile>& files)
     }
 }
 
-// Figures are drawn with Qt widgets; no display is needed for files.
-std::unique_ptr<QApplication> start_qt(char* argv0)
-{
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    if (std::getenv("XDG_RUNTIME_DIR") == nullptr) {
-        // Qt wants a private runtime folder; without a session there is none.
-        const std::string dir = "/tmp/vantorel-runtime-" + std::to_string(getuid());
-        mkdir(dir.c_str(), 0700);
-        if (chmod(dir.c_str(), 0700) == 0) setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
-    }
-    static int qt_argc = 1;
-    static char* qt_argv[] = {argv0, nullptr};
-    return std::make_unique<QApplication>(qt_argc, qt_argv);
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -227,7 +211,7 @@ int main(int argc, char** argv)
         std::unique_ptr<QApplication> qt;
         std::size_t figure_files = 0;
         if (options.figures && !registered_figures().empty()) {
-            qt = start_qt(argv[0]);
+            qt = start_offscreen_qt(argv[0]);
             for (RenderedFigure& f : render_registered_figures(options.figures_dir, options.svg)) {
                 files.push_back({std::move(f.path), std::move(f.bytes)});
                 ++figure_files;

@@ -1,64 +1,263 @@
 // The headless design search: runs main_opt once on the parameter store (optimize_TIC or
-// optimize_TOP selects the search) and prints its lines; --record writes the optimum. A
-// search that finds no valid design ends with exit status 1 and writes nothing.
+// optimize_TOP selects the search) and prints its lines; --record writes the optimum and
+// --figures the optimum's contour and the search's history. A search that finds no valid
+// design ends with exit status 1 and writes nothing.
+//
+// Standard output carries the search's lines only and is the same for every option (thread
+// count, progress, figures); the progress line and the names of written figures go to stderr.
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
 #include <iostream>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "app/entries.h"
+#include "core/console.h"
+#include "core/errors.h"
+#include "core/format.h"
+#include "figures/figure.h"
+#include "figures/nozzle_figures.h"
 #include "io/atomic_file.h"
+#include "io/design_from_store.h"
 #include "io/headless_options.h"
 #include "io/parameters.h"
 #include "io/project_file.h"
 #include "io/record_json.h"
 #include "io/set_option.h"
 #include "io/validation.h"
+#include "offscreen_qt.h"
+#include "optimization/optimization.h"
+#include "performance/cf_main.h"
+#include "render/render.h"
 
 using namespace vantorel;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kContourFigure = "optimum_contour.png";
+const char* const kHistoryFigure = "search_history.png";
+
+// The designs the searches the store switches on evaluate at most: every grid point of every
+// level (a design that leaves the envelope or separates skips the rest of its row). Read
+// after the search inputs were checked.
+long long expected_designs(const Parameters& store)
+{
+    const SearchSettings s = search_settings_from_store(store);
+    const long long n = s.resolution, depth = s.depth;
+    long long designs = 0;
+    if (store.equals("optimize_TIC", 1)) designs += depth * n * n;
+    if (store.equals("optimize_TOP", 1)) designs += depth * n * n * n;
+    return designs;
+}
+
+// m:ss, or h:mm:ss from an hour on.
+std::string clock_text(double seconds)
+{
+    const auto s = static_cast<long long>(std::max(seconds, 0.0) + 0.5);
+    char text[32];
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
+    return text;
+}
+
+// The progress line on stderr: percent, designs reached of the grids' count, and the time to
+// go at the mean pace so far. On a terminal it is redrawn in place; elsewhere (a log file)
+// each update is a line of its own. Updates come at most every 250 ms, so that a fast search
+// does not spend its time writing; the 100 % line comes only when the search has returned.
+class ProgressLine {
+public:
+    ProgressLine(long long expected, bool terminal)
+        : expected_(std::max(expected, 1LL)), terminal_(terminal), start_(Clock::now())
+    {
+    }
+
+    // The search's progress callback: it calls twice per design. Never asks the search to stop.
+    bool on_call()
+    {
+        ++calls_;
+        const auto now = Clock::now();
+        if (shown_ && now - last_shown_ < kInterval) return true;
+        const long long done = calls_ / 2;
+        // Designs skipped by a break never call, so the count may end below the expected one.
+        const long long percent = std::min(99LL, 100 * done / expected_);
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        const std::string to_go =
+            done > 0 ? clock_text(elapsed * static_cast<double>(expected_ - std::min(done, expected_)) /
+                                  static_cast<double>(done))
+                     : "--:--";
+        show(format_line(percent, done) + "  " + to_go + " to go", false);
+        last_shown_ = now;
+        return true;
+    }
+
+    void finish()
+    {
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
+        show(format_line(100, calls_ / 2) + "  done in " + clock_text(elapsed), true);
+    }
+
+    // Ends a line drawn in place, so that a message after it starts on a line of its own.
+    void abandon()
+    {
+        if (terminal_ && shown_) std::cerr << "\n" << std::flush;
+        shown_ = false;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::chrono::milliseconds kInterval{250};
+
+    std::string format_line(long long percent, long long done) const
+    {
+        char text[96];
+        std::snprintf(text, sizeof text, "search %3lld %%  %lld/%lld designs", percent, done, expected_);
+        return text;
+    }
+
+    void show(const std::string& line, bool last)
+    {
+        if (terminal_) {
+            // Blanks over what is left of a longer line before.
+            const std::string pad(width_ > line.size() ? width_ - line.size() : 0, ' ');
+            std::cerr << '\r' << line << pad << (last ? "\n" : "") << std::flush;
+            width_ = line.size();
+        } else {
+            std::cerr << line << '\n' << std::flush;
+        }
+        shown_ = !last;
+    }
+
+    long long expected_;
+    bool terminal_;
+    Clock::time_point start_, last_shown_;
+    long long calls_ = 0;
+    bool shown_ = false;
+    std::size_t width_ = 0;
+};
+
+// The two figures of a search: the contour axes show each design as the search takes it and
+// at the end the optimum's contour; the history axes the thrust coefficient of every design
+// in search order. Made outside the figure registry: they are written under their own names.
+struct SearchFigures {
+    Figure contour, history;
+    Axes* contour_ax = contour.add_axes();
+    Axes* history_ax = history.add_axes();
+};
+
+// The optimum's contour, evaluated once more: the same design, point and friction switch the
+// search evaluated, so the same wall. Its console lines are not the search's and stay off
+// standard output.
+void draw_optimum(Axes* ax, const Record& optimum)
+{
+    const Parameters& store = parameters();
+    const NozzleDesign design = design_from_store(store);
+    const bool friction = search_settings_from_store(store).friction;
+    const double Mach = optimum.real("Ma_max");
+    std::string title;
+    PerformanceEvaluation ev;
+    {
+        const ThreadConsoleRedirect quiet([](std::string_view) {});
+        if (optimum.has("truncation_max")) {
+            const double truncation = optimum.real("truncation_max");
+            ev = evaluate_TIC(design, TicPoint{Mach, truncation}, friction);
+            title =
+                "Optimum TIC: exit Mach number " + format_real(Mach) + ", truncation " + format_real(truncation) + " %";
+        } else {
+            const double initial = optimum.real("theta_initial_max"), exit = optimum.real("theta_exit_max");
+            ev = evaluate_TOP(design, TopPoint{Mach, initial, exit}, friction);
+            title = "Optimum TOP: exit Mach number " + format_real(Mach) + ", wall angles " + format_real(initial) +
+                    " and " + format_real(exit) + " deg";
+        }
+    }
+    if (!ev.drawable()) throw CalculationError("the optimum's contour cannot be drawn: " + ev.failure);
+    draw_evaluation(ax, ev, plot_options_from_store(store));
+    ax->set_title(title);
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
     const std::string program = argc > 0 ? argv[0] : "vantorel-optimize";
-    HeadlessOptions options;
+    OptimizeOptions options;
     try {
-        options = parse_headless_arguments(std::vector<std::string>(argv + 1, argv + argc));
-        if (options.csv || options.report || options.svg)
-            throw UsageError("the search writes no wall, report or figures; use --record");
+        options = parse_optimize_arguments(std::vector<std::string>(argv + 1, argv + argc));
         std::vector<NamedPath> inputs, outputs;
         if (options.project) inputs.push_back({"--project", *options.project});
         if (options.record) outputs.push_back({"--record", *options.record});
+        if (options.writes_figures())
+            for (const char* name : {kContourFigure, kHistoryFigure})
+                outputs.push_back({"--figures", *options.figures_dir / name});
         if (const auto clash = clashing_paths(inputs, outputs)) throw UsageError(*clash);
     } catch (const UsageError& e) {
-        std::cerr << program << ": " << e.what() << "\n"
-                  << "usage: " << program << " [--project FILE] [--set KEY=VALUE]... [--record FILE]\n"
-                  << "Searches the design of highest thrust coefficient: --set optimize_TIC=1 (the default\n"
-                  << "when neither is set) or --set optimize_TOP=1. VANTOREL_THREADS sets the evaluating threads (at "
-                     "most 4 per core and 256; larger values are clamped).\n";
+        std::cerr << program << ": " << e.what() << "\n" << optimize_usage(program);
         return 2;
     }
     if (options.help) {
-        std::cout << "usage: " << program << " [--project FILE] [--set KEY=VALUE]... [--record FILE]\n";
+        std::cout << optimize_usage(program);
         return 0;
     }
-    std::optional<Record> result;
+    if (options.threads) set_optimization_threads(*options.threads);
+
+    std::unique_ptr<ProgressLine> progress;
     try {
         if (options.project) apply_parameters(load_project_file(*options.project), parameters());
         for (const auto& [key, value] : options.sets) parameters().set(key, value);
         // Started by itself, the search defaults to the TIC family.
         if (parameters().equals("optimize_TIC", 0) && parameters().equals("optimize_TOP", 0))
             parameters().set("optimize_TIC", 1);
-        result = main_opt();
+        std::error_code ec;
+        // Known before the search, so a long search does not end in a refusal.
+        if (options.writes_figures() && fs::exists(*options.figures_dir, ec) &&
+            !fs::is_directory(*options.figures_dir, ec))
+            throw FileError("cannot write figures into \"" + options.figures_dir->string() + "\": it is not a folder");
+
+        validate_search_inputs();
+        if (options.progress.value_or(isatty(STDERR_FILENO) == 1))
+            progress = std::make_unique<ProgressLine>(expected_designs(parameters()), isatty(STDERR_FILENO) == 1);
+        ProgressCallback callback;
+        if (progress) callback = [&progress] { return progress->on_call(); };
+
+        std::unique_ptr<SearchFigures> figures;
+        if (options.writes_figures()) figures = std::make_unique<SearchFigures>();
+        const std::optional<Record> result =
+            main_opt(figures ? figures->contour_ax : nullptr, figures ? figures->history_ax : nullptr, callback);
         std::fflush(stdout);
-        if (result) validate_search_result(*result);
-        if (options.record) {
-            if (!result) throw std::runtime_error("the search returned no record");
-            write_file_atomically(*options.record, record_to_json(*result));
+        if (progress) progress->finish();
+        if (!result) throw std::runtime_error("the search returned no record");
+        validate_search_result(*result);
+
+        // Everything is made in memory before the first file is written.
+        std::vector<std::pair<fs::path, std::string>> files;
+        if (options.record) files.emplace_back(*options.record, record_to_json(*result));
+        std::unique_ptr<QApplication> qt;
+        if (figures) {
+            draw_optimum(figures->contour_ax, *result);
+            figures->history_ax->set_title("Thrust coefficient of each design in search order");
+            qt = start_offscreen_qt(argv[0]);
+            files.emplace_back(*options.figures_dir / kContourFigure, render_png(figures->contour.snapshot()));
+            files.emplace_back(*options.figures_dir / kHistoryFigure, render_png(figures->history.snapshot()));
+            fs::create_directories(*options.figures_dir);
         }
+        for (const auto& [path, content] : files) write_file_atomically(path, content);
+        if (figures)
+            for (const char* name : {kContourFigure, kHistoryFigure})
+                std::cerr << "wrote " << (*options.figures_dir / name).string() << "\n";
     } catch (const std::exception& e) {
         std::fflush(stdout);
+        if (progress) progress->abandon();
         std::cerr << program << ": " << e.what() << "\n";
         return 1;
     }

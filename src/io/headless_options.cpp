@@ -1,9 +1,50 @@
 #include "io/headless_options.h"
 
+#include <charconv>
+#include <limits>
+#include <system_error>
+
 #include "io/json_text.h"
 #include "io/set_option.h"
 
 namespace vantorel {
+
+namespace {
+
+// The options both entries read alike; false for any other. `value` takes the option's
+// argument.
+template <class Options, class TakeValue>
+bool read_shared_option(const std::string& a, TakeValue&& value, Options& o)
+{
+    if (a == "--project") {
+        o.project = value();
+    } else if (a == "--set") {
+        o.sets.push_back(parse_set_option(value()));
+    } else if (a == "--record") {
+        o.record = value();
+    } else if (a == "--help" || a == "-h") {
+        o.help = true;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// A count of threads: the whole text a number of at least 1. A number too large for an int
+// still asks for "many"; the search clamps it (optimization_threads).
+int parse_thread_count(const std::string& text)
+{
+    int n = 0;
+    const char* end_of_text = text.data() + text.size();
+    const auto [end, error] = std::from_chars(text.data(), end_of_text, n);
+    const bool whole = !text.empty() && end == end_of_text;
+    if (whole && error == std::errc::result_out_of_range && text.front() != '-') return std::numeric_limits<int>::max();
+    if (!whole || error != std::errc() || n < 1)
+        throw UsageError("--threads takes a whole number of threads, at least 1, not \"" + printable_text(text) + "\"");
+    return n;
+}
+
+}  // namespace
 
 HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
 {
@@ -14,24 +55,17 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
             if (i + 1 >= args.size()) throw UsageError("option " + printable_text(a) + " needs an argument");
             return args[++i];
         };
-        if (a == "--project") {
-            o.project = value();
-        } else if (a == "--set") {
-            o.sets.push_back(parse_set_option(value()));
-        } else if (a == "--figures") {
+        if (read_shared_option(a, value, o)) continue;
+        if (a == "--figures") {
             o.figures_dir = value();
         } else if (a == "--svg") {
             o.svg = true;
         } else if (a == "--no-figures") {
             o.figures = false;
-        } else if (a == "--record") {
-            o.record = value();
         } else if (a == "--csv") {
             o.csv = value();
         } else if (a == "--report") {
             o.report = value();
-        } else if (a == "--help" || a == "-h") {
-            o.help = true;
         } else {
             throw UsageError("unknown option \"" + printable_text(a) + "\"");
         }
@@ -60,6 +94,59 @@ std::string headless_usage(const std::string& program)
            "is text.\n"
            "Exit status: 0 success, 1 calculation or file error (message on stderr, no files\n"
            "written when the calculation fails), 2 usage error.\n";
+}
+
+OptimizeOptions parse_optimize_arguments(const std::vector<std::string>& args)
+{
+    OptimizeOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError("option " + printable_text(a) + " needs an argument");
+            return args[++i];
+        };
+        if (read_shared_option(a, value, o)) continue;
+        if (a == "--figures") {
+            o.figures_dir = value();
+        } else if (a == "--no-figures") {
+            o.no_figures = true;
+        } else if (a == "--threads") {
+            o.threads = parse_thread_count(value());
+        } else if (a == "--progress") {
+            o.progress = true;
+        } else if (a == "--no-progress") {
+            o.progress = false;
+        } else if (a == "--csv" || a == "--report" || a == "--svg") {
+            throw UsageError(a + ": the search writes no wall, report or SVG; use --record and --figures");
+        } else {
+            throw UsageError("unknown option \"" + printable_text(a) + "\"");
+        }
+    }
+    return o;
+}
+
+std::string optimize_usage(const std::string& program)
+{
+    return "usage: " + program +
+           " [--project FILE] [--set KEY=VALUE]... [--record FILE] [--figures DIR] [--no-figures]\n"
+           "       [--threads N] [--progress] [--no-progress] [--help]\n"
+           "\n"
+           "Searches the design of highest thrust coefficient on the parameter defaults, changed by a\n"
+           "project file and --set options (applied in that order), and prints the search's lines:\n"
+           "--set optimize_TIC=1 (the default when neither is set) searches exit Mach number and\n"
+           "truncation, --set optimize_TOP=1 exit Mach number and the parabola's two wall angles.\n"
+           "  --project FILE    apply a project file's values first\n"
+           "  --set KEY=VALUE   set a parameter (repeatable, after the project), as in vantorel-headless\n"
+           "  --record FILE     the optimum as a JSON object\n"
+           "  --figures DIR     optimum_contour.png and search_history.png into DIR (default: no figures)\n"
+           "  --no-figures      no figure files, even with --figures\n"
+           "  --threads N       evaluate designs on N threads, N >= 1 (default: VANTOREL_THREADS, else all cores)\n"
+           "  --progress        a progress line on stderr (the default when stderr is a terminal)\n"
+           "  --no-progress     no progress line\n"
+           "  --help            this text\n"
+           "Threads beyond 4 per core and 256 are clamped; the output is the same for any count.\n"
+           "Exit status: 0 success, 1 search or file error (message on stderr; a search that finds no\n"
+           "valid design writes nothing), 2 usage error.\n";
 }
 
 }  // namespace vantorel

@@ -1,5 +1,6 @@
 #pragma once
-// Command-line options of the headless calculation entry.
+// Command-line options of the headless entries: the calculation (vantorel-headless) and the
+// design search (vantorel-optimize).
 
 #include <filesystem>
 #include <optional>
@@ -31,5 +32,26 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args);
 
 // The usage text printed by --help.
 std::string headless_usage(const std::string& program);
+
+// The design search writes no figures unless asked: its figures are those of the optimum and
+// of the search's history, not of a calculation the store describes.
+struct OptimizeOptions {
+    std::optional<std::filesystem::path> project;      // --project FILE
+    std::vector<std::pair<std::string, Value>> sets;   // --set KEY=VALUE, in order
+    std::optional<std::filesystem::path> record;       // --record FILE
+    std::optional<std::filesystem::path> figures_dir;  // --figures DIR
+    bool no_figures = false;                           // --no-figures, whatever the order
+    std::optional<int> threads;                        // --threads N, at least 1
+    std::optional<bool> progress;                      // --progress / --no-progress, the last given
+    bool help = false;                                 // --help
+
+    bool writes_figures() const { return figures_dir && !no_figures; }
+};
+
+// As parse_headless_arguments; also refuses a --threads value that is not a whole number of
+// at least 1, and names the options of the calculation entry the search has no use for.
+OptimizeOptions parse_optimize_arguments(const std::vector<std::string>& args);
+
+std::string optimize_usage(const std::string& program);
 
 }  // namespace vantorel

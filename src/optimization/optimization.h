@@ -70,8 +70,9 @@ std::optional<SearchResult> run_optimize_TIC(const NozzleDesign& design, const S
 std::optional<SearchResult> run_optimize_TOP(const NozzleDesign& design, const SearchSettings& search,
                                              const SearchObserver& observer);
 
-// Threads that evaluate designs ahead: the environment's VANTOREL_THREADS, else all cores; at most
-// 4 per core and 256 (more only crowd the pool).
+// Threads that evaluate designs ahead: the count set by set_optimization_threads (a command
+// line's choice), else the environment's VANTOREL_THREADS, else all cores; at most 4 per core
+// and 256 (more only crowd the pool).
 // 1 evaluates each design when the search reaches it.
 int optimization_threads();
 void set_optimization_threads(int threads);  // 0 restores the default
