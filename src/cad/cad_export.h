@@ -7,15 +7,17 @@
 // 360 degrees about the x axis:
 //
 // - Body::Surface: the inner surface of the nozzle alone, one face (a shell, no solid).
-// - Body::Shell: a solid wall `thickness_mm` thick. The outer profile is the wall curve
-//   moved by the thickness along its normal, away from the axis; where its ends do not
+// - Body::Shell: a solid wall `thickness_mm` thick. The outer profile is the B-spline
+//   through the wall points moved by the thickness along the wall curve's normal, away from
+//   the axis; where its ends do not
 //   reach the planes x = x.front() and x = x.back() it is continued along its end tangent,
 //   where it overshoots them it is cut there. Flat annular faces close both ends. The
 //   closed profile (wall, exit plane, outer profile, inlet plane) is revolved into one solid.
 //
 // The files hold no date, login or host name: the same wall gives the same bytes. The
-// STEP header names Vantorel and its version as the originating system; the IGES global
-// section names them as the product, with the Unix epoch as the file's date.
+// STEP header names Vantorel and its version as the originating system, the IGES global
+// section as the native system; both name the model "nozzle wall", leave author and
+// organisation empty and carry the Unix epoch as their date.
 // IGES is written in faces mode: each face is a trimmed surface (entity type 144).
 
 #include <filesystem>
