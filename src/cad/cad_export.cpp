@@ -141,7 +141,7 @@ double parameter_at_x(const Handle(Geom_BSplineCurve) & curve, double a, double 
     return 0.5 * (a + b);
 }
 
-// One end of the outer profile: where it meets the end plane, and the part of the offset
+// One end of the outer profile: where it meets the end plane, and how much of the offset
 // curve it keeps.
 struct OuterEnd {
     gp_Pnt on_plane;                  // the outer corner of the end face
