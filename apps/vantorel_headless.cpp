@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/dispatcher.h"
+#include "cad/cad_export.h"
 #include "core/errors.h"
 #include "figures/figure.h"
 #include "io/atomic_file.h"
@@ -83,6 +84,8 @@ std::optional<std::string> clash_of(const HeadlessOptions& o)
     if (o.record) outputs.push_back({"--record", *o.record});
     if (o.csv) outputs.push_back({"--csv", *o.csv});
     if (o.report) outputs.push_back({"--report", *o.report});
+    if (o.step) outputs.push_back({"--step", *o.step});
+    if (o.iges) outputs.push_back({"--iges", *o.iges});
     if (auto clash = clashing_paths(inputs, outputs)) return clash;
     if (o.figures) {
         std::vector<NamedPath> named = outputs;
@@ -93,6 +96,22 @@ std::optional<std::string> clash_of(const HeadlessOptions& o)
                        o.figures_dir.string() + " writes; choose another name or --no-figures";
     }
     return std::nullopt;
+}
+
+// CAD exports: the wall revolved about the axis, as STEP and IGES models.
+void add_cad_files(const HeadlessOptions& options, const std::optional<CalculationResult>& result,
+                   std::vector<PendingFile>& files)
+{
+    if (!options.step && !options.iges) return;
+    std::span<const double> x, y;
+    const fs::path& target = options.step ? *options.step : *options.iges;
+    if (!wall_of(result, x, y))
+        throw std::runtime_error("the calculation returned no wall contour to write to " + target.string());
+    CadOptions cad;
+    if (options.thickness_mm) cad.body = CadOptions::Body::Shell, cad.thickness_mm = *options.thickness_mm;
+    if (options.step_ap242) cad.schema = CadOptions::StepSchema::AP242;
+    if (options.step) files.push_back({*options.step, step_text(x, y, cad)});
+    if (options.iges) files.push_back({*options.iges, iges_text(x, y, cad)});
 }
 
 // The texts the options ask for, made from the result; throws when one cannot be made.
@@ -125,6 +144,7 @@ std::vector<PendingFile> requested_files(const HeadlessOptions& options, const s
                                                           : report.text.substr(0, report.text.find('\n'))));
         files.push_back({*options.report, report.text});
     }
+    add_cad_files(options, result, files);
     return files;
 }
 

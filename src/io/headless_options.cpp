@@ -1,6 +1,8 @@
 #include "io/headless_options.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 
@@ -66,10 +68,30 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
             o.csv = value();
         } else if (a == "--report") {
             o.report = value();
+        } else if (a == "--step") {
+            o.step = value();
+        } else if (a == "--iges") {
+            o.iges = value();
+        } else if (a == "--thickness") {
+            const std::string& text = value();
+            char* end = nullptr;
+            const double mm = std::strtod(text.c_str(), &end);
+            if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(mm) || mm <= 0)
+                throw UsageError("--thickness needs a wall thickness in mm above zero, got \"" + printable_text(text) +
+                                 "\"");
+            o.thickness_mm = mm;
+        } else if (a == "--step-schema") {
+            const std::string& schema = value();
+            if (schema != "ap214" && schema != "ap242")
+                throw UsageError("--step-schema takes ap214 or ap242, got \"" + printable_text(schema) + "\"");
+            o.step_ap242 = schema == "ap242";
         } else {
             throw UsageError("unknown option \"" + printable_text(a) + "\"");
         }
     }
+    if (o.thickness_mm && !o.step && !o.iges)
+        throw UsageError("--thickness applies to --step or --iges, neither given");
+    if (o.step_ap242 && !o.step) throw UsageError("--step-schema applies to --step, not given");
     return o;
 }
 
@@ -77,7 +99,8 @@ std::string headless_usage(const std::string& program)
 {
     return "usage: " + program +
            " [--project FILE] [--set KEY=VALUE]... [--figures DIR] [--svg] [--no-figures]\n"
-           "       [--record FILE] [--csv FILE] [--report FILE] [--help]\n"
+           "       [--record FILE] [--csv FILE] [--report FILE]\n"
+           "       [--step FILE] [--iges FILE] [--thickness MM] [--step-schema ap214|ap242] [--help]\n"
            "\n"
            "Runs the nozzle calculation once on the parameter defaults, changed by a project file\n"
            "and --set options (applied in that order), prints the stage lines and writes:\n"
@@ -87,6 +110,10 @@ std::string headless_usage(const std::string& program)
            "  --record FILE   the result record as a JSON object\n"
            "  --csv FILE      the wall contour as x_mm,y_mm rows\n"
            "  --report FILE   the efficiency report of a performance run (Get_Cf_TIC or Get_Cf_TOP set)\n"
+           "  --step FILE     the wall revolved about the axis as a STEP model (mm; AP214, or AP242\n"
+           "                  with --step-schema ap242): its inner surface, or with --thickness MM\n"
+           "                  a solid wall that thick\n"
+           "  --iges FILE     the same model as IGES (trimmed surfaces)\n"
            "--set KEY must be a parameter of the store (n_lines, gamma, TIC, ...); a switch (ideal, TIC,\n"
            "TOP, TOPflow, General_flow, Get_Cf_TIC, Get_Cf_TOP, Boundary_Layer_displacement, optimize_TIC,\n"
            "optimize_TOP, abort, plot_contour, show_*, include_* and the envelope flag) takes 0, 1, true\n"

@@ -21,12 +21,20 @@ struct HeadlessOptions {
     std::optional<std::filesystem::path> record;      // --record FILE
     std::optional<std::filesystem::path> csv;         // --csv FILE
     std::optional<std::filesystem::path> report;      // --report FILE
-    bool help = false;                                // --help
+    // CAD models of the revolved wall: the inner surface, or a solid wall when a thickness
+    // is given.
+    std::optional<std::filesystem::path> step;  // --step FILE
+    std::optional<std::filesystem::path> iges;  // --iges FILE
+    std::optional<double> thickness_mm;         // --thickness MM (above zero)
+    bool step_ap242 = false;                    // --step-schema ap214|ap242
+    bool help = false;                          // --help
 };
 
 // Throws UsageError (io/set_option.h) for an unknown option, a missing argument or a
 // --set that parse_set_option refuses (malformed, an unknown key, a switch given another
-// value than 0, 1, true or false). Messages show the arguments with control characters
+// value than 0, 1, true or false), a --thickness that is not a number above zero, a
+// --step-schema other than ap214 or ap242, and a --thickness or --step-schema without a CAD
+// file to apply to. Messages show the arguments with control characters
 // escaped.
 HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args);
 
