@@ -31,6 +31,7 @@
 #include <span>
 
 #include "app/result_summary.h"
+#include "cad/cad_export.h"
 #include "core/record.h"
 #include "io/atomic_file.h"
 #include "io/design_from_store.h"
@@ -697,7 +698,18 @@ void ContourRoom::export_contour_to(QString path, const ExportChoice& choice)
         case ExportFormat::Csv: write_file_atomically(file, wall_table_csv(*wall)); break;
         case ExportFormat::Dxf: write_contour_dxf(file, wall->x, wall->y); break;
         case ExportFormat::Step:
-        case ExportFormat::Iges:
+        case ExportFormat::Iges: {
+            CadOptions cad;
+            if (choice.thickness_mm > 0.0) {
+                cad.body = CadOptions::Body::Shell;
+                cad.thickness_mm = choice.thickness_mm;
+            }
+            if (choice.format == ExportFormat::Step)
+                write_step(file, wall->x, wall->y, cad);
+            else
+                write_iges(file, wall->x, wall->y, cad);
+            break;
+        }
         case ExportFormat::Stl: throw std::runtime_error("this format is not available yet");
         }
     } catch (const std::exception& e) {

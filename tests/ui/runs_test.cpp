@@ -169,6 +169,19 @@ TEST_F(RunTest, ExportFormatsAndTheRememberedChoice)
     EXPECT_EQ(lines.last().split(',').size(), 4);
     EXPECT_FALSE(lines.last().endsWith(','));  // the TIC wall has its Mach numbers
 
+    // The CAD models of the same wall: a STEP solid wall of 2 mm and an IGES surface.
+    ExportChoice step;
+    step.format = ExportFormat::Step;
+    step.thickness_mm = 2.0;
+    contour().export_contour_to(at("wall"), step);
+    EXPECT_TRUE(read_file(at("wall.step")).startsWith("ISO-10303-21;"));
+    ExportChoice iges;
+    iges.format = ExportFormat::Iges;
+    contour().export_contour_to(at("wall"), iges);
+    EXPECT_EQ(read_file(at("wall.igs")).mid(72, 1), "S");
+    ASSERT_EQ(closer.seen.size(), 3u);
+    EXPECT_EQ(closer.seen[2].title, "Export successful");
+
     ExportChoice chosen;
     chosen.format = ExportFormat::Stl;
     chosen.chord_tolerance_mm = 0.02;
