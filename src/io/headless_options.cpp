@@ -1,9 +1,33 @@
 #include "io/headless_options.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include "io/json_text.h"
 #include "io/set_option.h"
 
 namespace vantorel {
+namespace {
+
+WallForm parse_wall_form(const std::string& text)
+{
+    if (text == "polyline") return WallForm::Polyline;
+    if (text == "spline") return WallForm::Spline;
+    if (text == "dense") return WallForm::DensePolyline;
+    throw UsageError("--dxf-wall takes polyline, spline or dense, not \"" + printable_text(text) + "\"");
+}
+
+double parse_chord_tolerance(const std::string& text)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value) || !(value > 0.0))
+        throw UsageError("--chord-tolerance takes a positive number of millimetres, not \"" + printable_text(text) +
+                         "\"");
+    return value;
+}
+
+}  // namespace
 
 HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
 {
@@ -30,12 +54,24 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
             o.csv = value();
         } else if (a == "--report") {
             o.report = value();
+        } else if (a == "--dxf") {
+            o.dxf = value();
+        } else if (a == "--dxf-wall") {
+            o.dxf_wall = parse_wall_form(value());
+        } else if (a == "--dxf-axis") {
+            o.dxf_axis = true;
+        } else if (a == "--dxf-throat") {
+            o.dxf_throat = true;
+        } else if (a == "--chord-tolerance") {
+            o.chord_tolerance_mm = parse_chord_tolerance(value());
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {
             throw UsageError("unknown option \"" + printable_text(a) + "\"");
         }
     }
+    const bool dxf_settings = o.dxf_wall != WallForm::Polyline || o.dxf_axis || o.dxf_throat;
+    if (dxf_settings && !o.dxf) throw UsageError("--dxf-wall, --dxf-axis and --dxf-throat need --dxf FILE");
     return o;
 }
 
@@ -43,7 +79,9 @@ std::string headless_usage(const std::string& program)
 {
     return "usage: " + program +
            " [--project FILE] [--set KEY=VALUE]... [--figures DIR] [--svg] [--no-figures]\n"
-           "       [--record FILE] [--csv FILE] [--report FILE] [--help]\n"
+           "       [--record FILE] [--csv FILE] [--report FILE]\n"
+           "       [--dxf FILE [--dxf-wall polyline|spline|dense] [--dxf-axis] [--dxf-throat]]\n"
+           "       [--chord-tolerance MM] [--help]\n"
            "\n"
            "Runs the nozzle calculation once on the parameter defaults, changed by a project file\n"
            "and --set options (applied in that order), prints the stage lines and writes:\n"
@@ -53,6 +91,13 @@ std::string headless_usage(const std::string& program)
            "  --record FILE   the result record as a JSON object\n"
            "  --csv FILE      the wall contour as x_mm,y_mm rows\n"
            "  --report FILE   the efficiency report of a performance run (Get_Cf_TIC or Get_Cf_TOP set)\n"
+           "  --dxf FILE      the wall contour as a DXF drawing (millimetres, x along the axis)\n"
+           "    --dxf-wall polyline|spline|dense   the computed points joined by straight lines (default),\n"
+           "                  one cubic spline through them, or the polyline with points of that\n"
+           "                  cubic added until each chord is within --chord-tolerance of it\n"
+           "    --dxf-axis    the symmetry axis, layer AXIS\n"
+           "    --dxf-throat  a line across the throat (the wall's smallest radius), layer THROAT\n"
+           "  --chord-tolerance MM   largest distance of a chord from the smooth wall (default 0.05)\n"
            "--set KEY must be a parameter of the store (n_lines, gamma, TIC, ...); a switch (ideal, TIC,\n"
            "TOP, TOPflow, General_flow, Get_Cf_TIC, Get_Cf_TOP, Boundary_Layer_displacement, optimize_TIC,\n"
            "optimize_TOP, abort, plot_contour, show_*, include_* and the envelope flag) takes 0, 1, true\n"

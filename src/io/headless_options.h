@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/value.h"
+#include "io/dxf.h"
 
 namespace vantorel {
 
@@ -20,7 +21,13 @@ struct HeadlessOptions {
     std::optional<std::filesystem::path> record;      // --record FILE
     std::optional<std::filesystem::path> csv;         // --csv FILE
     std::optional<std::filesystem::path> report;      // --report FILE
-    bool help = false;                                // --help
+    // The wall as a DXF drawing.
+    std::optional<std::filesystem::path> dxf;  // --dxf FILE
+    WallForm dxf_wall = WallForm::Polyline;    // --dxf-wall polyline|spline|dense
+    bool dxf_axis = false;                     // --dxf-axis
+    bool dxf_throat = false;                   // --dxf-throat
+    double chord_tolerance_mm = 0.05;          // --chord-tolerance MM
+    bool help = false;                         // --help
 };
 
 // Throws UsageError (io/set_option.h) for an unknown option, a missing argument or a
