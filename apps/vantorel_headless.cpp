@@ -9,6 +9,7 @@
 #include <QApplication>
 
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -24,6 +25,7 @@
 #include "core/errors.h"
 #include "figures/figure.h"
 #include "io/atomic_file.h"
+#include "io/dxf.h"
 #include "io/efficiency_report.h"
 #include "io/error_estimate_text.h"
 #include "io/headless_options.h"
@@ -53,6 +55,24 @@ bool wall_of(const std::optional<CalculationResult>& result, std::span<const dou
     if (!r.has("contour_x") || !r.has("contour_y")) return false;
     x = r.sequence("contour_x"), y = r.sequence("contour_y");
     return true;
+}
+
+// The drawing's options from the command line. The throat is where the wall's radius is
+// smallest (the first such point).
+DxfOptions dxf_options(const HeadlessOptions& o, std::span<const double> x, std::span<const double> y)
+{
+    DxfOptions d;
+    d.form = o.dxf_wall;
+    d.chord_tolerance_mm = o.chord_tolerance_mm;
+    d.axis = o.dxf_axis;
+    d.throat_marker = o.dxf_throat;
+    const std::size_t count = std::min(x.size(), y.size());
+    if (d.throat_marker && count > 0) {
+        const std::size_t throat = static_cast<std::size_t>(std::min_element(y.begin(), y.begin() + count) - y.begin());
+        d.throat_x = x[throat];
+        d.throat_radius = y[throat];
+    }
+    return d;
 }
 
 // A file to write, made in full before any file is written.
@@ -86,6 +106,7 @@ std::optional<std::string> clash_of(const HeadlessOptions& o)
     if (o.report) outputs.push_back({"--report", *o.report});
     if (o.step) outputs.push_back({"--step", *o.step});
     if (o.iges) outputs.push_back({"--iges", *o.iges});
+    if (o.dxf) outputs.push_back({"--dxf", *o.dxf});
     if (auto clash = clashing_paths(inputs, outputs)) return clash;
     if (o.figures) {
         std::vector<NamedPath> named = outputs;
@@ -130,6 +151,12 @@ std::vector<PendingFile> requested_files(const HeadlessOptions& options, const s
         if (!wall_of(result, x, y))
             throw std::runtime_error("the calculation returned no wall contour to write to " + options.csv->string());
         files.push_back({*options.csv, wall_to_csv(x, y)});
+    }
+    if (options.dxf) {
+        std::span<const double> x, y;
+        if (!wall_of(result, x, y))
+            throw std::runtime_error("the calculation returned no wall contour to write to " + options.dxf->string());
+        files.push_back({*options.dxf, contour_dxf_text(x, y, dxf_options(options, x, y))});
     }
     if (options.report) {
         // The report the window shows after an efficiency run, for the same switches.

@@ -4,19 +4,24 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
+#include <vector>
 
 #include "core/format.h"
 #include "io/atomic_file.h"
+#include "io/wall_spline.h"
 
 namespace vantorel {
 namespace {
 
 constexpr std::string_view contour_layer = "NOZZLE_CONTOUR";
+constexpr std::string_view axis_layer = "AXIS";
+constexpr std::string_view throat_layer = "THROAT";
 
-// Every object of the drawing has a fixed handle; the drawing always has the same objects
-// and one polyline. `next_free` is the drawing's $HANDSEED, above every handle used.
+// Every object every drawing has has a fixed handle; the wall is one entity. The objects
+// only some drawings have (DxfOptions) take the handles from `first_optional` on.
 enum class Handle : unsigned {
     vport_table = 0x1,
     vport_active,
@@ -50,8 +55,36 @@ enum class Handle : unsigned {
     paper_layout,
     plot_style_dictionary,
     plot_style_normal,
-    next_free,
+    first_optional,
 };
+
+// The optional objects of one drawing with their handles, and the drawing's $HANDSEED
+// above every handle used. Without options the seed is `first_optional`.
+struct Plan {
+    bool axis = false, throat = false;
+    Handle ltype_center{}, layer_axis{}, layer_throat{}, axis_line{}, throat_line{};
+    Handle next_free = Handle::first_optional;
+};
+
+Plan plan_for(const DxfOptions& options)
+{
+    Plan plan;
+    plan.axis = options.axis;
+    plan.throat = options.throat_marker;
+    auto take = [&plan] {
+        const Handle h = plan.next_free;
+        plan.next_free = static_cast<Handle>(static_cast<unsigned>(h) + 1);
+        return h;
+    };
+    if (plan.axis) {
+        plan.ltype_center = take();
+        plan.layer_axis = take();
+    }
+    if (plan.throat) plan.layer_throat = take();
+    if (plan.axis) plan.axis_line = take();
+    if (plan.throat) plan.throat_line = take();
+    return plan;
+}
 
 // Handles are upper-case hexadecimal without leading zeros.
 std::string hex(Handle handle)
@@ -146,7 +179,7 @@ private:
     std::string out_;
 };
 
-void write_header(DxfWriter& w, const Extents& extents)
+void write_header(DxfWriter& w, const Extents& extents, Handle next_free)
 {
     w.begin_section("HEADER");
     w.text(9, "$ACADVER");
@@ -166,7 +199,7 @@ void write_header(DxfWriter& w, const Extents& extents)
     w.text(9, "$INSUNITS");  // millimetres
     w.integer(70, 4);
     w.text(9, "$HANDSEED");
-    w.handle(5, Handle::next_free);
+    w.handle(5, next_free);
     w.end_section();
 }
 
@@ -242,47 +275,63 @@ void write_vport_table(DxfWriter& w, const Extents& extents)
     w.end_table();
 }
 
-void write_ltype_table(DxfWriter& w)
+// The centre-line pattern of ISO drawings in millimetres: a long dash, a gap, a short dash,
+// a gap (dashes positive, gaps negative).
+constexpr double center_pattern[] = {31.75, -6.35, 6.35, -6.35};
+
+void write_ltype_table(DxfWriter& w, const Plan& plan)
 {
     struct LineType {
         Handle handle;
         std::string_view name, description;
+        std::span<const double> pattern;
     };
-    static constexpr LineType line_types[] = {
-        {Handle::ltype_byblock, "ByBlock", ""},
-        {Handle::ltype_bylayer, "ByLayer", ""},
-        {Handle::ltype_continuous, "Continuous", "Solid line"},
+    std::vector<LineType> line_types = {
+        {Handle::ltype_byblock, "ByBlock", "", {}},
+        {Handle::ltype_bylayer, "ByLayer", "", {}},
+        {Handle::ltype_continuous, "Continuous", "Solid line", {}},
     };
-    w.begin_table("LTYPE", Handle::ltype_table, 3);
+    if (plan.axis) line_types.push_back({plan.ltype_center, "CENTER", "Center ____ _ ____ _ ____ _", center_pattern});
+    w.begin_table("LTYPE", Handle::ltype_table, static_cast<int>(line_types.size()));
     for (const auto& lt : line_types) {
         w.begin_record("LTYPE", lt.handle, Handle::ltype_table, "AcDbLinetypeTableRecord");
         w.text(2, lt.name);
         w.integer(70, 0);
         w.text(3, lt.description);
         w.integer(72, 65);  // alignment code, always 'A'
-        w.integer(73, 0);   // no dashes
-        w.real(40, 0.0);    // pattern length
+        w.integer(73, static_cast<long long>(lt.pattern.size()));
+        double length = 0.0;
+        for (double element : lt.pattern) length += std::abs(element);
+        w.real(40, length);
+        for (double element : lt.pattern) {
+            w.real(49, element);
+            w.integer(74, 0);  // a plain dash or gap: no shape, no text
+        }
     }
     w.end_table();
 }
 
-void write_layer_table(DxfWriter& w)
+void write_layer_table(DxfWriter& w, const Plan& plan)
 {
     struct Layer {
         Handle handle;
         std::string_view name;
+        int colour;  // AutoCAD colour index: 7 white on dark backgrounds, black on light ones
+        std::string_view line_type;
     };
-    static constexpr Layer layers[] = {
-        {Handle::layer_zero, "0"},
-        {Handle::layer_contour, contour_layer},
+    std::vector<Layer> layers = {
+        {Handle::layer_zero, "0", 7, "Continuous"},
+        {Handle::layer_contour, contour_layer, 7, "Continuous"},
     };
-    w.begin_table("LAYER", Handle::layer_table, 2);
+    if (plan.axis) layers.push_back({plan.layer_axis, axis_layer, 1, "CENTER"});            // red
+    if (plan.throat) layers.push_back({plan.layer_throat, throat_layer, 3, "Continuous"});  // green
+    w.begin_table("LAYER", Handle::layer_table, static_cast<int>(layers.size()));
     for (const auto& layer : layers) {
         w.begin_record("LAYER", layer.handle, Handle::layer_table, "AcDbLayerTableRecord");
         w.text(2, layer.name);
         w.integer(70, 0);  // thawed, unlocked
-        w.integer(62, 7);  // white on dark backgrounds, black on light ones
-        w.text(6, "Continuous");
+        w.integer(62, layer.colour);
+        w.text(6, layer.line_type);
         w.integer(370, -3);  // default line weight
         w.handle(390, Handle::plot_style_normal);
     }
@@ -356,12 +405,12 @@ void write_block_record_table(DxfWriter& w)
     w.end_table();
 }
 
-void write_tables(DxfWriter& w, const Extents& extents)
+void write_tables(DxfWriter& w, const Extents& extents, const Plan& plan)
 {
     w.begin_section("TABLES");
     write_vport_table(w, extents);
-    write_ltype_table(w);
-    write_layer_table(w);
+    write_ltype_table(w, plan);
+    write_layer_table(w, plan);
     write_style_table(w);
     w.begin_table("VIEW", Handle::view_table, 0);
     w.end_table();
@@ -407,17 +456,61 @@ void write_blocks(DxfWriter& w)
     w.end_section();
 }
 
-void write_entities(DxfWriter& w, std::span<const double> x, std::span<const double> y, std::size_t count)
+void write_wall_polyline(DxfWriter& w, const std::vector<CurvePoint>& vertices)
 {
-    w.begin_section("ENTITIES");
     w.object("LWPOLYLINE", Handle::contour, Handle::model_space_record);
     w.text(100, "AcDbEntity");
     w.text(8, contour_layer);
     w.text(100, "AcDbPolyline");
-    w.integer(90, static_cast<long long>(count));
+    w.integer(90, static_cast<long long>(vertices.size()));
     w.integer(70, 0);  // open
-    for (std::size_t i = 0; i < count; ++i) w.point(10, x[i], y[i]);
-    w.end_section();
+    for (const CurvePoint& v : vertices) w.point(10, v.x, v.y);
+}
+
+// The unit vector along v, or v itself when it has no length.
+CurvePoint unit(CurvePoint v)
+{
+    const double length = std::hypot(v.x, v.y);
+    return length > 0.0 ? CurvePoint{v.x / length, v.y / length} : v;
+}
+
+// The wall's cubic as a SPLINE with its knots and control points, which define the curve,
+// and also its fit points (the computed wall points) with the end tangents, from which a
+// reader that rebuilds the curve gets it back.
+void write_wall_spline(DxfWriter& w, const WallSpline& wall)
+{
+    const BSplineCurve& c = wall.curve;
+    const BSplineCurve slope = c.derivative();
+    const CurvePoint start_tangent = unit(slope.at(wall.parameters.front()));
+    const CurvePoint end_tangent = unit(slope.at(wall.parameters.back()));
+    w.object("SPLINE", Handle::contour, Handle::model_space_record);
+    w.text(100, "AcDbEntity");
+    w.text(8, contour_layer);
+    w.text(100, "AcDbSpline");
+    w.point(210, 0.0, 0.0, 1.0);  // the plane's normal
+    w.integer(70, 8);             // planar, open, non-rational
+    w.integer(71, c.degree);
+    w.integer(72, static_cast<long long>(c.knots.size()));
+    w.integer(73, static_cast<long long>(c.control.size()));
+    w.integer(74, static_cast<long long>(wall.points.size()));
+    w.real(42, 1e-10);  // knot tolerance
+    w.real(43, 1e-10);  // control point tolerance
+    w.real(44, 1e-10);  // fit tolerance: the curve passes through the fit points
+    w.point(12, start_tangent.x, start_tangent.y, 0.0);
+    w.point(13, end_tangent.x, end_tangent.y, 0.0);
+    for (double knot : c.knots) w.real(40, knot);
+    for (const CurvePoint& p : c.control) w.point(10, p.x, p.y, 0.0);
+    for (const CurvePoint& p : wall.points) w.point(11, p.x, p.y, 0.0);
+}
+
+void write_line(DxfWriter& w, Handle own, std::string_view layer, CurvePoint from, CurvePoint to)
+{
+    w.object("LINE", own, Handle::model_space_record);
+    w.text(100, "AcDbEntity");
+    w.text(8, layer);
+    w.text(100, "AcDbLine");
+    w.point(10, from.x, from.y, 0.0);
+    w.point(11, to.x, to.y, 0.0);
 }
 
 // The settings of a layout: plotting on ISO A4 paper in millimetres, then the layout's
@@ -512,6 +605,13 @@ void write_objects(DxfWriter& w, const Extents& contour_extents)
     w.end_section();
 }
 
+// The lines drawn besides the wall: the axis and the throat marker, each when asked for.
+struct MarkerLine {
+    Handle handle;
+    std::string_view layer;
+    CurvePoint from, to;
+};
+
 // The number of points drawn, after checking that they make a polyline.
 std::size_t checked_point_count(std::span<const double> x, std::span<const double> y)
 {
@@ -526,25 +626,75 @@ std::size_t checked_point_count(std::span<const double> x, std::span<const doubl
     return count;
 }
 
+std::vector<MarkerLine> marker_lines(const DxfOptions& options, const Plan& plan, const Extents& wall)
+{
+    std::vector<MarkerLine> lines;
+    if (plan.axis) {
+        // A centre line conventionally runs a little past the part it belongs to.
+        const double overhang = 0.05 * std::max(wall.max_x - wall.min_x, wall.max_y - wall.min_y);
+        lines.push_back({plan.axis_line, axis_layer, {wall.min_x - overhang, 0.0}, {wall.max_x + overhang, 0.0}});
+    }
+    if (plan.throat) {
+        if (!std::isfinite(options.throat_x) || !std::isfinite(options.throat_radius) || !(options.throat_radius > 0.0))
+            throw std::invalid_argument("the throat marker needs a finite position and a positive radius (x = " +
+                                        format_real(options.throat_x) +
+                                        ", radius = " + format_real(options.throat_radius) + ")");
+        lines.push_back(
+            {plan.throat_line, throat_layer, {options.throat_x, 0.0}, {options.throat_x, options.throat_radius}});
+    }
+    return lines;
+}
+
+Extents extents_of(const std::vector<CurvePoint>& points)
+{
+    Extents e{points[0].x, points[0].y, points[0].x, points[0].y};
+    for (const CurvePoint& p : points) {
+        e.min_x = std::min(e.min_x, p.x);
+        e.min_y = std::min(e.min_y, p.y);
+        e.max_x = std::max(e.max_x, p.x);
+        e.max_y = std::max(e.max_y, p.y);
+    }
+    return e;
+}
+
 }  // namespace
 
 std::string contour_dxf_text(std::span<const double> x, std::span<const double> y)
 {
+    return contour_dxf_text(x, y, DxfOptions{});
+}
+
+std::string contour_dxf_text(std::span<const double> x, std::span<const double> y, const DxfOptions& options)
+{
     const std::size_t count = checked_point_count(x, y);
-    Extents extents{x[0], y[0], x[0], y[0]};
-    for (std::size_t i = 1; i < count; ++i) {
-        extents.min_x = std::min(extents.min_x, x[i]);
-        extents.min_y = std::min(extents.min_y, y[i]);
-        extents.max_x = std::max(extents.max_x, x[i]);
-        extents.max_y = std::max(extents.max_y, y[i]);
+    // The points that bound the drawing: the polyline's vertices, or the spline's fit points.
+    std::vector<CurvePoint> vertices;
+    std::optional<WallSpline> spline;
+    if (options.form == WallForm::Polyline) {
+        for (std::size_t i = 0; i < count; ++i) vertices.push_back({x[i], y[i]});
+    } else {
+        spline = interpolating_wall_spline(x.first(count), y.first(count));
+        vertices = options.form == WallForm::DensePolyline ? densified_wall(*spline, options.chord_tolerance_mm)
+                                                           : spline->points;
     }
+    const Plan plan = plan_for(options);
+    const std::vector<MarkerLine> markers = marker_lines(options, plan, extents_of(vertices));
+    std::vector<CurvePoint> drawn = vertices;
+    for (const MarkerLine& m : markers) drawn.insert(drawn.end(), {m.from, m.to});
+    const Extents extents = extents_of(drawn);
 
     DxfWriter w;
-    write_header(w, extents);
+    write_header(w, extents, plan.next_free);
     write_classes(w);
-    write_tables(w, extents);
+    write_tables(w, extents, plan);
     write_blocks(w);
-    write_entities(w, x, y, count);
+    w.begin_section("ENTITIES");
+    if (options.form == WallForm::Spline)
+        write_wall_spline(w, *spline);
+    else
+        write_wall_polyline(w, vertices);
+    for (const MarkerLine& m : markers) write_line(w, m.handle, m.layer, m.from, m.to);
+    w.end_section();
     write_objects(w, extents);
     w.text(0, "EOF");
     return w.take();
@@ -553,6 +703,12 @@ std::string contour_dxf_text(std::span<const double> x, std::span<const double> 
 void write_contour_dxf(const std::filesystem::path& path, std::span<const double> x, std::span<const double> y)
 {
     write_file_atomically(path, contour_dxf_text(x, y));
+}
+
+void write_contour_dxf(const std::filesystem::path& path, std::span<const double> x, std::span<const double> y,
+                       const DxfOptions& options)
+{
+    write_file_atomically(path, contour_dxf_text(x, y, options));
 }
 
 }  // namespace vantorel

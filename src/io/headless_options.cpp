@@ -10,6 +10,27 @@
 #include "io/set_option.h"
 
 namespace vantorel {
+namespace {
+
+WallForm parse_wall_form(const std::string& text)
+{
+    if (text == "polyline") return WallForm::Polyline;
+    if (text == "spline") return WallForm::Spline;
+    if (text == "dense") return WallForm::DensePolyline;
+    throw UsageError("--dxf-wall takes polyline, spline or dense, not \"" + printable_text(text) + "\"");
+}
+
+double parse_chord_tolerance(const std::string& text)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !std::isfinite(value) || !(value > 0.0))
+        throw UsageError("--chord-tolerance takes a positive number of millimetres, not \"" + printable_text(text) +
+                         "\"");
+    return value;
+}
+
+}  // namespace
 
 namespace {
 
@@ -85,6 +106,16 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
             if (schema != "ap214" && schema != "ap242")
                 throw UsageError("--step-schema takes ap214 or ap242, got \"" + printable_text(schema) + "\"");
             o.step_ap242 = schema == "ap242";
+        } else if (a == "--dxf") {
+            o.dxf = value();
+        } else if (a == "--dxf-wall") {
+            o.dxf_wall = parse_wall_form(value());
+        } else if (a == "--dxf-axis") {
+            o.dxf_axis = true;
+        } else if (a == "--dxf-throat") {
+            o.dxf_throat = true;
+        } else if (a == "--chord-tolerance") {
+            o.chord_tolerance_mm = parse_chord_tolerance(value());
         } else {
             throw UsageError("unknown option \"" + printable_text(a) + "\"");
         }
@@ -92,6 +123,8 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
     if (o.thickness_mm && !o.step && !o.iges)
         throw UsageError("--thickness applies to --step or --iges, neither given");
     if (o.step_ap242 && !o.step) throw UsageError("--step-schema applies to --step, not given");
+    const bool dxf_settings = o.dxf_wall != WallForm::Polyline || o.dxf_axis || o.dxf_throat;
+    if (dxf_settings && !o.dxf) throw UsageError("--dxf-wall, --dxf-axis and --dxf-throat need --dxf FILE");
     return o;
 }
 
@@ -101,6 +134,8 @@ std::string headless_usage(const std::string& program)
            " [--project FILE] [--set KEY=VALUE]... [--figures DIR] [--svg] [--no-figures]\n"
            "       [--record FILE] [--csv FILE] [--report FILE]\n"
            "       [--step FILE] [--iges FILE] [--thickness MM] [--step-schema ap214|ap242] [--help]\n"
+           "       [--dxf FILE [--dxf-wall polyline|spline|dense] [--dxf-axis] [--dxf-throat]]\n"
+           "       [--chord-tolerance MM] [--help]\n"
            "\n"
            "Runs the nozzle calculation once on the parameter defaults, changed by a project file\n"
            "and --set options (applied in that order), prints the stage lines and writes:\n"
@@ -114,6 +149,13 @@ std::string headless_usage(const std::string& program)
            "                  with --step-schema ap242): its inner surface, or with --thickness MM\n"
            "                  a solid wall that thick\n"
            "  --iges FILE     the same model as IGES (trimmed surfaces)\n"
+           "  --dxf FILE      the wall contour as a DXF drawing (millimetres, x along the axis)\n"
+           "    --dxf-wall polyline|spline|dense   the computed points joined by straight lines (default),\n"
+           "                  one cubic spline through them, or the polyline with points of that\n"
+           "                  cubic added until each chord is within --chord-tolerance of it\n"
+           "    --dxf-axis    the symmetry axis, layer AXIS\n"
+           "    --dxf-throat  a line across the throat (the wall's smallest radius), layer THROAT\n"
+           "  --chord-tolerance MM   largest distance of a chord from the smooth wall (default 0.05)\n"
            "--set KEY must be a parameter of the store (n_lines, gamma, TIC, ...); a switch (ideal, TIC,\n"
            "TOP, TOPflow, General_flow, Get_Cf_TIC, Get_Cf_TOP, Boundary_Layer_displacement, optimize_TIC,\n"
            "optimize_TOP, abort, plot_contour, show_*, include_* and the envelope flag) takes 0, 1, true\n"

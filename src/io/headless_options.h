@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/value.h"
+#include "io/dxf.h"
 
 namespace vantorel {
 
@@ -27,7 +28,13 @@ struct HeadlessOptions {
     std::optional<std::filesystem::path> iges;  // --iges FILE
     std::optional<double> thickness_mm;         // --thickness MM (above zero)
     bool step_ap242 = false;                    // --step-schema ap214|ap242
-    bool help = false;                          // --help
+    // The wall as a DXF drawing.
+    std::optional<std::filesystem::path> dxf;  // --dxf FILE
+    WallForm dxf_wall = WallForm::Polyline;    // --dxf-wall polyline|spline|dense
+    bool dxf_axis = false;                     // --dxf-axis
+    bool dxf_throat = false;                   // --dxf-throat
+    double chord_tolerance_mm = 0.05;          // --chord-tolerance MM
+    bool help = false;                         // --help
 };
 
 // Throws UsageError (io/set_option.h) for an unknown option, a missing argument or a

@@ -19,6 +19,7 @@
 
 #include "io/atomic_file.h"
 #include "io/dxf.h"
+#include "io/wall_spline.h"
 #include "io_test_support.h"
 #include "test_support.h"
 
@@ -199,12 +200,11 @@ void bell_wall(int n, std::vector<double>& x, std::vector<double>& y)
 
 // ---------------------------------------------------------------------------------------
 
-TEST(DxfContour, DrawingHasEverythingAStrictCadReaderNeeds)
+// The structure every drawing must have, whatever it draws: sections, unique handles below
+// $HANDSEED, owners and pointers that exist, the standard tables, layers that are defined,
+// the layout blocks and the root dictionary.
+void expect_consistent_drawing(const Drawing& d)
 {
-    std::vector<double> x, y;
-    bell_wall(50, x, y);
-    const Drawing d = read_drawing(contour_dxf_text(x, y));
-
     EXPECT_EQ(d.sections, (std::vector<std::string>{"HEADER", "CLASSES", "TABLES", "BLOCKS", "ENTITIES", "OBJECTS"}));
     EXPECT_TRUE(d.ends_with_eof);
     EXPECT_EQ(d.header_value("$ACADVER"), "AC1024");
@@ -307,6 +307,15 @@ TEST(DxfContour, DrawingHasEverythingAStrictCadReaderNeeds)
     std::vector<std::string> root_names = root->all(3);
     std::sort(root_names.begin(), root_names.end());
     EXPECT_EQ(root_names, (std::vector<std::string>{"ACAD_GROUP", "ACAD_LAYOUT", "ACAD_PLOTSTYLENAME"}));
+}
+
+TEST(DxfContour, DrawingHasEverythingAStrictCadReaderNeeds)
+{
+    std::vector<double> x, y;
+    bell_wall(50, x, y);
+    const Drawing d = read_drawing(contour_dxf_text(x, y));
+
+    expect_consistent_drawing(d);
 
     // Model space holds the contour and nothing else.
     ASSERT_EQ(
@@ -358,6 +367,154 @@ TEST(DxfContour, PolylineVerticesAreTheInputPointsExactly)
             if (t.code == 10 || t.code == 20) order.push_back(t.code);
         for (std::size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i % 2 == 0 ? 10 : 20) << i;
     }
+}
+
+// The three wall forms with and without the axis and throat marker: every drawing is
+// consistent, the layers used are declared with their line types, and the markers sit where
+// they belong.
+TEST(DxfContour, WallFormsAndMarkersMakeConsistentDrawings)
+{
+    std::vector<double> x, y;
+    bell_wall(59, x, y);
+    for (WallForm form : {WallForm::Polyline, WallForm::Spline, WallForm::DensePolyline}) {
+        for (int markers = 0; markers < 4; ++markers) {
+            DxfOptions o;
+            o.form = form;
+            o.axis = (markers & 1) != 0;
+            o.throat_marker = (markers & 2) != 0;
+            o.throat_x = 12.5, o.throat_radius = 261.0;
+            SCOPED_TRACE("form " + std::to_string(static_cast<int>(form)) + ", markers " + std::to_string(markers));
+            const Drawing d = read_drawing(contour_dxf_text(x, y, o));
+            expect_consistent_drawing(d);
+
+            std::vector<std::string> layers, entities;
+            for (const auto* layer : d.of_type("TABLES", "LAYER")) {
+                layers.push_back(layer->one(2));
+                EXPECT_NE(d.table_entry("LTYPE", layer->one(6)), nullptr) << "line type " << layer->one(6);
+            }
+            for (const auto& r : d.records)
+                if (r.section == "ENTITIES") entities.push_back(r.type + " " + r.one(8));
+            std::vector<std::string> want_layers{"0", "NOZZLE_CONTOUR"};
+            std::vector<std::string> want_entities{std::string(form == WallForm::Spline ? "SPLINE" : "LWPOLYLINE") +
+                                                   " NOZZLE_CONTOUR"};
+            if (o.axis) want_layers.push_back("AXIS"), want_entities.push_back("LINE AXIS");
+            if (o.throat_marker) want_layers.push_back("THROAT"), want_entities.push_back("LINE THROAT");
+            EXPECT_EQ(layers, want_layers);
+            EXPECT_EQ(entities, want_entities);
+
+            for (const auto* line : d.of_type("ENTITIES", "LINE")) {
+                const double x0 = read_real(line->one(10)), y0 = read_real(line->one(20));
+                const double x1 = read_real(line->one(11)), y1 = read_real(line->one(21));
+                if (line->one(8) == "AXIS") {
+                    EXPECT_EQ(std::vector<double>({y0, y1}), std::vector<double>({0.0, 0.0}));
+                    EXPECT_LT(x0, x.front());
+                    EXPECT_GT(x1, x.back());
+                    EXPECT_LT(x1 - x0, 1.2 * (x.back() - x.front()));
+                    const Record* layer = d.table_entry("LAYER", "AXIS");
+                    ASSERT_NE(layer, nullptr);
+                    const Record* center = d.table_entry("LTYPE", layer->one(6));
+                    ASSERT_NE(center, nullptr);
+                    EXPECT_EQ(center->one(73), "4") << "a dash-dot pattern";
+                    EXPECT_EQ(center->all(49).size(), 4u);
+                } else {
+                    EXPECT_EQ(std::vector<double>({x0, y0, x1, y1}), std::vector<double>({12.5, 0.0, 12.5, 261.0}));
+                }
+            }
+            // The extents take in the axis.
+            if (o.axis) {
+                EXPECT_EQ(d.header.at("$EXTMIN").at(1).value, "0.0");
+            }
+            // Marker layers have colours of their own.
+            std::set<std::string> colours;
+            for (const auto* layer : d.of_type("TABLES", "LAYER"))
+                if (layer->one(2) != "0") colours.insert(layer->one(62));
+            EXPECT_EQ(colours.size(), layers.size() - 1);
+        }
+    }
+}
+
+// The SPLINE carries the interpolating cubic: its fit points are the wall points, its knots
+// and control points make a curve through them, and its counts match what follows.
+TEST(DxfContour, SplineIsTheCubicThroughTheWallPoints)
+{
+    std::vector<double> x, y;
+    bell_wall(59, x, y);
+    DxfOptions o;
+    o.form = WallForm::Spline;
+    const Drawing d = read_drawing(contour_dxf_text(x, y, o));
+    const auto splines = d.of_type("ENTITIES", "SPLINE");
+    ASSERT_EQ(splines.size(), 1u);
+    const Record& s = *splines.front();
+    EXPECT_EQ(s.one(71), "3");
+    EXPECT_EQ(s.one(70), "8") << "planar, open, non-rational";
+
+    BSplineCurve c;
+    for (const auto& k : s.all(40)) c.knots.push_back(read_real(k));
+    const auto cx = s.all(10), cy = s.all(20), fx = s.all(11), fy = s.all(21);
+    ASSERT_EQ(cx.size(), cy.size());
+    for (std::size_t i = 0; i < cx.size(); ++i) c.control.push_back({read_real(cx[i]), read_real(cy[i])});
+    EXPECT_EQ(s.one(72), std::to_string(c.knots.size()));
+    EXPECT_EQ(s.one(73), std::to_string(c.control.size()));
+    EXPECT_EQ(s.one(74), std::to_string(fx.size()));
+    ASSERT_EQ(c.knots.size(), c.control.size() + 4);
+    EXPECT_TRUE(std::is_sorted(c.knots.begin(), c.knots.end()));
+
+    ASSERT_EQ(fx.size(), x.size());
+    ASSERT_EQ(fy.size(), y.size());
+    double u = 0.0;
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        EXPECT_TRUE(same_bits(read_real(fx[i]), x[i]) && same_bits(read_real(fy[i]), y[i])) << "fit point " << i;
+        if (i > 0) u += std::hypot(x[i] - x[i - 1], y[i] - y[i - 1]);
+        const CurvePoint p = c.at(u);
+        EXPECT_LT(std::hypot(p.x - x[i], p.y - y[i]), 1e-6) << "the written curve misses point " << i;
+    }
+    // The end tangents are unit vectors along the wall's start and end.
+    const double tx = read_real(s.one(12)), ty = read_real(s.one(22));
+    EXPECT_NEAR(std::hypot(tx, ty), 1.0, 1e-12);
+    EXPECT_GT(tx * (x[1] - x[0]) + ty * (y[1] - y[0]), 0.0);
+}
+
+TEST(DxfContour, DensePolylineAddsPointsOfTheCubicBetweenTheWallPoints)
+{
+    std::vector<double> x, y;
+    bell_wall(12, x, y);
+    DxfOptions o;
+    o.form = WallForm::DensePolyline;
+    o.chord_tolerance_mm = 0.05;
+    const Drawing d = read_drawing(contour_dxf_text(x, y, o));
+    const auto polylines = d.of_type("ENTITIES", "LWPOLYLINE");
+    ASSERT_EQ(polylines.size(), 1u);
+    const auto xs = polylines.front()->all(10), ys = polylines.front()->all(20);
+    EXPECT_EQ(polylines.front()->one(90), std::to_string(xs.size()));
+    const std::vector<CurvePoint> expected = densified_wall(interpolating_wall_spline(x, y), 0.05);
+    ASSERT_EQ(xs.size(), expected.size());
+    EXPECT_GT(xs.size(), 2 * x.size());
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        EXPECT_TRUE(same_bits(read_real(xs[i]), expected[i].x) && same_bits(read_real(ys[i]), expected[i].y)) << i;
+}
+
+TEST(DxfContour, RefusesMarkersAndTolerancesThatMakeNoDrawing)
+{
+    const std::vector<double> x{0.0, 100.0, 200.0, 300.0}, y{261.0, 300.0, 330.0, 350.0};
+    const struct {
+        DxfOptions options;
+        std::string fragment;
+    } cases[] = {
+        {{.throat_marker = true, .throat_x = 0.0, .throat_radius = 0.0}, "positive radius (x = 0.0, radius = 0.0)"},
+        {{.throat_marker = true, .throat_x = nan, .throat_radius = 261.0}, "finite position"},
+        {{.form = WallForm::DensePolyline, .chord_tolerance_mm = 0.0}, "chord tolerance must be a positive number"},
+        {{.form = WallForm::DensePolyline, .chord_tolerance_mm = 1e-15}, "needs more than 1000000 vertices"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(throws_with<std::invalid_argument>([&] { contour_dxf_text(x, y, c.options); }, c.fragment))
+            << c.fragment;
+    DxfOptions spline;
+    spline.form = WallForm::Spline;
+    EXPECT_TRUE(throws_with<std::invalid_argument>(
+        [&] {
+            contour_dxf_text(std::vector<double>{1.0, 1.0}, std::vector<double>{2.0, 2.0}, spline);
+        },
+        "at least 2 distinct points, got 1"));
 }
 
 // ---------------------------------------------------------------------------------------

@@ -19,6 +19,22 @@ TEST(HeadlessOptions, SetOptionsAreKeptInOrderWithTheirKinds)
     EXPECT_FALSE(o.figures);
 }
 
+TEST(HeadlessOptions, DxfOptionsAreRead)
+{
+    const HeadlessOptions plain = parse_headless_arguments({"--dxf", "wall.dxf"});
+    EXPECT_EQ(plain.dxf, std::filesystem::path("wall.dxf"));
+    EXPECT_EQ(plain.dxf_wall, WallForm::Polyline);
+    EXPECT_FALSE(plain.dxf_axis || plain.dxf_throat);
+    EXPECT_EQ(plain.chord_tolerance_mm, 0.05);
+
+    const HeadlessOptions all = parse_headless_arguments(
+        {"--dxf-axis", "--dxf-wall", "dense", "--chord-tolerance", "2e-3", "--dxf-throat", "--dxf", "w.dxf"});
+    EXPECT_EQ(all.dxf_wall, WallForm::DensePolyline);
+    EXPECT_TRUE(all.dxf_axis && all.dxf_throat);
+    EXPECT_EQ(all.chord_tolerance_mm, 2e-3);
+    EXPECT_EQ(parse_headless_arguments({"--dxf", "w.dxf", "--dxf-wall", "spline"}).dxf_wall, WallForm::Spline);
+}
+
 // The entries turn a UsageError into exit status 2 before anything runs, so a misspelt key or
 // a switch value the dispatcher would read as "off" stops the run instead of changing it.
 TEST(HeadlessOptions, BadArgumentsAreUsageErrorsShownEscaped)
@@ -32,6 +48,12 @@ TEST(HeadlessOptions, BadArgumentsAreUsageErrorsShownEscaped)
         {{"--bogus"}, "unknown option \"--bogus\""},
         {{"--\x1b]0;owned\x07"}, "unknown option \"--\\x1b]0;owned\\x07\""},
         {{"--project"}, "option --project needs an argument"},
+        {{"--dxf", "w.dxf", "--dxf-wall", "nurbs"}, "--dxf-wall takes polyline, spline or dense, not \"nurbs\""},
+        {{"--dxf", "w.dxf", "--chord-tolerance", "0"}, "--chord-tolerance takes a positive number"},
+        {{"--dxf", "w.dxf", "--chord-tolerance", "0.05mm"}, "not \"0.05mm\""},
+        {{"--dxf", "w.dxf", "--chord-tolerance", "nan"}, "--chord-tolerance takes a positive number"},
+        {{"--dxf-axis"}, "need --dxf FILE"},
+        {{"--dxf-wall", "spline"}, "need --dxf FILE"},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(test::throws_with<UsageError>([&] { parse_headless_arguments(c.args); }, c.message)) << c.message;
