@@ -696,7 +696,19 @@ void ContourRoom::export_contour_to(QString path, const ExportChoice& choice)
         const std::filesystem::path file = fs_path(path);
         switch (choice.format) {
         case ExportFormat::Csv: write_file_atomically(file, wall_table_csv(*wall)); break;
-        case ExportFormat::Dxf: write_contour_dxf(file, wall->x, wall->y); break;
+        case ExportFormat::Dxf: {
+            DxfOptions dxf;
+            dxf.form = choice.dxf_wall;
+            dxf.chord_tolerance_mm = choice.chord_tolerance_mm;
+            dxf.axis = choice.dxf_axis;
+            dxf.throat_marker = choice.dxf_throat;
+            // The throat: the wall's smallest radius.
+            const auto throat = std::min_element(wall->y.begin(), wall->y.end()) - wall->y.begin();
+            dxf.throat_x = wall->x[static_cast<std::size_t>(throat)];
+            dxf.throat_radius = wall->y[static_cast<std::size_t>(throat)];
+            write_contour_dxf(file, wall->x, wall->y, dxf);
+            break;
+        }
         case ExportFormat::Step:
         case ExportFormat::Iges: {
             CadOptions cad;

@@ -53,7 +53,7 @@ ExportChoice last_export_choice()
     c.thickness_mm = settings.value(QStringLiteral("export/thickness_mm"), c.thickness_mm).toDouble();
     c.chord_tolerance_mm = settings.value(QStringLiteral("export/chord_tolerance_mm"), c.chord_tolerance_mm).toDouble();
     const int wall = settings.value(QStringLiteral("export/dxf_wall"), 0).toInt();
-    c.dxf_wall = wall == 1 ? DxfWall::Spline : wall == 2 ? DxfWall::Dense : DxfWall::Polyline;
+    c.dxf_wall = wall == 1 ? WallForm::Spline : wall == 2 ? WallForm::DensePolyline : WallForm::Polyline;
     c.dxf_axis = settings.value(QStringLiteral("export/dxf_axis"), false).toBool();
     c.dxf_throat = settings.value(QStringLiteral("export/dxf_throat"), false).toBool();
     c.convergent = settings.value(QStringLiteral("export/convergent"), false).toBool();
@@ -68,7 +68,9 @@ void remember_export_choice(const ExportChoice& c)
     settings.setValue(QStringLiteral("export/format"), QString::fromLatin1(row_of(c.format).name));
     settings.setValue(QStringLiteral("export/thickness_mm"), c.thickness_mm);
     settings.setValue(QStringLiteral("export/chord_tolerance_mm"), c.chord_tolerance_mm);
-    settings.setValue(QStringLiteral("export/dxf_wall"), static_cast<int>(c.dxf_wall));
+    settings.setValue(QStringLiteral("export/dxf_wall"), c.dxf_wall == WallForm::Spline          ? 1
+                                                         : c.dxf_wall == WallForm::DensePolyline ? 2
+                                                                                                 : 0);
     settings.setValue(QStringLiteral("export/dxf_axis"), c.dxf_axis);
     settings.setValue(QStringLiteral("export/dxf_throat"), c.dxf_throat);
     settings.setValue(QStringLiteral("export/convergent"), c.convergent);
@@ -111,7 +113,9 @@ ExportDialog::ExportDialog(const ExportChoice& initial, QWidget* parent) : QDial
     dxf_wall_->addItems({QStringLiteral("Polyline through the computed points"),
                          QStringLiteral("Spline through the points"),
                          QStringLiteral("Polyline densified to the chord tolerance")});
-    dxf_wall_->setCurrentIndex(static_cast<int>(initial.dxf_wall));
+    dxf_wall_->setCurrentIndex(initial.dxf_wall == WallForm::Spline          ? 1
+                               : initial.dxf_wall == WallForm::DensePolyline ? 2
+                                                                             : 0);
     form->addRow(QStringLiteral("DXF wall"), dxf_wall_);
     dxf_axis_ = new QCheckBox(QStringLiteral("Axis line (layer AXIS)"));
     dxf_axis_->setChecked(initial.dxf_axis);
@@ -137,7 +141,8 @@ ExportChoice ExportDialog::choice() const
     c.format = static_cast<ExportFormat>(format_->currentData().toInt());
     c.thickness_mm = thickness_->value();
     c.chord_tolerance_mm = tolerance_->value();
-    c.dxf_wall = static_cast<DxfWall>(dxf_wall_->currentIndex());
+    const int wall = dxf_wall_->currentIndex();
+    c.dxf_wall = wall == 1 ? WallForm::Spline : wall == 2 ? WallForm::DensePolyline : WallForm::Polyline;
     c.dxf_axis = dxf_axis_->isChecked();
     c.dxf_throat = dxf_throat_->isChecked();
     c.convergent = convergent_->isChecked();

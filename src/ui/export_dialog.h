@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QString>
 
+#include "io/dxf.h"
+
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
@@ -13,13 +15,12 @@ class QLabel;
 namespace vantorel {
 
 enum class ExportFormat { Dxf, Step, Iges, Stl, Csv };
-enum class DxfWall { Polyline, Spline, Dense };
 
 struct ExportChoice {
     ExportFormat format = ExportFormat::Dxf;
     double thickness_mm = 0.0;         // STEP, IGES, STL: 0 is the wall surface alone
     double chord_tolerance_mm = 0.05;  // STL and the densified DXF polyline
-    DxfWall dxf_wall = DxfWall::Polyline;
+    WallForm dxf_wall = WallForm::Polyline;
     bool dxf_axis = false, dxf_throat = false;
     bool convergent = false;  // the convergent section before the designed wall
 };

@@ -179,8 +179,14 @@ TEST_F(RunTest, ExportFormatsAndTheRememberedChoice)
     iges.format = ExportFormat::Iges;
     contour().export_contour_to(at("wall"), iges);
     EXPECT_EQ(read_file(at("wall.igs")).mid(72, 1), "S");
-    ASSERT_EQ(closer.seen.size(), 3u);
-    EXPECT_EQ(closer.seen[2].title, "Export successful");
+    ExportChoice dxf;
+    dxf.dxf_wall = WallForm::Spline;
+    dxf.dxf_axis = dxf.dxf_throat = true;
+    contour().export_contour_to(at("spline"), dxf);
+    const QByteArray drawing = read_file(at("spline.dxf"));
+    EXPECT_TRUE(drawing.contains("SPLINE") && drawing.contains("AXIS") && drawing.contains("THROAT"));
+    ASSERT_EQ(closer.seen.size(), 4u);
+    EXPECT_EQ(closer.seen[3].title, "Export successful");
 
     ExportChoice chosen;
     chosen.format = ExportFormat::Stl;
