@@ -1,6 +1,6 @@
 // The headless calculation entry: runs the dispatcher once on the parameter store and
-// writes the figures and, on request, the result record, the wall contour and the
-// efficiency report.
+// writes the figures and, on request, the result record, the wall contour, the efficiency
+// report and the STL solid of the revolved profile.
 //
 // A run writes everything it was asked for or nothing: the result is checked first (a
 // failure form, a figure of merit or a wall that is not real numbers ends the run), then
@@ -22,9 +22,11 @@
 #include <vector>
 
 #include "app/dispatcher.h"
+#include "contours/profile.h"
 #include "core/errors.h"
 #include "figures/figure.h"
 #include "io/atomic_file.h"
+#include "io/design_from_store.h"
 #include "io/efficiency_report.h"
 #include "io/error_estimate_text.h"
 #include "io/headless_options.h"
@@ -32,6 +34,7 @@
 #include "io/project_file.h"
 #include "io/record_json.h"
 #include "io/set_option.h"
+#include "io/stl.h"
 #include "io/validation.h"
 #include "io/wall_csv.h"
 #include "render/render.h"
@@ -84,6 +87,7 @@ std::optional<std::string> clash_of(const HeadlessOptions& o)
     if (o.record) outputs.push_back({"--record", *o.record});
     if (o.csv) outputs.push_back({"--csv", *o.csv});
     if (o.report) outputs.push_back({"--report", *o.report});
+    if (o.stl) outputs.push_back({"--stl", *o.stl});
     if (auto clash = clashing_paths(inputs, outputs)) return clash;
     if (o.figures) {
         std::vector<NamedPath> named = outputs;
@@ -112,6 +116,17 @@ std::vector<PendingFile> requested_files(const HeadlessOptions& options, const s
         if (!wall_of(result, x, y))
             throw std::runtime_error("the calculation returned no wall contour to write to " + options.csv->string());
         files.push_back({*options.csv, wall_to_csv(x, y)});
+    }
+    if (options.stl) {
+        std::span<const double> x, y;
+        if (!wall_of(result, x, y))
+            throw std::runtime_error("the calculation returned no wall contour to write to " + options.stl->string());
+        // The whole nozzle when the store asks for the convergent section, else the designed wall.
+        const Parameters& store = parameters();
+        const auto section = convergent_section_from_store(store, design_from_store(store).throat.radius);
+        const Profile profile =
+            section ? complete_profile(*section, x, y) : Profile{{x.begin(), x.end()}, {y.begin(), y.end()}};
+        files.push_back({*options.stl, stl_binary(profile.x, profile.y, options.chord_tolerance)});
     }
     if (options.report) {
         // The report the window shows after an efficiency run, for the same switches.

@@ -20,13 +20,19 @@ struct HeadlessOptions {
     std::optional<std::filesystem::path> record;      // --record FILE
     std::optional<std::filesystem::path> csv;         // --csv FILE
     std::optional<std::filesystem::path> report;      // --report FILE
+    std::optional<std::filesystem::path> stl;         // --stl FILE
+    double chord_tolerance = 0.05;                    // --chord-tolerance MM, for --stl
     bool help = false;                                // --help
 };
 
-// Throws UsageError (io/set_option.h) for an unknown option, a missing argument or a
-// --set that parse_set_option refuses (malformed, an unknown key, a switch given another
-// value than 0, 1, true or false). Messages show the arguments with control characters
-// escaped.
+// --convergent, --chamber-radius MM and --convergent-angle DEG are --set convergent_section=1,
+// chamber_radius=MM and convergent_half_angle_deg=DEG, in their place among the --set options.
+//
+// Throws UsageError (io/set_option.h) for an unknown option, a missing argument, a --set that
+// parse_set_option refuses (malformed, an unknown key, a switch given another value than 0, 1,
+// true or false), a length or angle that is not a number, a chord tolerance that is not a
+// positive number or is given without --stl. Messages show the arguments with control
+// characters escaped.
 HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args);
 
 // The usage text printed by --help.
