@@ -1,6 +1,6 @@
 // The headless calculation entry: runs the dispatcher once on the parameter store and
-// writes the figures and, on request, the result record, the wall contour and the
-// efficiency report.
+// writes the figures and, on request, the result record, the wall contour, the efficiency
+// report and the STL solid of the revolved profile.
 //
 // A run writes everything it was asked for or nothing: the result is checked first (a
 // failure form, a figure of merit or a wall that is not real numbers ends the run), then
@@ -22,9 +22,11 @@
 
 #include "app/dispatcher.h"
 #include "cad/cad_export.h"
+#include "contours/profile.h"
 #include "core/errors.h"
 #include "figures/figure.h"
 #include "io/atomic_file.h"
+#include "io/design_from_store.h"
 #include "io/dxf.h"
 #include "io/efficiency_report.h"
 #include "io/error_estimate_text.h"
@@ -33,6 +35,7 @@
 #include "io/project_file.h"
 #include "io/record_json.h"
 #include "io/set_option.h"
+#include "io/stl.h"
 #include "io/validation.h"
 #include "io/wall_csv.h"
 #include "offscreen_qt.h"
@@ -107,6 +110,7 @@ std::optional<std::string> clash_of(const HeadlessOptions& o)
     if (o.step) outputs.push_back({"--step", *o.step});
     if (o.iges) outputs.push_back({"--iges", *o.iges});
     if (o.dxf) outputs.push_back({"--dxf", *o.dxf});
+    if (o.stl) outputs.push_back({"--stl", *o.stl});
     if (auto clash = clashing_paths(inputs, outputs)) return clash;
     if (o.figures) {
         std::vector<NamedPath> named = outputs;
@@ -119,20 +123,38 @@ std::optional<std::string> clash_of(const HeadlessOptions& o)
     return std::nullopt;
 }
 
-// CAD exports: the wall revolved about the axis, as STEP and IGES models.
-void add_cad_files(const HeadlessOptions& options, const std::optional<CalculationResult>& result,
-                   std::vector<PendingFile>& files)
+// The geometry the exports draw: the run's wall, with the convergent section before it when
+// the store asks for it (the whole nozzle from the chamber to the exit).
+Profile export_profile(const std::optional<CalculationResult>& result, const fs::path& target)
 {
-    if (!options.step && !options.iges) return;
     std::span<const double> x, y;
-    const fs::path& target = options.step ? *options.step : *options.iges;
     if (!wall_of(result, x, y))
         throw std::runtime_error("the calculation returned no wall contour to write to " + target.string());
+    const Parameters& store = parameters();
+    const auto section = convergent_section_from_store(store, design_from_store(store).throat.radius);
+    return section ? complete_profile(*section, x, y) : Profile{{x.begin(), x.end()}, {y.begin(), y.end()}};
+}
+
+// Geometry exports: a DXF drawing of the profile, and the profile revolved about the axis as
+// STEP and IGES models and as an STL mesh.
+void add_geometry_files(const HeadlessOptions& options, const std::optional<CalculationResult>& result,
+                        std::vector<PendingFile>& files)
+{
+    const std::optional<fs::path> target = options.dxf    ? options.dxf
+                                           : options.step ? options.step
+                                           : options.iges ? options.iges
+                                                          : options.stl;
+    if (!target) return;
+    const Profile p = export_profile(result, *target);
+    if (options.dxf) files.push_back({*options.dxf, contour_dxf_text(p.x, p.y, dxf_options(options, p.x, p.y))});
     CadOptions cad;
     if (options.thickness_mm) cad.body = CadOptions::Body::Shell, cad.thickness_mm = *options.thickness_mm;
     if (options.step_ap242) cad.schema = CadOptions::StepSchema::AP242;
-    if (options.step) files.push_back({*options.step, step_text(x, y, cad)});
-    if (options.iges) files.push_back({*options.iges, iges_text(x, y, cad)});
+    if (options.step) files.push_back({*options.step, step_text(p.x, p.y, cad)});
+    if (options.iges) files.push_back({*options.iges, iges_text(p.x, p.y, cad)});
+    if (options.stl)
+        files.push_back(
+            {*options.stl, stl_binary(p.x, p.y, options.chord_tolerance_mm, options.thickness_mm.value_or(0.0))});
 }
 
 // The texts the options ask for, made from the result; throws when one cannot be made.
@@ -152,12 +174,6 @@ std::vector<PendingFile> requested_files(const HeadlessOptions& options, const s
             throw std::runtime_error("the calculation returned no wall contour to write to " + options.csv->string());
         files.push_back({*options.csv, wall_to_csv(x, y)});
     }
-    if (options.dxf) {
-        std::span<const double> x, y;
-        if (!wall_of(result, x, y))
-            throw std::runtime_error("the calculation returned no wall contour to write to " + options.dxf->string());
-        files.push_back({*options.dxf, contour_dxf_text(x, y, dxf_options(options, x, y))});
-    }
     if (options.report) {
         // The report the window shows after an efficiency run, for the same switches.
         const Record* record = result ? std::get_if<Record>(&*result) : nullptr;
@@ -171,7 +187,7 @@ std::vector<PendingFile> requested_files(const HeadlessOptions& options, const s
                                                           : report.text.substr(0, report.text.find('\n'))));
         files.push_back({*options.report, report.text});
     }
-    add_cad_files(options, result, files);
+    add_geometry_files(options, result, files);
     return files;
 }
 

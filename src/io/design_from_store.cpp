@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "core/errors.h"
 #include "core/format.h"
+#include "io/parameter_table.h"
 
 namespace vantorel {
 
@@ -105,6 +107,33 @@ PlotOptions plot_options_from_store(const Parameters& store)
     o.show_density = store.get_bool("show_density");
     o.show_point_density = store.get_bool("show_point_density");
     return o;
+}
+
+namespace {
+
+// A key of the convergent section, checked against its row's range; 0 (where the row accepts
+// it) becomes `ratio_to_throat` r_t.
+double convergent_value(const Parameters& store, const char* key, double r_t, double ratio_to_throat = 0.0)
+{
+    const double v = store.get_real(key);
+    const ParameterRow* row = find_parameter_row(key);
+    if (!row->range.accepts(v))
+        throw CalculationError("Invalid parameter " + std::string(key) + " = " + format_general(v) + ": " +
+                               std::string(row->accepted));
+    return v == 0.0 && ratio_to_throat > 0.0 ? ratio_to_throat * r_t : v;
+}
+
+}  // namespace
+
+std::optional<ConvergentSection> convergent_section_from_store(const Parameters& store, double r_t)
+{
+    if (!store.get_bool("convergent_section")) return std::nullopt;
+    ConvergentSection s;
+    s.chamber_radius = convergent_value(store, "chamber_radius", r_t, 2.0);
+    s.half_angle_deg = convergent_value(store, "convergent_half_angle_deg", r_t);
+    s.throat_arc_radius = convergent_value(store, "convergent_throat_arc_radius", r_t, 1.5);
+    s.chamber_arc_radius = convergent_value(store, "chamber_arc_radius", r_t, 1.0);
+    return s;
 }
 
 std::string truncation_text_from_store(const Parameters& store)

@@ -69,9 +69,23 @@ int parse_thread_count(const std::string& text)
 
 }  // namespace
 
+namespace {
+
+// The number an option takes, as --set reads numbers.
+double number_argument(const std::string& option, const std::string& text)
+{
+    const Value v = parse_set_value(text);
+    if (v.kind() != ValueKind::Integer && v.kind() != ValueKind::Real)
+        throw UsageError("option " + option + " needs a number, got \"" + printable_text(text) + "\"");
+    return *v.number();
+}
+
+}  // namespace
+
 HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
 {
     HeadlessOptions o;
+    bool chord_tolerance_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
@@ -116,15 +130,26 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
             o.dxf_throat = true;
         } else if (a == "--chord-tolerance") {
             o.chord_tolerance_mm = parse_chord_tolerance(value());
+            chord_tolerance_given = true;
+        } else if (a == "--stl") {
+            o.stl = value();
+        } else if (a == "--convergent") {
+            o.sets.emplace_back("convergent_section", Value(true));
+        } else if (a == "--chamber-radius") {
+            o.sets.emplace_back("chamber_radius", Value(number_argument(a, value())));
+        } else if (a == "--convergent-angle") {
+            o.sets.emplace_back("convergent_half_angle_deg", Value(number_argument(a, value())));
         } else {
             throw UsageError("unknown option \"" + printable_text(a) + "\"");
         }
     }
-    if (o.thickness_mm && !o.step && !o.iges)
-        throw UsageError("--thickness applies to --step or --iges, neither given");
+    if (o.thickness_mm && !o.step && !o.iges && !o.stl)
+        throw UsageError("--thickness applies to --step, --iges or --stl, none given");
     if (o.step_ap242 && !o.step) throw UsageError("--step-schema applies to --step, not given");
     const bool dxf_settings = o.dxf_wall != WallForm::Polyline || o.dxf_axis || o.dxf_throat;
     if (dxf_settings && !o.dxf) throw UsageError("--dxf-wall, --dxf-axis and --dxf-throat need --dxf FILE");
+    if (chord_tolerance_given && !o.stl && !o.dxf)
+        throw UsageError("--chord-tolerance applies to --stl or --dxf, neither given");
     return o;
 }
 
@@ -133,9 +158,10 @@ std::string headless_usage(const std::string& program)
     return "usage: " + program +
            " [--project FILE] [--set KEY=VALUE]... [--figures DIR] [--svg] [--no-figures]\n"
            "       [--record FILE] [--csv FILE] [--report FILE]\n"
-           "       [--step FILE] [--iges FILE] [--thickness MM] [--step-schema ap214|ap242] [--help]\n"
+           "       [--step FILE] [--iges FILE] [--stl FILE] [--thickness MM] [--step-schema ap214|ap242]\n"
            "       [--dxf FILE [--dxf-wall polyline|spline|dense] [--dxf-axis] [--dxf-throat]]\n"
-           "       [--chord-tolerance MM] [--help]\n"
+           "       [--chord-tolerance MM] [--convergent] [--chamber-radius MM] [--convergent-angle DEG]\n"
+           "       [--help]\n"
            "\n"
            "Runs the nozzle calculation once on the parameter defaults, changed by a project file\n"
            "and --set options (applied in that order), prints the stage lines and writes:\n"
@@ -149,6 +175,8 @@ std::string headless_usage(const std::string& program)
            "                  with --step-schema ap242): its inner surface, or with --thickness MM\n"
            "                  a solid wall that thick\n"
            "  --iges FILE     the same model as IGES (trimmed surfaces)\n"
+           "  --stl FILE      the same as a closed binary STL mesh (the gas volume, or with --thickness\n"
+           "                  the solid wall), its facets within --chord-tolerance of the round wall\n"
            "  --dxf FILE      the wall contour as a DXF drawing (millimetres, x along the axis)\n"
            "    --dxf-wall polyline|spline|dense   the computed points joined by straight lines (default),\n"
            "                  one cubic spline through them, or the polyline with points of that\n"
@@ -156,6 +184,9 @@ std::string headless_usage(const std::string& program)
            "    --dxf-axis    the symmetry axis, layer AXIS\n"
            "    --dxf-throat  a line across the throat (the wall's smallest radius), layer THROAT\n"
            "  --chord-tolerance MM   largest distance of a chord from the smooth wall (default 0.05)\n"
+           "The geometry exports (--dxf, --step, --iges, --stl) start with the convergent section when\n"
+           "convergent_section is on; --convergent, --chamber-radius MM and --convergent-angle DEG are\n"
+           "short for --set convergent_section=1, chamber_radius=MM and convergent_half_angle_deg=DEG.\n"
            "--set KEY must be a parameter of the store (n_lines, gamma, TIC, ...); a switch (ideal, TIC,\n"
            "TOP, TOPflow, General_flow, Get_Cf_TIC, Get_Cf_TOP, Boundary_Layer_displacement, optimize_TIC,\n"
            "optimize_TOP, abort, plot_contour, show_*, include_* and the envelope flag) takes 0, 1, true\n"

@@ -33,9 +33,14 @@ struct HeadlessOptions {
     WallForm dxf_wall = WallForm::Polyline;    // --dxf-wall polyline|spline|dense
     bool dxf_axis = false;                     // --dxf-axis
     bool dxf_throat = false;                   // --dxf-throat
-    double chord_tolerance_mm = 0.05;          // --chord-tolerance MM
+    double chord_tolerance_mm = 0.05;          // --chord-tolerance MM, for --dxf dense and --stl
+    std::optional<std::filesystem::path> stl;  // --stl FILE
     bool help = false;                         // --help
 };
+
+// --convergent, --chamber-radius MM and --convergent-angle DEG are --set convergent_section=1,
+// chamber_radius=MM and convergent_half_angle_deg=DEG, in their place among the --set options.
+//
 
 // Throws UsageError (io/set_option.h) for an unknown option, a missing argument or a
 // --set that parse_set_option refuses (malformed, an unknown key, a switch given another

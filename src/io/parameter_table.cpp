@@ -290,6 +290,43 @@ const std::vector<ParameterRow>& rows()
          .accepted = "a number is needed",
          .label = kExitWallAngle,
          .hint = "Geometric exit angle of the nozzle."},
+        // Convergent section: the wall from the chamber to the throat that the exports of the
+        // complete profile put before the designed wall. A 0 radius follows the throat radius.
+        {.key = "convergent_section",
+         .value = false,
+         .label = "Convergent section",
+         .hint = "Put the convergent section before the designed wall in the exports of the complete profile "
+                 "(STL).\nFrom the chamber: an arc that turns the wall from axial to the cone angle, a straight "
+                 "cone, then the throat arc, all tangent."},
+        {.key = "chamber_radius",
+         .value = 0.0,  // mm; 0 = 2 x the throat radius
+         .range = or_zero(open_closed(0.0, kMaxRadius)),
+         .accepted = "the chamber radius must lie in (0, 1e+05] mm (0: twice the throat radius)",
+         .label = "Chamber radius [mm]",
+         .hint = "Radius of the combustion chamber where the convergent section starts. \nMust exceed the throat "
+                 "radius by more than the two arcs drop. \nIf value is 0, twice the throat radius is used."},
+        {.key = "convergent_half_angle_deg",
+         .value = 30.0,  // degrees
+         .range = open_open(0.0, 90.0),
+         .accepted = "the convergent half angle must lie in (0, 90) degrees",
+         .label = "Convergent half angle [°]",
+         .hint = "Half angle of the straight cone between the chamber and the throat. \nTypical values in range "
+                 "of [20°, 45°]"},
+        {.key = "convergent_throat_arc_radius",
+         .value = 0.0,  // mm; 0 = 1.5 x the throat radius
+         .range = or_zero(open_closed(0.0, kMaxRadius)),
+         .accepted = "the upstream throat-arc radius must lie in (0, 1e+05] mm (0: 1.5 times the throat radius)",
+         .label = "Upstream throat arc radius [mm]",
+         .hint = "Radius of the arc that turns the convergent wall back to axial at the throat. \nTypical values "
+                 "are between 1 and 2 times the throat radius. \nIf value is 0, 1.5 times the throat radius is "
+                 "used."},
+        {.key = "chamber_arc_radius",
+         .value = 0.0,  // mm; 0 = the throat radius
+         .range = or_zero(open_closed(0.0, kMaxRadius)),
+         .accepted = "the chamber-arc radius must lie in (0, 1e+05] mm (0: the throat radius)",
+         .label = "Chamber arc radius [mm]",
+         .hint = "Radius of the arc that turns the wall from the chamber into the cone. \nIf value is 0, the "
+                 "throat radius is used."},
         // Boundary layer
         {.key = "include_blasius_boundary_layer",
          .value = false,

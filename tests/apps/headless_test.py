@@ -3,6 +3,7 @@
 nothing is written when the calculation fails."""
 import json
 import os
+import struct
 import subprocess
 import sys
 import tempfile
@@ -122,6 +123,47 @@ class Headless(unittest.TestCase):
         p = run(["--set", "n_lines=20", "--report", "none.txt", "--no-figures"], self.dir)
         self.assertEqual(p.returncode, 1)
         self.assertFalse(os.path.exists(self.path("none.txt")))
+
+    def test_stl_of_the_wall_and_of_the_complete_nozzle(self):
+        def triangles(name):
+            with open(self.path(name), "rb") as f:
+                data = f.read()
+            self.assertFalse(data.startswith(b"solid"))  # not to be taken for ASCII STL
+            count = struct.unpack_from("<I", data, 80)[0]
+            self.assertEqual(len(data), 84 + 50 * count)
+            return data, count
+
+        def smallest_x(data, count):
+            return min(struct.unpack_from("<f", data, 84 + 50 * t + 12 + 12 * v)[0]
+                       for t in range(count) for v in range(3))
+
+        p = run(["--set", "n_lines=20", "--set", "ideal=0", "--set", "TIC=1", "--stl", "wall.stl",
+                 "--no-figures"], self.dir)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        wall, wall_count = triangles("wall.stl")
+        self.assertEqual(smallest_x(wall, wall_count), 0.0)  # the designed wall starts at the throat
+        # A coarser tolerance: fewer sectors around the axis, so fewer triangles.
+        p = run(["--set", "n_lines=20", "--set", "ideal=0", "--set", "TIC=1", "--stl", "coarse.stl",
+                 "--chord-tolerance", "1", "--no-figures"], self.dir)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertLess(triangles("coarse.stl")[1], wall_count)
+        # With the convergent section the solid reaches upstream of the throat, into the chamber.
+        p = run(["--set", "n_lines=20", "--set", "ideal=0", "--set", "TIC=1", "--convergent",
+                 "--chamber-radius", "600", "--convergent-angle", "40", "--stl", "nozzle.stl", "--no-figures"],
+                self.dir)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        nozzle, nozzle_count = triangles("nozzle.stl")
+        self.assertGreater(nozzle_count, wall_count)
+        self.assertLess(smallest_x(nozzle, nozzle_count), -100.0)
+        # A chamber too narrow for the arcs: an error naming why, and no file.
+        p = run(["--set", "n_lines=20", "--convergent", "--chamber-radius", "270", "--stl", "no.stl",
+                 "--no-figures"], self.dir)
+        self.assertEqual(p.returncode, 1)
+        self.assertIn("chamber radius = 270 mm must exceed", p.stderr)
+        self.assertFalse(os.path.exists(self.path("no.stl")))
+        p = run(["--chord-tolerance", "0", "--stl", "no.stl"], self.dir)
+        self.assertEqual(p.returncode, 2)
+        self.assertFalse(os.path.exists(self.path("no.stl")))
 
     def test_headless_search(self):
         p = subprocess.run([OPTIMIZE, "--set", "n_lines=12", "--set", "optimization_depth=1",

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,23 @@ TEST(HeadlessOptions, DxfOptionsAreRead)
     EXPECT_EQ(parse_headless_arguments({"--dxf", "w.dxf", "--dxf-wall", "spline"}).dxf_wall, WallForm::Spline);
 }
 
+// The convergent shorthands are --set options in their place: a later --set overrides them.
+TEST(HeadlessOptions, ConvergentShorthandsAreSetOptionsInOrder)
+{
+    const HeadlessOptions o =
+        parse_headless_arguments({"--set", "chamber_radius=400.0", "--convergent", "--chamber-radius", "600",
+                                  "--convergent-angle", "37.5", "--set", "convergent_section=0", "--stl", "a.stl"});
+    const std::vector<std::pair<std::string, Value>> expected = {{"chamber_radius", 400.0},
+                                                                 {"convergent_section", true},
+                                                                 {"chamber_radius", 600.0},
+                                                                 {"convergent_half_angle_deg", 37.5},
+                                                                 {"convergent_section", false}};
+    EXPECT_EQ(o.sets, expected);
+    EXPECT_EQ(o.stl, std::filesystem::path("a.stl"));
+    EXPECT_EQ(o.chord_tolerance_mm, 0.05);
+    EXPECT_EQ(parse_headless_arguments({"--chord-tolerance", "0.2", "--stl", "b.stl"}).chord_tolerance_mm, 0.2);
+}
+
 // The entries turn a UsageError into exit status 2 before anything runs, so a misspelt key or
 // a switch value the dispatcher would read as "off" stops the run instead of changing it.
 TEST(HeadlessOptions, BadArgumentsAreUsageErrorsShownEscaped)
@@ -54,6 +72,13 @@ TEST(HeadlessOptions, BadArgumentsAreUsageErrorsShownEscaped)
         {{"--dxf", "w.dxf", "--chord-tolerance", "nan"}, "--chord-tolerance takes a positive number"},
         {{"--dxf-axis"}, "need --dxf FILE"},
         {{"--dxf-wall", "spline"}, "need --dxf FILE"},
+        {{"--stl"}, "option --stl needs an argument"},
+        {{"--stl", "a.stl", "--chord-tolerance", "0"}, "--chord-tolerance takes a positive number"},
+        {{"--stl", "a.stl", "--chord-tolerance", "-1"}, "--chord-tolerance takes a positive number"},
+        {{"--stl", "a.stl", "--chord-tolerance", "fine"}, "not \"fine\""},
+        {{"--chord-tolerance", "0.1"}, "--chord-tolerance applies to --stl or --dxf"},
+        {{"--chamber-radius", "wide"}, "--chamber-radius needs a number, got \"wide\""},
+        {{"--convergent-angle", "true"}, "--convergent-angle needs a number"},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(test::throws_with<UsageError>([&] { parse_headless_arguments(c.args); }, c.message)) << c.message;

@@ -168,6 +168,7 @@ TEST(SetOption, TheSwitchesAreTheMethodAndStageSwitchesAndTheFlags)
         "include_summerfield_criterion",
         "opt_geometric_envelope_active",
         "opt_recentre_on_edge",
+        "convergent_section",
         "plot_contour",
         "show_points",
         "show_point_index",
