@@ -92,6 +92,15 @@ bool is_search_setting(std::string_view key)
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
+bool is_export_setting(std::string_view key)
+{
+    // The keys convergent_section_from_store reads.
+    static constexpr std::array<std::string_view, 5> keys = {"convergent_section", "chamber_radius",
+                                                             "convergent_half_angle_deg",
+                                                             "convergent_throat_arc_radius", "chamber_arc_radius"};
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
 PlotOptions plot_options_from_store(const Parameters& store)
 {
     PlotOptions o;

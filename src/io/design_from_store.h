@@ -29,6 +29,8 @@ std::optional<ConvergentSection> convergent_section_from_store(const Parameters&
 // Whether only a design search reads `key`: its grid, ranges, criteria and envelope. A
 // contour or efficiency run does not.
 bool is_search_setting(std::string_view key);
+// Whether only the geometry exports read `key` (the convergent section before the throat).
+bool is_export_setting(std::string_view key);
 // The relative truncation as the store holds it, for the TIC summary: an integer stays one.
 std::string truncation_text_from_store(const Parameters& store);
 

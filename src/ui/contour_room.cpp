@@ -32,6 +32,7 @@
 
 #include "app/result_summary.h"
 #include "cad/cad_export.h"
+#include "contours/profile.h"
 #include "core/record.h"
 #include "io/atomic_file.h"
 #include "io/design_from_store.h"
@@ -40,6 +41,7 @@
 #include "io/error_estimate_text.h"
 #include "io/parameter_table.h"
 #include "io/parameters.h"
+#include "io/stl.h"
 #include "io/validation.h"
 #include "io/wall_csv.h"
 #include "ui/export_dialog.h"
@@ -414,7 +416,7 @@ ContourRoom::Inputs ContourRoom::current_inputs()
     Inputs inputs;
     for (const ParameterRow& row : parameter_table()) {
         if (std::find(not_read.begin(), not_read.end(), row.key) != not_read.end()) continue;
-        if (is_search_setting(row.key)) continue;
+        if (is_search_setting(row.key) || is_export_setting(row.key)) continue;
         inputs.emplace_back(std::string(row.key), store.get(row.key));
     }
     return inputs;
@@ -694,6 +696,16 @@ void ContourRoom::export_contour_to(QString path, const ExportChoice& choice)
         const std::optional<WallTable> wall = wall_table_of(*record);
         if (!wall) throw std::invalid_argument("the result holds no wall");
         const std::filesystem::path file = fs_path(path);
+        // The drawn and revolved formats take the whole profile: the convergent section before
+        // the designed wall when it is on.
+        const Parameters& store = parameters();
+        const auto section = convergent_section_from_store(store, design_from_store(store).throat.radius);
+        const Profile p = section ? complete_profile(*section, wall->x, wall->y) : Profile{wall->x, wall->y};
+        CadOptions cad;
+        if (choice.thickness_mm > 0.0) {
+            cad.body = CadOptions::Body::Shell;
+            cad.thickness_mm = choice.thickness_mm;
+        }
         switch (choice.format) {
         case ExportFormat::Csv: write_file_atomically(file, wall_table_csv(*wall)); break;
         case ExportFormat::Dxf: {
@@ -702,27 +714,16 @@ void ContourRoom::export_contour_to(QString path, const ExportChoice& choice)
             dxf.chord_tolerance_mm = choice.chord_tolerance_mm;
             dxf.axis = choice.dxf_axis;
             dxf.throat_marker = choice.dxf_throat;
-            // The throat: the wall's smallest radius.
-            const auto throat = std::min_element(wall->y.begin(), wall->y.end()) - wall->y.begin();
-            dxf.throat_x = wall->x[static_cast<std::size_t>(throat)];
-            dxf.throat_radius = wall->y[static_cast<std::size_t>(throat)];
-            write_contour_dxf(file, wall->x, wall->y, dxf);
+            // The throat: the profile's smallest radius.
+            const auto throat = static_cast<std::size_t>(std::min_element(p.y.begin(), p.y.end()) - p.y.begin());
+            dxf.throat_x = p.x[throat];
+            dxf.throat_radius = p.y[throat];
+            write_contour_dxf(file, p.x, p.y, dxf);
             break;
         }
-        case ExportFormat::Step:
-        case ExportFormat::Iges: {
-            CadOptions cad;
-            if (choice.thickness_mm > 0.0) {
-                cad.body = CadOptions::Body::Shell;
-                cad.thickness_mm = choice.thickness_mm;
-            }
-            if (choice.format == ExportFormat::Step)
-                write_step(file, wall->x, wall->y, cad);
-            else
-                write_iges(file, wall->x, wall->y, cad);
-            break;
-        }
-        case ExportFormat::Stl: throw std::runtime_error("this format is not available yet");
+        case ExportFormat::Step: write_step(file, p.x, p.y, cad); break;
+        case ExportFormat::Iges: write_iges(file, p.x, p.y, cad); break;
+        case ExportFormat::Stl: write_stl(file, p.x, p.y, choice.chord_tolerance_mm, choice.thickness_mm); break;
         }
     } catch (const std::exception& e) {
         QMessageBox::critical(&window_, QStringLiteral("Export Error"), QString::fromStdString(e.what()));

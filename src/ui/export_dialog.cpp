@@ -12,6 +12,10 @@
 
 #include <array>
 
+#include "ui/room_support.h"
+#include "ui/vocabulary.h"
+#include "ui/widgets.h"
+
 namespace vantorel {
 
 namespace {
@@ -56,7 +60,6 @@ ExportChoice last_export_choice()
     c.dxf_wall = wall == 1 ? WallForm::Spline : wall == 2 ? WallForm::DensePolyline : WallForm::Polyline;
     c.dxf_axis = settings.value(QStringLiteral("export/dxf_axis"), false).toBool();
     c.dxf_throat = settings.value(QStringLiteral("export/dxf_throat"), false).toBool();
-    c.convergent = settings.value(QStringLiteral("export/convergent"), false).toBool();
     if (!(c.chord_tolerance_mm > 0.0)) c.chord_tolerance_mm = 0.05;
     if (!(c.thickness_mm >= 0.0)) c.thickness_mm = 0.0;
     return c;
@@ -73,7 +76,6 @@ void remember_export_choice(const ExportChoice& c)
                                                                                                  : 0);
     settings.setValue(QStringLiteral("export/dxf_axis"), c.dxf_axis);
     settings.setValue(QStringLiteral("export/dxf_throat"), c.dxf_throat);
-    settings.setValue(QStringLiteral("export/convergent"), c.convergent);
 }
 
 ExportDialog::ExportDialog(const ExportChoice& initial, QWidget* parent) : QDialog(parent)
@@ -88,12 +90,18 @@ ExportDialog::ExportDialog(const ExportChoice& initial, QWidget* parent) : QDial
     format_->setCurrentIndex(format_->findData(static_cast<int>(initial.format)));
     form->addRow(QStringLiteral("Format"), format_);
 
-    convergent_ = new QCheckBox(QStringLiteral("Prepend the convergent section"));
-    convergent_->setToolTip(
-        QStringLiteral("The chamber, the cone and the throat arcs upstream of the throat, "
-                       "as set on the Geometry page"));
-    convergent_->setChecked(initial.convergent);
-    form->addRow(QString(), convergent_);
+    // The convergent section: fields bound to its store keys, like every design field.
+    for (const char* key : {"convergent_section", "chamber_radius", "convergent_half_angle_deg",
+                            "convergent_throat_arc_radius", "chamber_arc_radius"}) {
+        QWidget* field = make_widget(key, store_value_or_zero(key));
+        form->addRow(make_info_label(display_name(key), param_tooltip(key)), field);
+        if (convergent_ == nullptr)
+            convergent_ = field;
+        else
+            convergent_fields_.push_back(field);
+    }
+    if (auto* box = qobject_cast<QCheckBox*>(convergent_))
+        connect(box, &QCheckBox::toggled, this, &ExportDialog::update_enablement);
 
     thickness_ = new QDoubleSpinBox;
     thickness_->setRange(0.0, 1e4);
@@ -145,7 +153,6 @@ ExportChoice ExportDialog::choice() const
     c.dxf_wall = wall == 1 ? WallForm::Spline : wall == 2 ? WallForm::DensePolyline : WallForm::Polyline;
     c.dxf_axis = dxf_axis_->isChecked();
     c.dxf_throat = dxf_throat_->isChecked();
-    c.convergent = convergent_->isChecked();
     return c;
 }
 
@@ -159,7 +166,11 @@ void ExportDialog::update_enablement()
     dxf_wall_->setEnabled(dxf);
     dxf_axis_->setEnabled(dxf);
     dxf_throat_->setEnabled(dxf);
+    // The CSV table is the designed wall with its flow values; the other formats draw the
+    // whole profile.
     convergent_->setEnabled(f != ExportFormat::Csv);
+    const auto* box = qobject_cast<const QCheckBox*>(convergent_);
+    for (QWidget* field : convergent_fields_) field->setEnabled(f != ExportFormat::Csv && box && box->isChecked());
 }
 
 }  // namespace vantorel

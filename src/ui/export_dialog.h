@@ -1,9 +1,13 @@
 #pragma once
 // What "Export contour…" writes: the format (DXF drawing, STEP or IGES solid model, STL mesh,
-// CSV wall table) and its options, asked in one dialog that remembers the last choice.
+// CSV wall table) and its options, asked in one dialog that remembers the last choice. The
+// convergent section before the throat is part of the design (store keys, saved in projects);
+// the dialog shows its fields.
 
 #include <QDialog>
 #include <QString>
+
+#include <vector>
 
 #include "io/dxf.h"
 
@@ -22,7 +26,6 @@ struct ExportChoice {
     double chord_tolerance_mm = 0.05;  // STL and the densified DXF polyline
     WallForm dxf_wall = WallForm::Polyline;
     bool dxf_axis = false, dxf_throat = false;
-    bool convergent = false;  // the convergent section before the designed wall
 };
 
 // The file suffix (".dxf") and the file dialog filter ("DXF drawing (*.dxf)") of a format.
@@ -49,7 +52,8 @@ private:
     QComboBox* dxf_wall_ = nullptr;
     QCheckBox* dxf_axis_ = nullptr;
     QCheckBox* dxf_throat_ = nullptr;
-    QCheckBox* convergent_ = nullptr;
+    QWidget* convergent_ = nullptr;
+    std::vector<QWidget*> convergent_fields_;
 };
 
 }  // namespace vantorel

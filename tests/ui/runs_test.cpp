@@ -188,6 +188,22 @@ TEST_F(RunTest, ExportFormatsAndTheRememberedChoice)
     ASSERT_EQ(closer.seen.size(), 4u);
     EXPECT_EQ(closer.seen[3].title, "Export successful");
 
+    // The convergent section belongs to the geometry exports only: the result stays current, and
+    // the exported profile starts upstream of the throat. The STL of the whole nozzle is larger.
+    ExportChoice stl;
+    stl.format = ExportFormat::Stl;
+    contour().export_contour_to(at("diverging"), stl);
+    parameters().set("convergent_section", true);
+    EXPECT_TRUE(contour().shown_result_current());
+    contour().export_contour_to(at("whole"), stl);
+    const QByteArray diverging = read_file(at("diverging.stl")), whole = read_file(at("whole.stl"));
+    EXPECT_EQ(diverging.size() % 50, 84 % 50);  // 84-byte head, 50 bytes per triangle
+    EXPECT_GT(whole.size(), diverging.size());
+    contour().export_contour_to(at("whole"), csv);  // the wall table stays the designed wall
+    EXPECT_EQ(QString::fromUtf8(read_file(at("whole.csv"))).split('\n', Qt::SkipEmptyParts).size(), lines.size());
+    ASSERT_EQ(closer.seen.size(), 7u);
+    EXPECT_EQ(closer.seen[6].title, "Export successful");
+
     ExportChoice chosen;
     chosen.format = ExportFormat::Stl;
     chosen.chord_tolerance_mm = 0.02;
