@@ -12,6 +12,7 @@
 
 #include <array>
 
+#include "ui/recent_projects.h"
 #include "ui/room_support.h"
 #include "ui/vocabulary.h"
 #include "ui/widgets.h"
@@ -49,7 +50,7 @@ QString export_filter(ExportFormat format) { return QString::fromLatin1(row_of(f
 
 ExportChoice last_export_choice()
 {
-    QSettings settings;
+    QSettings settings = program_settings();
     ExportChoice c;
     const QString name = settings.value(QStringLiteral("export/format")).toString();
     for (const FormatRow& r : kFormats)
@@ -67,7 +68,7 @@ ExportChoice last_export_choice()
 
 void remember_export_choice(const ExportChoice& c)
 {
-    QSettings settings;
+    QSettings settings = program_settings();
     settings.setValue(QStringLiteral("export/format"), QString::fromLatin1(row_of(c.format).name));
     settings.setValue(QStringLiteral("export/thickness_mm"), c.thickness_mm);
     settings.setValue(QStringLiteral("export/chord_tolerance_mm"), c.chord_tolerance_mm);

@@ -10,14 +10,14 @@ namespace {
 
 const QString kKey = QStringLiteral("recent_projects");
 
-QSettings settings() { return QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel")); }
-
 // One spelling per file: "./a/../design.json" and "design.json" are one entry.
 QString absolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 }  // namespace
 
-QStringList RecentProjects::paths() const { return settings().value(kKey).toStringList(); }
+QSettings program_settings() { return QSettings(QStringLiteral("Vantorel"), QStringLiteral("Vantorel")); }
+
+QStringList RecentProjects::paths() const { return program_settings().value(kKey).toStringList(); }
 
 void RecentProjects::add(const QString& path)
 {
@@ -39,7 +39,7 @@ void RecentProjects::clear() { keep({}); }
 
 void RecentProjects::keep(const QStringList& paths)
 {
-    QSettings s = settings();
+    QSettings s = program_settings();
     if (paths.isEmpty())
         s.remove(kKey);
     else

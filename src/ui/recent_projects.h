@@ -3,10 +3,14 @@
 // the user's settings (QSettings of "Vantorel"), so that it outlives the window; it holds each
 // file once, by its absolute path, and at most `max_entries` of them.
 
+#include <QSettings>
 #include <QString>
 #include <QStringList>
 
 namespace vantorel {
+
+// The user's settings of the program (its recent projects, the last export choice).
+QSettings program_settings();
 
 class RecentProjects {
 public:
