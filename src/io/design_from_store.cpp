@@ -72,8 +72,10 @@ SearchSettings search_settings_from_store(const Parameters& store)
 
 bool is_search_setting(std::string_view key)
 {
-    // The keys search_settings_from_store reads.
-    static constexpr std::array<std::string_view, 16> keys = {"optimization_resolution",
+    // The keys search_settings_from_store reads, and the choice of the searched method.
+    static constexpr std::array<std::string_view, 18> keys = {"optimize_TIC",
+                                                              "optimize_TOP",
+                                                              "optimization_resolution",
                                                               "optimization_depth",
                                                               "include_blasius_boundary_layer",
                                                               "include_summerfield_criterion",

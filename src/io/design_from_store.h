@@ -26,8 +26,8 @@ PlotOptions plot_options_from_store(const Parameters& store);
 // ("Invalid parameter key = value: ...") for a value outside its key's accepted range;
 // whether the pieces close is decided by convergent_joints.
 std::optional<ConvergentSection> convergent_section_from_store(const Parameters& store, double r_t);
-// Whether only a design search reads `key`: its grid, ranges, criteria and envelope. A
-// contour or efficiency run does not.
+// Whether only a design search reads `key`: its method, grid, ranges, criteria and envelope.
+// A contour or efficiency run does not.
 bool is_search_setting(std::string_view key);
 // Whether only the geometry exports read `key` (the convergent section before the throat).
 bool is_export_setting(std::string_view key);

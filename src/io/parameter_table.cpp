@@ -460,6 +460,11 @@ const std::vector<ParameterRow>& rows()
 
 std::span<const ParameterRow> parameter_table() { return rows(); }
 
+bool is_run_request(std::string_view key)
+{
+    return key == "abort" || key == "General_flow" || key == "Get_Cf_TIC" || key == "Get_Cf_TOP";
+}
+
 const ParameterRow* find_parameter_row(std::string_view key)
 {
     const auto& table = rows();

@@ -53,6 +53,10 @@ std::span<const ParameterRow> parameter_table();
 // The row of a key; nullptr for a key without one.
 const ParameterRow* find_parameter_row(std::string_view key);
 
+// Whether `key` asks for one run only (abort, General_flow, Get_Cf_TIC, Get_Cf_TOP): it is 0
+// outside that run, is no part of a design and is not saved with one.
+bool is_run_request(std::string_view key);
+
 // The label of a key's row; the key itself where it has none.
 std::string_view parameter_label(std::string_view key);
 

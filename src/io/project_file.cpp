@@ -194,10 +194,7 @@ std::string project_method(const Parameters& store)
     return std::string(method_ideal);
 }
 
-bool project_leaves_out(std::string_view key)
-{
-    return key == "abort" || key == "General_flow" || key == "Get_Cf_TIC" || key == "Get_Cf_TOP";
-}
+bool project_leaves_out(std::string_view key) { return is_run_request(key); }
 
 std::string project_file_text(const Parameters& store)
 {

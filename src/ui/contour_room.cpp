@@ -410,13 +410,10 @@ ContourRoom::Inputs ContourRoom::current_inputs()
     // Everything a contour or efficiency run reads: the design, the method and stage switches
     // and the plot switches. The design search's own settings and the run-request flags are
     // not among them.
-    static constexpr std::array<std::string_view, 6> not_read = {"abort",      "General_flow", "Get_Cf_TIC",
-                                                                 "Get_Cf_TOP", "optimize_TIC", "optimize_TOP"};
     const Parameters& store = parameters();
     Inputs inputs;
     for (const ParameterRow& row : parameter_table()) {
-        if (std::find(not_read.begin(), not_read.end(), row.key) != not_read.end()) continue;
-        if (is_search_setting(row.key) || is_export_setting(row.key)) continue;
+        if (is_run_request(row.key) || is_search_setting(row.key) || is_export_setting(row.key)) continue;
         inputs.emplace_back(std::string(row.key), store.get(row.key));
     }
     return inputs;
