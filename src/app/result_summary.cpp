@@ -11,6 +11,7 @@
 #include "io/design_from_store.h"
 #include "io/parameters.h"
 #include "io/result_records.h"
+#include "io/wall_csv.h"
 #include "performance/cf_main.h"
 #include "performance/reference.h"
 
@@ -25,11 +26,6 @@ std::optional<double> entry(const Record& r, std::string_view name)
     if (const double* d = v.get_if<double>()) return *d;
     if (const auto* i = v.get_if<std::int64_t>()) return static_cast<double>(*i);
     return std::nullopt;
-}
-
-const Sequence* sequence(const Record& r, std::string_view name)
-{
-    return r.has(name) && r.kind(name) == RecordValue::Kind::Sequence ? &r.sequence(name) : nullptr;
 }
 
 double degrees(double radians) { return radians * 180.0 / std::numbers::pi; }
@@ -87,13 +83,8 @@ std::vector<ResultRow> result_rows_of_run(const Record& run_record)
         if (evaluated) performance = &*evaluated;
     }
 
-    const Sequence* x = sequence(run_record, "contour_x");
-    const Sequence* y = sequence(run_record, "contour_y");
-    if (!x || !y) {
-        x = sequence(run_record, "x_wall");
-        y = sequence(run_record, "y_wall");
-    }
-    const std::optional<WallGeometry> wall = x && y ? wall_geometry(*x, *y, r_t) : std::nullopt;
+    const std::optional<WallTable> table = wall_table_of(run_record);
+    const std::optional<WallGeometry> wall = table ? wall_geometry(table->x, table->y, r_t) : std::nullopt;
     auto geometric = [&](double WallGeometry::*member) -> std::optional<double> {
         if (!wall) return std::nullopt;
         return (*wall).*member;
