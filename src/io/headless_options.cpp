@@ -20,13 +20,14 @@ WallForm parse_wall_form(const std::string& text)
     throw UsageError("--dxf-wall takes polyline, spline or dense, not \"" + printable_text(text) + "\"");
 }
 
-double parse_chord_tolerance(const std::string& text)
+// A length in millimetres above zero: the whole text one finite number (--chord-tolerance,
+// --thickness).
+double positive_mm(const std::string& option, const std::string& text)
 {
     char* end = nullptr;
     const double value = std::strtod(text.c_str(), &end);
     if (text.empty() || *end != '\0' || !std::isfinite(value) || !(value > 0.0))
-        throw UsageError("--chord-tolerance takes a positive number of millimetres, not \"" + printable_text(text) +
-                         "\"");
+        throw UsageError(option + " takes a positive number of millimetres, not \"" + printable_text(text) + "\"");
     return value;
 }
 
@@ -108,13 +109,7 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
         } else if (a == "--iges") {
             o.iges = value();
         } else if (a == "--thickness") {
-            const std::string& text = value();
-            char* end = nullptr;
-            const double mm = std::strtod(text.c_str(), &end);
-            if (text.empty() || end != text.c_str() + text.size() || !std::isfinite(mm) || mm <= 0)
-                throw UsageError("--thickness needs a wall thickness in mm above zero, got \"" + printable_text(text) +
-                                 "\"");
-            o.thickness_mm = mm;
+            o.thickness_mm = positive_mm(a, value());
         } else if (a == "--step-schema") {
             const std::string& schema = value();
             if (schema != "ap214" && schema != "ap242")
@@ -129,7 +124,7 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
         } else if (a == "--dxf-throat") {
             o.dxf_throat = true;
         } else if (a == "--chord-tolerance") {
-            o.chord_tolerance_mm = parse_chord_tolerance(value());
+            o.chord_tolerance_mm = positive_mm(a, value());
             chord_tolerance_given = true;
         } else if (a == "--stl") {
             o.stl = value();
