@@ -454,7 +454,8 @@ void ContourRoom::update_staleness()
     const bool wall = record && record->size() > 0 && has_wall(*record) && !top_breakdown(*record);
     export_contour_button_->setEnabled(wall);
     export_contour_button_->setToolTip(
-        wall           ? QStringLiteral("Write the wall of %1 as a DXF drawing").arg(proposed_contour_name())
+        wall ? QStringLiteral("Export the wall of %1 as DXF, STEP, IGES, STL or CSV (Ctrl+E)")
+                   .arg(proposed_contour_name())
         : last_result_ ? QStringLiteral("The contour is out of date: generate it again first")
                        : QStringLiteral("Generate a contour first"));
     export_eff_button_->setEnabled(report_ready_ && shown_current_);
