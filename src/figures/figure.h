@@ -45,6 +45,10 @@ struct Scatter {
     double marker_area = default_line_marker_size() * default_line_marker_size();  // pt²
     double z = 1.0;
     std::string label;
+    // The value each point stands for (one per point, or empty), named by `value_name` with
+    // its unit: a cursor over the canvas reads the value of the nearest point.
+    std::vector<double> values;
+    std::string value_name;
 };
 
 struct Line {
