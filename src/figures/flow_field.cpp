@@ -156,7 +156,9 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, c
                             .colors = {},
                             .marker_area = 3.0,
                             .z = 1.0,
-                            .label = "Calculated inner Points"});
+                            .label = "Calculated inner Points",
+                            .values = {},
+                            .value_name = {}});
         if (show_index) {
             std::vector<std::string> texts;
             for (std::size_t i = 0; i < x.size(); ++i) texts.push_back(std::to_string(i));
@@ -188,7 +190,9 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, c
                          .colors = {},
                          .marker_area = 10.0,
                          .z = 3.0,
-                         .label = q.colorbar_label};
+                         .label = q.colorbar_label,
+                         .values = {},
+                         .value_name = {}};
             for (std::size_t i = 0; i < values.size(); ++i) {
                 if (std::isnan(values[i])) continue;  // no colour for a missing value
                 dots.x.push_back(x[i]);
@@ -260,7 +264,9 @@ void plot_contour_figure(Axes* ax, std::span<const double> wall_x, std::span<con
                             .colors = {},
                             .marker_area = 3.0,
                             .z = 1.0,
-                            .label = "Calculated inner Points"});
+                            .label = "Calculated inner Points",
+                            .values = {},
+                            .value_name = {}});
     }
     Line wall;
     wall.x.assign(wall_x.begin(), wall_x.end());

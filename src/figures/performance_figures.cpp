@@ -31,7 +31,9 @@ void add_points(Axes& ax, std::span<const double> x, std::span<const double> y, 
                        .colors = {},
                        .marker_area = 3.0,
                        .z = 1.0,
-                       .label = std::move(label)});
+                       .label = std::move(label),
+                       .values = {},
+                       .value_name = {}});
 }
 
 void add_index_labels(Axes& ax, std::span<const double> x, std::span<const double> y)
