@@ -72,6 +72,10 @@ struct Text {
     Color color = kBlack;
     double z = 3.0;
     bool clip = false;  // hide the part outside the axes box
+    // A label among many (the values at the points of a net): shown only where it lies wholly
+    // inside the axes box and clear of the labels shown before it, judged on screen at every
+    // repaint, so that zooming in reveals more of them and none ever spills over.
+    bool declutter = false;
 };
 
 struct AxisLimits {
@@ -89,6 +93,9 @@ struct ColorBar {
     double vmax = 1.0;
     double width_fraction = 0.03;  // of the plot axes' width
     double pad = 0.2;              // gap to the plot axes, inches
+    // Colours and ticks follow log10 of the value (a quantity spanning decades, such as the
+    // pressure through a nozzle); vmin must then be positive.
+    bool log_scale = false;
 };
 
 // Everything an Axes shows, copied out under its lock.

@@ -3,16 +3,19 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QByteArray>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QSvgGenerator>
 #include <qcustomplot.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <unordered_map>
 #include <variant>
 
 #include "io/atomic_file.h"
@@ -20,6 +23,11 @@
 namespace vantorel {
 
 namespace {
+
+// The title as given, before wrapped_title broke it for the width of the canvas.
+constexpr const char* kFullTitle = "vantorel_full_title";
+// Marks the text items that declutter_labels judges.
+constexpr const char* kDeclutter = "vantorel_declutter";
 
 double pt_to_px(double points) { return points * kExportDpi / 72.0; }
 
@@ -151,7 +159,46 @@ void add_text(QCustomPlot& plot, const Text& text)
     item->setFont(font_of_size(text.font_size));
     item->setColor(to_qcolor(text.color));
     item->setPadding(QMargins(0, 0, 0, 0));
-    item->setClipToAxisRect(text.clip);
+    item->setClipToAxisRect(text.clip || text.declutter);
+    item->setProperty(kDeclutter, text.declutter);
+}
+
+// Shows each decluttered label only where it lies wholly inside the axes box and overlaps no
+// label shown before it (in drawing order), for the ranges about to be painted. Run before
+// every replot, so that a zoom or pan shows the labels that fit the new view.
+void declutter_labels(QCustomPlot& plot)
+{
+    const QRect box = plot.axisRect()->rect();
+    // Shown labels by the cells of a coarse grid they touch, to test overlaps locally.
+    constexpr int cell = 32;
+    std::unordered_map<long long, std::vector<QRectF>> taken;
+    const auto cells_of = [&](const QRectF& r, auto visit) {
+        for (int i = static_cast<int>(r.left()) / cell; i <= static_cast<int>(r.right()) / cell; ++i)
+            for (int j = static_cast<int>(r.top()) / cell; j <= static_cast<int>(r.bottom()) / cell; ++j)
+                if (!visit((static_cast<long long>(i) << 32) ^ static_cast<long long>(j))) return false;
+        return true;
+    };
+    for (int k = 0; k < plot.itemCount(); ++k) {
+        auto* item = qobject_cast<QCPItemText*>(plot.item(k));
+        if (!item || !item->property(kDeclutter).toBool()) continue;
+        const QPointF anchor = item->position->pixelPosition();
+        const QSizeF size = QFontMetricsF(item->font()).size(0, item->text());
+        const QRectF rect(anchor.x(), anchor.y() - size.height(), size.width(), size.height());
+        bool show = std::isfinite(anchor.x()) && std::isfinite(anchor.y()) && QRectF(box).contains(rect);
+        if (show)
+            show = cells_of(rect, [&](long long key) {
+                const auto found = taken.find(key);
+                if (found == taken.end()) return true;
+                return std::none_of(found->second.begin(), found->second.end(),
+                                    [&](const QRectF& other) { return other.intersects(rect); });
+            });
+        if (show)
+            cells_of(rect, [&](long long key) {
+                taken[key].push_back(rect);
+                return true;
+            });
+        item->setVisible(show);
+    }
 }
 
 // The range to show on one axis: the set limits, or the data with a 5 % margin on each side.
@@ -228,6 +275,18 @@ void lay_out(QCustomPlot& plot)
 
 const QMargins kTitleMargins(2, 2, 2, 2);
 
+// As many legend entries side by side as the canvas is wide enough for, the rest in rows.
+void fit_legend(QCustomPlot& plot)
+{
+    QCPLegend* legend = plot.legend;
+    if (legend->layout() != plot.plotLayout() || legend->itemCount() == 0) return;
+    for (int columns = legend->itemCount(); columns >= 1; --columns) {
+        legend->setWrap(columns);
+        legend->setFillOrder(QCPLayoutGrid::foColumnsFirst, true);  // rearranges the entries
+        if (legend->minimumOuterSizeHint().width() <= plot.viewport().width()) return;
+    }
+}
+
 // Fewer ticks on a short axis (a flat axes box, or the colour bars beside it), so that its
 // tick labels do not crowd; QCustomPlot's five otherwise.
 void fit_tick_counts(QCustomPlot& plot, const std::vector<QCPColorScale*>& scales, QSize box)
@@ -252,18 +311,20 @@ void automatic_margins(QCustomPlot& plot, QCPTextElement* title, const std::vect
         scale->setMargins(QMargins());
     }
     if (title) title->setMargins(kTitleMargins);
+    if (plot.legend->layout() == plot.plotLayout()) plot.legend->setMargins(QMargins(0, 2, 0, 2));
 }
 
 // Shrinks the laid-out axes box to `box`, centred in the space it had. The space left over
 // goes outside the block of title, axes and colour bars, so that the title stays just above
 // the box and the bars stay right beside it: above the title and below the axes, left of the
 // axes and right of the last bar.
-void shrink_box(QCustomPlot& plot, QCPTextElement* title, const std::vector<QCPColorScale*>& scales, QSize box)
+// Returns the space given away.
+QSize shrink_box(QCustomPlot& plot, QCPTextElement* title, const std::vector<QCPColorScale*>& scales, QSize box)
 {
     QCPAxisRect* rect = plot.axisRect();
     const int spare_x = std::max(0, rect->width() - box.width());
     const int spare_y = std::max(0, rect->height() - box.height());
-    if (spare_x == 0 && spare_y == 0) return;
+    if (spare_x == 0 && spare_y == 0) return {};
     QMargins margins = rect->margins();
     margins.setLeft(margins.left() + spare_x / 2);
     if (scales.empty()) margins.setRight(margins.right() + spare_x - spare_x / 2);
@@ -271,7 +332,12 @@ void shrink_box(QCustomPlot& plot, QCPTextElement* title, const std::vector<QCPC
         title->setMargins(title->margins() + QMargins(0, spare_y / 2, 0, 0));
     else
         margins.setTop(margins.top() + spare_y / 2);
-    margins.setBottom(margins.bottom() + spare_y - spare_y / 2);
+    // Below the legend where there is one, so that it stays right under the axes.
+    QCPLegend* legend = plot.legend->visible() && plot.legend->layout() == plot.plotLayout() ? plot.legend : nullptr;
+    if (legend)
+        legend->setMargins(QMargins(0, 2, 0, 2 + spare_y - spare_y / 2));
+    else
+        margins.setBottom(margins.bottom() + spare_y - spare_y / 2);
     rect->setAutoMargins(QCP::msNone);
     rect->setMargins(margins);
     for (QCPColorScale* scale : scales) {
@@ -281,7 +347,30 @@ void shrink_box(QCustomPlot& plot, QCPTextElement* title, const std::vector<QCPC
         scale->setMargins(
             QMargins(own.left(), margins.top(), own.right() + (last ? spare_x - spare_x / 2 : 0), margins.bottom()));
     }
+    return {spare_x, spare_y};
 }
+
+// The title in lines that fit `width` pixels, broken between words; a word longer than the
+// width stands on a line of its own (the title element then asks for the width it needs).
+QString wrapped_title(const QString& text, const QFont& font, int width)
+{
+    const QFontMetricsF metrics(font);
+    if (metrics.horizontalAdvance(text) <= width) return text;
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
 
 // Centres the title over the axes box rather than over the box and its tick labels, as far
 // as the title's cell leaves room for the text.
@@ -310,13 +399,25 @@ void require_application()
         throw std::runtime_error("figure export needs a QApplication");
 }
 
-// A hidden QCustomPlot laid out for the figure's pixel size. A hidden widget ignores
-// resize(), so the viewport is set directly before the layout is fitted.
-void prepare(const FigureSnapshot& figure, QCustomPlot& plot)
+// A hidden QCustomPlot laid out for the figure's pixel size, less the space an equal aspect
+// leaves unused around the drawing (so a long, flat nozzle gets a long, flat image rather
+// than wide empty bands). A hidden widget ignores resize(), so the viewport is set directly
+// before the layout is fitted. Returns the size laid out.
+QSize prepare(const FigureSnapshot& figure, QCustomPlot& plot)
 {
-    const QSize size = pixel_size(figure);
+    QSize size = pixel_size(figure);
     plot.setViewport(QRect(QPoint(0, 0), size));
-    render_axes(figure.axes.empty() ? AxesSnapshot{} : figure.axes.front(), plot);
+    const AxesSnapshot axes = figure.axes.empty() ? AxesSnapshot{} : figure.axes.front();
+    render_axes(axes, plot);
+    const QSize spare = update_layout(axes, plot);
+    if (spare.width() > 0 || spare.height() > 0) {
+        constexpr int kBorder = 8;  // px kept around the drawing
+        size = QSize(std::max(size.width() / 4, size.width() - std::max(0, spare.width() - kBorder)),
+                     std::max(size.height() / 4, size.height() - std::max(0, spare.height() - kBorder)));
+        plot.setViewport(QRect(QPoint(0, 0), size));
+        update_layout(axes, plot);
+    }
+    return size;
 }
 
 }  // namespace
@@ -326,17 +427,28 @@ void render_axes(const AxesSnapshot& axes, QCustomPlot& plot)
     plot.clearPlottables();
     plot.clearItems();
     plot.legend->setVisible(false);
+    plot.setAutoAddPlottableToLegend(false);
+    if (!plot.property(kDeclutter).toBool()) {
+        plot.setProperty(kDeclutter, true);
+        QObject::connect(&plot, &QCustomPlot::beforeReplot, &plot, [&plot] { declutter_labels(plot); });
+    }
 
     // Rebuild the layout: the title above the axes, the colour scales to their right.
     QCPAxisRect* rect = plot.axisRect();
     QCPLayoutGrid* layout = plot.plotLayout();
     layout->take(rect);
+    // The legend lives below the axes (where it never hides data) once a figure had one.
+    if (plot.legend->layout() == layout)
+        layout->take(plot.legend);
+    else if (plot.legend->layout() == rect->insetLayout())
+        rect->insetLayout()->take(plot.legend);
     layout->clear();
     for (QCPMarginGroup* group : plot.findChildren<QCPMarginGroup*>()) delete group;
     layout->setColumnSpacing(0);
     const int row = axes.title.empty() ? 0 : 1;
     if (!axes.title.empty()) {
         auto* title = new QCPTextElement(&plot, QString::fromStdString(axes.title), font_of_size(12.0));
+        title->setProperty(kFullTitle, title->text());
         layout->addElement(0, 0, title);
     }
     layout->addElement(row, 0, rect);
@@ -377,6 +489,19 @@ void render_axes(const AxesSnapshot& axes, QCustomPlot& plot)
         else
             add_text(plot, *std::get<const Text*>(artist));
     }
+    // A legend entry for every labelled series, in drawing order, in rows below the axes.
+    for (int i = 0; i < plot.plottableCount(); ++i)
+        if (!plot.plottable(i)->name().isEmpty()) plot.plottable(i)->addToLegend();
+    if (plot.legend->itemCount() > 0) {
+        plot.legend->setVisible(true);
+        plot.legend->setFont(font_of_size(9.0));
+        plot.legend->setBorderPen(Qt::NoPen);
+        plot.legend->setBrush(Qt::NoBrush);
+        plot.legend->setFillOrder(QCPLayoutGrid::foColumnsFirst);
+        plot.legend->setMargins(QMargins(0, 2, 0, 2));
+        layout->addElement(row + 1, 0, plot.legend);
+        layout->setRowStretchFactor(row + 1, 0.001);
+    }
 
     if (!axes.colorbars.empty()) {
         // The gap between axes and bar is the axes' right margin (see automatic_margins); tick
@@ -390,7 +515,11 @@ void render_axes(const AxesSnapshot& axes, QCustomPlot& plot)
             scale->setType(QCPAxis::atRight);
             scale->setGradient(turbo_gradient());
             const double upper = bar.vmax > bar.vmin ? bar.vmax : bar.vmin + 1.0;
-            scale->setDataRange(QCPRange(bar.vmin, upper));
+            if (bar.log_scale && bar.vmin > 0.0) {
+                scale->setDataScaleType(QCPAxis::stLogarithmic);
+                scale->axis()->setTicker(QSharedPointer<QCPAxisTickerLog>(new QCPAxisTickerLog));
+            }
+            scale->setDataRange(QCPRange(bar.vmin, bar.log_scale ? std::max(upper, bar.vmin * 1.0001) : upper));
             scale->setLabel(QString::fromStdString(bar.label));
             scale->axis()->setTickLabelFont(tick_font);
             scale->axis()->setLabelFont(tick_font);
@@ -402,7 +531,7 @@ void render_axes(const AxesSnapshot& axes, QCustomPlot& plot)
     update_layout(axes, plot);
 }
 
-void update_layout(const AxesSnapshot& axes, QCustomPlot& plot)
+QSize update_layout(const AxesSnapshot& axes, QCustomPlot& plot)
 {
     bool has_x = false;
     bool has_y = false;
@@ -412,6 +541,10 @@ void update_layout(const AxesSnapshot& axes, QCustomPlot& plot)
     const QCPRange y_base = base_range(axes.ylim, y_data, has_y);
     const auto scales = color_scales(plot);
     QCPTextElement* title = title_element(plot);
+    if (title)
+        title->setText(wrapped_title(title->property(kFullTitle).toString(), title->font(),
+                                     plot.viewport().width() - kTitleMargins.left() - kTitleMargins.right() - 8));
+    fit_legend(plot);
     const int gap = axes.colorbars.empty() ? 0 : static_cast<int>(std::lround(axes.colorbars.front().pad * kExportDpi));
     const auto set_bar_widths = [&](int box_width) {
         for (std::size_t i = 0; i < scales.size() && i < axes.colorbars.size(); ++i)
@@ -427,6 +560,7 @@ void update_layout(const AxesSnapshot& axes, QCustomPlot& plot)
     automatic_margins(plot, title, scales, gap);
     lay_out(plot);
     QSize box = plot.axisRect()->size();
+    QSize spare;
     for (int round = 0; round < 4; ++round) {
         automatic_margins(plot, title, scales, gap);
         set_bar_widths(box.width());
@@ -437,7 +571,7 @@ void update_layout(const AxesSnapshot& axes, QCustomPlot& plot)
             fit = fit_equal_aspect(x_base, y_base, axes.xlim.has_value(), axes.ylim.has_value(), fit.box);
         plot.xAxis->setRange(fit.x);
         plot.yAxis->setRange(fit.y);
-        shrink_box(plot, title, scales, fit.box);
+        spare = shrink_box(plot, title, scales, fit.box);
         lay_out(plot);
         const bool settled = plot.axisRect()->size() == fit.box && fit.box == box;
         box = plot.axisRect()->size();
@@ -445,17 +579,19 @@ void update_layout(const AxesSnapshot& axes, QCustomPlot& plot)
     }
     centre_title(title, plot.axisRect()->rect());
     plot.replot(QCustomPlot::rpQueuedRefresh);
+    return spare;
 }
 
 std::string render_png(const FigureSnapshot& figure)
 {
     require_application();
     QCustomPlot plot;
-    prepare(figure, plot);
-    const QSize size = pixel_size(figure);
-    // As QCustomPlot::savePng draws it, but into memory.
-    QImage image = plot.toPixmap(size.width(), size.height(), 1.0).toImage();
-    const int dots_per_meter = static_cast<int>(kExportDpi / 0.0254);
+    const QSize size = prepare(figure, plot);
+    // As QCustomPlot::savePng draws it, but into memory, scaled up to the report width: the
+    // layout stays that of the figure's size, text and lines grow with the pixels.
+    const double scale = static_cast<double>(kReportPixelWidth) / size.width();
+    QImage image = plot.toPixmap(size.width(), size.height(), scale).toImage();
+    const int dots_per_meter = static_cast<int>(kExportDpi * scale / 0.0254);
     image.setDotsPerMeterX(dots_per_meter);  // PNG keeps the resolution
     image.setDotsPerMeterY(dots_per_meter);
     QByteArray bytes;
@@ -469,8 +605,7 @@ std::string render_svg(const FigureSnapshot& figure)
 {
     require_application();
     QCustomPlot plot;
-    prepare(figure, plot);
-    const QSize size = pixel_size(figure);
+    const QSize size = prepare(figure, plot);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

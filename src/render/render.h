@@ -17,6 +17,7 @@
 #include "figures/figure.h"
 
 class QCustomPlot;
+class QSize;
 
 namespace vantorel {
 
@@ -30,10 +31,19 @@ void render_axes(const AxesSnapshot& axes, QCustomPlot& plot);
 // box shrinks to the size where a unit is as long in x as in y, centred in the space the layout
 // offers, with the title just above it and the colour bars beside it. An axis without set
 // limits instead widens its range to fill the box. Call after the viewport changes (on resize,
-// or after setViewport on a hidden widget); it replots.
-void update_layout(const AxesSnapshot& axes, QCustomPlot& plot);
+// or after setViewport on a hidden widget); it replots. A title wider than the canvas is
+// broken into lines; a legend of the labelled series sits in the inner corner of the box that
+// hides the fewest points. Returns the space the equal aspect left unused (pixels across and
+// down), which an export can crop.
+QSize update_layout(const AxesSnapshot& axes, QCustomPlot& plot);
 
-// Renders a figure the size of its inches at kExportDpi. A figure shows one plot axes; an
+// The width of a figure's PNG, fit for a report; the drawing is laid out at the figure's own
+// size and scaled up to it, so text and lines grow with the image.
+inline constexpr int kReportPixelWidth = 1600;
+
+// Renders a figure the size of its inches at kExportDpi, less the space an equal aspect
+// leaves unused around the drawing (the image takes the nozzle's shape plus its labels); the
+// PNG is then scaled to kReportPixelWidth. A figure shows one plot axes; an
 // empty figure renders as empty axes. The figure is drawn in memory and written by
 // write_file_atomically (io/atomic_file.h), so a failed export never leaves half a file behind
 // and runs exporting into one folder at once each leave complete files. Throws

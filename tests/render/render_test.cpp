@@ -83,11 +83,25 @@ TEST_F(Render, ExportsEveryRegisteredFigureAsPngAndSvg)
     ASSERT_EQ(written, (std::vector<fs::path>{dir_ / "figure_1.png", dir_ / "figure_1.svg", dir_ / "figure_2.png",
                                               dir_ / "figure_2.svg"}));
 
+    // Report width, and the height the drawing needs: no wide empty bands above and below the
+    // flat, equal-aspect nozzle (at most a few percent of white rows at either edge).
     const QImage first(QString::fromStdString(written[0].string()));
     ASSERT_FALSE(first.isNull());
-    EXPECT_EQ(first.size(), QSize(1200, 500));
     const QImage second(QString::fromStdString(written[2].string()));
-    EXPECT_EQ(second.size(), QSize(640, 480));
+    for (const QImage* image : {&first, &second}) {
+        EXPECT_EQ(image->width(), kReportPixelWidth);
+        const auto blank_row = [&](int row) {
+            for (int col = 0; col < image->width(); ++col)
+                if (image->pixelColor(col, row) != QColor(Qt::white)) return false;
+            return true;
+        };
+        int top = 0;
+        while (top < image->height() && blank_row(top)) ++top;
+        int bottom = 0;
+        while (bottom < image->height() && blank_row(image->height() - 1 - bottom)) ++bottom;
+        EXPECT_LT(top + bottom, image->height() / 10) << "blank rows: " << top << " above, " << bottom << " below";
+    }
+    EXPECT_LT(first.height(), 1600 * 5 / 12) << "cropped below the figure's own 12 x 5 shape";
 
     // Something was drawn: the image holds turbo's lowest colour (the slowest dots) and black.
     bool has_black = false;
@@ -345,8 +359,11 @@ TEST_F(Render, ExportNeverWritesThroughPlantedNames)
     EXPECT_EQ(png.compare(png.size() - iend.size(), iend.size(), iend), 0);
     QImage image;
     EXPECT_TRUE(image.loadFromData(reinterpret_cast<const uchar*>(png.data()), static_cast<int>(png.size()), "PNG"));
-    EXPECT_EQ(image.size(), QSize(1200, 500));
-    EXPECT_EQ(image.dotsPerMeterX(), static_cast<int>(kExportDpi / 0.0254));  // the resolution is kept
+    EXPECT_EQ(image.width(), kReportPixelWidth);
+    // The resolution keeps the figure's inches: at most its 12 in across (less what was cropped).
+    const double inches = image.width() / (image.dotsPerMeterX() * 0.0254);
+    EXPECT_LE(inches, 12.0 + 0.01);
+    EXPECT_GT(inches, 9.0);
 
     const std::string svg = bytes_of(written[1]);
     const std::string closing = "</svg>\n";
