@@ -8,7 +8,9 @@
 #include <utility>
 
 #include "figures/figure.h"
+#include "figures/isolines.h"
 #include "figures/net_filter.h"
+#include "figures/titles.h"
 
 namespace vantorel {
 
@@ -22,31 +24,91 @@ std::vector<double> select(std::span<const double> values, const std::vector<boo
     return out;
 }
 
+// A flow quantity the points can be coloured by, in the units the figure shows it in.
 struct Quantity {
     const char* flag;  // names the quantity in an error
     bool shown;
     bool value_labels;
-    std::span<const double> values;
-    const char* colorbar_label;
-    int decimals;
+    std::span<const double> values;  // SI units
+    std::string name;                // with its unit, for the colour bar and the read-out
+    double scale = 1.0;              // shown value = SI value * scale
+    bool logarithmic = false;
 };
 
-std::string fixed(double value, int decimals)
+// Pressures read best in MPa in the chamber and in kPa near the exit of a large expansion.
+std::pair<std::string, double> pressure_unit(std::span<const double> pascal)
+{
+    double highest = 0.0;
+    for (double p : pascal)
+        if (p > highest) highest = p;
+    if (highest >= 1e6) return {"Pressure [MPa]", 1e-6};
+    return {"Pressure [kPa]", 1e-3};
+}
+
+// Four significant digits: 2.345, 3456, 0.1234.
+std::string value_text(double value)
 {
     if (std::isnan(value)) return "nan";
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    std::snprintf(buffer, sizeof buffer, "%.4g", value);
     return buffer;
 }
 
-// Point labels of the flow-field figure: at the point, left-bottom anchored, above points
-// and wall, clipped so that labels of points outside the limits do not spill over.
+// Point labels of the flow-field figure: at the point, left-bottom anchored, above points and
+// wall, shown only where they fit without overlap inside the axes.
 void label_points(Axes& ax, const std::vector<double>& x, const std::vector<double>& y,
                   const std::vector<std::string>& texts)
 {
     for (std::size_t i = 0; i < x.size(); ++i)
-        ax.text(
-            Text{.x = x[i], .y = y[i], .text = texts[i], .font_size = 7.0, .color = kBlack, .z = 5.0, .clip = true});
+        ax.text(Text{.x = x[i],
+                     .y = y[i],
+                     .text = texts[i],
+                     .font_size = 7.0,
+                     .color = kBlack,
+                     .z = 5.0,
+                     .clip = true,
+                     .declutter = true});
+}
+
+// Isolines of `values` at the kept net points, one line per level (segments apart by NaN), the
+// first non-empty one named in the legend, each level labelled once where a label fits.
+void draw_isolines(Axes& ax, const std::vector<double>& x, const std::vector<double>& y,
+                   const std::vector<double>& values, std::span<const double> wall_x, std::span<const double> wall_y,
+                   const std::string& name, bool logarithmic)
+{
+    double vmin = std::numeric_limits<double>::infinity(), vmax = -vmin;
+    for (double v : values)
+        if (std::isfinite(v) && (!logarithmic || v > 0.0)) vmin = std::min(vmin, v), vmax = std::max(vmax, v);
+    const auto levels = isoline_levels(vmin, vmax, 10, logarithmic);
+    const auto traced = trace_isolines({.x = x, .y = y, .value = values, .wall_x = wall_x, .wall_y = wall_y}, levels);
+    bool named = false;
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    for (const IsolineLevel& level : traced) {
+        if (level.x.empty()) continue;
+        Line line;
+        line.color = Color{60, 60, 60};
+        line.width = 0.8;
+        line.z = 4.5;
+        for (std::size_t k = 0; k + 1 < level.x.size(); k += 2) {
+            line.x.insert(line.x.end(), {level.x[k], level.x[k + 1], kNaN});
+            line.y.insert(line.y.end(), {level.y[k], level.y[k + 1], kNaN});
+        }
+        if (!named) line.label = "Isolines: " + name, named = true;
+        // The level's value at its segment of median x, where a label has the best chance.
+        std::vector<std::pair<double, std::size_t>> by_x;
+        for (std::size_t k = 0; k + 1 < level.x.size(); k += 2) by_x.emplace_back(level.x[k], k);
+        std::nth_element(by_x.begin(), by_x.begin() + static_cast<std::ptrdiff_t>(by_x.size() / 2), by_x.end());
+        const std::size_t mid = by_x[by_x.size() / 2].second;
+        ax.text(Text{.x = level.x[mid],
+                     .y = level.y[mid],
+                     .text = value_text(level.level),
+                     .font_size = 7.0,
+                     .color = Color{40, 40, 40},
+                     .z = 5.5,
+                     .clip = true,
+                     .declutter = true});
+        ax.plot(std::move(line));
+    }
 }
 
 std::pair<double, double> finite_min_max(std::span<const double> values)
@@ -63,14 +125,14 @@ std::pair<double, double> finite_min_max(std::span<const double> values)
 
 }  // namespace
 
-std::string_view flow_field_title(FlowFieldMember member)
+std::string flow_field_title(FlowFieldMember member)
 {
     switch (member) {
-    case FlowFieldMember::Ideal: return "Ideal Nozzle Contour";
-    case FlowFieldMember::TIC: return "TIC Nozzle Contour";
-    case FlowFieldMember::TOPFlow: return "TOP Nozzle Contour";
-    case FlowFieldMember::BoundaryLayerTIC: return "TIC Nozzle Contour incl. Boundary Layer";
-    case FlowFieldMember::BoundaryLayerTOP: return "TOP Nozzle Contour incl. Boundary Layer";
+    case FlowFieldMember::Ideal: return figure_title(Nozzle::Ideal, "flow field");
+    case FlowFieldMember::TIC: return figure_title(Nozzle::TIC, "flow field");
+    case FlowFieldMember::TOPFlow: return figure_title(Nozzle::TOP, "flow field");
+    case FlowFieldMember::BoundaryLayerTIC: return figure_title(Nozzle::TIC, "flow field with boundary layer");
+    case FlowFieldMember::BoundaryLayerTOP: return figure_title(Nozzle::TOP, "flow field with boundary layer");
     }
     return "";
 }
@@ -140,23 +202,26 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, c
     const PlotOptions& p = options;
     const bool show_points = p.show_points;
     const bool show_index = p.show_point_index;
+    const auto [pressure_name, pressure_scale] = pressure_unit(d.pressure);
     const Quantity quantities[] = {
-        {"show_velocity", p.show_velocity, p.show_point_velocity, d.velocity, "Velocity [m/s]", 1},
-        {"show_temp", p.show_temp, p.show_point_temp, d.temperature, "Temperature [K]", 1},
-        {"show_pressure", p.show_pressure, p.show_point_pressure, d.pressure, "Pressure [Pa]", 3},
-        {"show_density", p.show_density, p.show_point_density, d.density, "Density [kg/m^3]", 5},
+        {"show_mach", p.show_mach, p.show_point_mach, d.Ma, "Mach number"},
+        {"show_velocity", p.show_velocity, p.show_point_velocity, d.velocity, "Velocity [m/s]"},
+        {"show_temp", p.show_temp, p.show_point_temp, d.temperature, "Temperature [K]"},
+        {"show_pressure", p.show_pressure, p.show_point_pressure, d.pressure, pressure_name, pressure_scale, true},
+        {"show_density", p.show_density, p.show_point_density, d.density, "Density [kg/m³]"},
     };
-    const bool any_quantity =
-        std::any_of(std::begin(quantities), std::end(quantities), [&](const Quantity& q) { return q.shown; });
+    const Quantity* shown = nullptr;
+    for (const Quantity& q : quantities)
+        if (q.shown && !shown) shown = &q;
 
-    if (show_points && !any_quantity) {
+    if (show_points && !shown) {
         ax->scatter(Scatter{.x = x,
                             .y = y,
                             .color = kRed,
                             .colors = {},
                             .marker_area = 3.0,
                             .z = 1.0,
-                            .label = "Calculated inner Points",
+                            .label = "Net points",
                             .values = {},
                             .value_name = {}});
         if (show_index) {
@@ -166,15 +231,15 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, c
         }
     }
 
-    for (const Quantity& q : quantities) {
-        if (!show_points || !q.shown) continue;
+    if (shown && show_points) {
+        const Quantity& q = *shown;
         if (q.values.size() != n)
             throw std::invalid_argument(std::string("flow-field figure: no values for ") + q.flag);
-        const auto values = select(q.values, mask);
+        std::vector<double> values = select(q.values, mask);
+        for (double& v : values) v *= q.scale;
 
-        // The scale runs from the smallest to the largest positive value. (Where points are
-        // coloured at all, the largest filtered value is the largest positive one; NaN, which
-        // has no colour, takes no part in either bound.)
+        // The scale runs from the smallest to the largest positive value (NaN, which has no
+        // colour, takes no part in either bound); on a log scale the colour follows log10.
         double vmin = std::numeric_limits<double>::infinity();
         double vmax = -std::numeric_limits<double>::infinity();
         for (double v : values) {
@@ -183,34 +248,38 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, c
             vmax = std::max(vmax, v);
         }
         if (vmax > 0.0) {
-            const Normalize norm{vmin, vmax};
+            const Normalize norm =
+                q.logarithmic ? Normalize{std::log10(vmin), std::log10(vmax)} : Normalize{vmin, vmax};
             Scatter dots{.x = {},
                          .y = {},
                          .color = kBlack,
                          .colors = {},
                          .marker_area = 10.0,
                          .z = 3.0,
-                         .label = q.colorbar_label,
+                         .label = {},  // the colour bar names the quantity
                          .values = {},
-                         .value_name = {}};
+                         .value_name = q.name};
             for (std::size_t i = 0; i < values.size(); ++i) {
-                if (std::isnan(values[i])) continue;  // no colour for a missing value
+                if (!(values[i] > 0.0) && (q.logarithmic || std::isnan(values[i]))) continue;  // no colour
                 dots.x.push_back(x[i]);
                 dots.y.push_back(y[i]);
-                dots.colors.push_back(map_color(ColorMap::Turbo, norm, values[i]));
+                dots.values.push_back(values[i]);
+                dots.colors.push_back(
+                    map_color(ColorMap::Turbo, norm, q.logarithmic ? std::log10(values[i]) : values[i]));
             }
             ax->scatter(std::move(dots));
             Axes* bar = ax->figure().append_colorbar(
-                *ax, ColorBar{.label = q.colorbar_label, .map = ColorMap::Turbo, .vmin = vmin, .vmax = vmax});
+                *ax,
+                ColorBar{
+                    .label = q.name, .map = ColorMap::Turbo, .vmin = vmin, .vmax = vmax, .log_scale = q.logarithmic});
             ax->set_attached_cbar(bar);
         }
 
-        const bool show_value = q.value_labels;
-        if (show_index || show_value) {
+        if (show_index || q.value_labels) {
             std::vector<std::string> texts;
             for (std::size_t i = 0; i < values.size(); ++i) {
-                const std::string value = fixed(values[i], q.decimals);
-                if (show_index && show_value)
+                const std::string value = value_text(values[i]);
+                if (show_index && q.value_labels)
                     texts.push_back(std::to_string(i) + " | " + value);
                 else if (show_index)
                     texts.push_back(std::to_string(i));
@@ -221,34 +290,59 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, c
         }
     }
 
+    if (p.show_isolines) {
+        // Of the colouring quantity, or of the Mach number over plain points.
+        const Quantity& q = shown ? *shown : quantities[0];
+        if (q.values.size() != n)
+            throw std::invalid_argument(std::string("flow-field figure: no values for ") + q.flag);
+        std::vector<double> values = select(q.values, mask);
+        for (double& v : values) v *= q.scale;
+        const bool own_filter_wall = !d.filter_wall_x.empty();
+        draw_isolines(*ax, x, y, values, own_filter_wall ? d.filter_wall_x : d.wall_x,
+                      own_filter_wall ? d.filter_wall_y : d.wall_y, q.name, q.logarithmic);
+    }
+
     if (p.plot_contour) {
+        const bool displaced =
+            member == FlowFieldMember::BoundaryLayerTIC || member == FlowFieldMember::BoundaryLayerTOP;
+        if (displaced && !d.filter_wall_x.empty()) {
+            Line inviscid;
+            inviscid.x.assign(d.filter_wall_x.begin(), d.filter_wall_x.end());
+            inviscid.y.assign(d.filter_wall_y.begin(), d.filter_wall_y.end());
+            inviscid.color = Color{110, 110, 110};
+            inviscid.width = 1.0;
+            inviscid.style = LineStyle::Dashed;
+            inviscid.z = 4.0;
+            inviscid.label = "Inviscid wall";
+            ax->plot(std::move(inviscid));
+        }
         Line wall;
         wall.x.assign(d.wall_x.begin(), d.wall_x.end());
         wall.y.assign(d.wall_y.begin(), d.wall_y.end());
         wall.color = kBlack;
         wall.width = 2.0;
         wall.z = 4.0;  // above the coloured points, below the labels
+        wall.label = displaced ? "Displaced wall" : "Wall";
         ax->plot(std::move(wall));
     }
 
-    // Limits from the drawn wall, drawn or not; the y axis starts just below the axis of
-    // symmetry so that the points on it stay visible.
+    // Limits from the drawn wall, drawn or not; the radius axis starts at the axis of symmetry.
     const auto [xmin, xmax] = finite_min_max(d.wall_x);
     const auto [ymin_unused, ymax] = finite_min_max(d.wall_y);
     (void)ymin_unused;
     const double dx = xmax - xmin;
     ax->set_xlim(xmin - 0.035 * dx, xmax + 0.05 * dx);
-    ax->set_ylim(-0.5, 1.5 * ymax);
+    ax->set_ylim(0.0, 1.1 * ymax);
 
     ax->set_xlabel("x [mm]");
     ax->set_ylabel("y [mm]");
-    ax->set_title(std::string(flow_field_title(member)));
+    ax->set_title(flow_field_title(member));
     ax->set_grid(true);
 }
 
 void plot_contour_figure(Axes* ax, std::span<const double> wall_x, std::span<const double> wall_y,
                          std::span<const double> points_x, std::span<const double> points_y, std::string_view title,
-                         const PlotOptions& options)
+                         std::string_view points_label, const PlotOptions& options)
 {
     if (wall_x.size() != wall_y.size() || points_x.size() != points_y.size())
         throw std::invalid_argument("contour figure: x and y differ in length");
@@ -264,7 +358,7 @@ void plot_contour_figure(Axes* ax, std::span<const double> wall_x, std::span<con
                             .colors = {},
                             .marker_area = 3.0,
                             .z = 1.0,
-                            .label = "Calculated inner Points",
+                            .label = std::string(points_label),
                             .values = {},
                             .value_name = {}});
     }
@@ -272,7 +366,11 @@ void plot_contour_figure(Axes* ax, std::span<const double> wall_x, std::span<con
     wall.x.assign(wall_x.begin(), wall_x.end());
     wall.y.assign(wall_y.begin(), wall_y.end());
     wall.color = kBlack;
+    wall.label = "Wall";
+    const auto [ymin_unused, ymax] = finite_min_max(wall_y);
+    (void)ymin_unused;
     ax->plot(std::move(wall));
+    if (ymax > 0.0) ax->set_ylim(0.0, 1.1 * ymax);
     if (options.show_point_index) {
         for (std::size_t i = 0; i < wall_x.size(); ++i) {
             Text label;

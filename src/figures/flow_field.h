@@ -1,6 +1,7 @@
 #pragma once
 // The flow-field figure: the nozzle wall over the points of the characteristic net, as plain
-// red dots or coloured by one flow quantity with a colour bar, optionally labelled. One
+// red dots or coloured by one flow quantity with a colour bar (the pressure on a logarithmic
+// scale), optionally with isolines of it and value labels (shown where they fit). One
 // function serves every calculation that produces a net; `FlowFieldMember` selects the
 // title, the extra point filter and the upper bound of the colour scale.
 //
@@ -22,8 +23,8 @@ class Axes;
 
 enum class FlowFieldMember { Ideal, TIC, TOPFlow, BoundaryLayerTIC, BoundaryLayerTOP };
 
-// Inputs in mm and SI units. The net sequences (x, y and the four quantities) have one entry
-// per net point and equal lengths.
+// Inputs in mm and SI units. The net sequences (x, y and the quantities) have one entry per net
+// point; a quantity the figure does not show may be empty.
 struct FlowFieldData {
     std::span<const double> wall_x;  // the drawn wall; also sets the limits
     std::span<const double> wall_y;
@@ -35,9 +36,10 @@ struct FlowFieldData {
     std::span<const double> temperature;  // K
     std::span<const double> pressure;     // Pa
     std::span<const double> density;      // kg/m^3
+    std::span<const double> Ma;           // Mach number
 };
 
-std::string_view flow_field_title(FlowFieldMember member);
+std::string flow_field_title(FlowFieldMember member);
 
 // Which net points the figure shows: a mask over the net, true for a kept point.
 std::vector<bool> flow_field_point_mask(const FlowFieldData& d, FlowFieldMember member);
@@ -50,9 +52,10 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, c
 
 // The contour figure: draws into `ax` as it is (nothing cleared, no colour bar removed), or
 // into a new registered figure of the default size when `ax` is null. `points` are the
-// construction points drawn as red dots when `show_points` is on.
+// construction points drawn as red dots when `show_points` is on, named `points_label` in
+// the legend. The radius axis starts at 0.
 void plot_contour_figure(Axes* ax, std::span<const double> wall_x, std::span<const double> wall_y,
                          std::span<const double> points_x, std::span<const double> points_y, std::string_view title,
-                         const PlotOptions& options);
+                         std::string_view points_label, const PlotOptions& options);
 
 }  // namespace vantorel

@@ -2,6 +2,7 @@
 
 #include "figures/figure.h"
 #include "figures/performance_figures.h"
+#include "figures/titles.h"
 
 namespace vantorel {
 
@@ -31,6 +32,7 @@ void draw_flow_field(Axes* ax, FlowFieldMember member, const WallPoints& wall, c
     FlowFieldData d;
     d.wall_x = wall.x, d.wall_y = wall.y, d.x = net.x, d.y = net.y;
     d.velocity = net.V, d.temperature = q.temperature, d.pressure = q.pressure, d.density = q.density;
+    d.Ma = net.Ma;
     plot_flow_field(target.ax, d, member, options);
     target.show();
 }
@@ -61,7 +63,8 @@ void draw_tic(Axes* ax, const TicContour& c, const IdealGas& gas, const PlotOpti
 void draw_top_contour(Axes* ax, const TopContour& c, const PlotOptions& options)
 {
     if (!options.plot_contour) return;
-    plot_contour_figure(ax, c.x, c.y, c.legs_x, c.legs_y, "Thrust Optimized Parabola", options);
+    plot_contour_figure(ax, c.x, c.y, c.legs_x, c.legs_y, figure_title(Nozzle::TOP), "Parabola construction points",
+                        options);
 }
 
 void draw_top_flow(Axes* ax, const TopFlow& f, const IdealGas& gas, const PlotOptions& options)
@@ -71,7 +74,7 @@ void draw_top_flow(Axes* ax, const TopFlow& f, const IdealGas& gas, const PlotOp
 
 void draw_general_flow(Axes* ax, const GeneralFlowResult& g, const PlotOptions& options)
 {
-    plot_contour_figure(ax, g.wall_x, g.wall_y, g.x, g.y, "General Contour", options);
+    plot_contour_figure(ax, g.wall_x, g.wall_y, g.x, g.y, "General contour flow field", "Net points", options);
 }
 
 void draw_corrected_wall(Axes* ax, const CorrectedWallFigure& f, const IdealGas& gas, const PlotOptions& options)
@@ -85,7 +88,7 @@ void draw_corrected_wall(Axes* ax, const CorrectedWallFigure& f, const IdealGas&
         FlowFieldData d;
         d.wall_x = f.displaced_x, d.wall_y = f.displaced_y, d.filter_wall_x = f.wall_x, d.filter_wall_y = f.wall_y;
         d.x = f.x, d.y = f.y, d.velocity = f.V, d.temperature = q.temperature, d.pressure = q.pressure;
-        d.density = q.density;
+        d.density = q.density, d.Ma = f.Ma;
         plot_flow_field(target.ax, d, f.member, options);
     }
     target.show();

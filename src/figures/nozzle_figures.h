@@ -30,10 +30,10 @@ NetStateQuantities isentropic_net_state(std::span<const double> Ma, const IdealG
 
 void draw_ideal_contour(Axes* ax, const IdealContour& c, const IdealGas& gas, const PlotOptions& options);
 void draw_tic(Axes* ax, const TicContour& c, const IdealGas& gas, const PlotOptions& options);
-// "Thrust Optimized Parabola": the wall with its control legs; nothing without plot_contour.
+// The parabola with its construction points; nothing without plot_contour.
 void draw_top_contour(Axes* ax, const TopContour& c, const PlotOptions& options);
 void draw_top_flow(Axes* ax, const TopFlow& f, const IdealGas& gas, const PlotOptions& options);
-// "General Contour": the wall with every net point.
+// The general contour: the wall with every net point.
 void draw_general_flow(Axes* ax, const GeneralFlowResult& g, const PlotOptions& options);
 
 // A displaced wall over the net of the wall it corrects, whose points are filtered against the

@@ -109,6 +109,8 @@ PlotOptions plot_options_from_store(const Parameters& store)
     o.plot_contour = store.get_bool("plot_contour");
     o.show_points = store.get_bool("show_points");
     o.show_point_index = store.get_bool("show_point_index");
+    o.show_mach = store.get_bool("show_mach");
+    o.show_point_mach = store.get_bool("show_point_mach");
     o.show_velocity = store.get_bool("show_velocity");
     o.show_point_velocity = store.get_bool("show_point_velocity");
     o.show_temp = store.get_bool("show_temp");
@@ -117,6 +119,7 @@ PlotOptions plot_options_from_store(const Parameters& store)
     o.show_point_pressure = store.get_bool("show_point_pressure");
     o.show_density = store.get_bool("show_density");
     o.show_point_density = store.get_bool("show_point_density");
+    o.show_isolines = store.get_bool("show_isolines");
     return o;
 }
 

@@ -438,6 +438,10 @@ const std::vector<ParameterRow>& rows()
         {.key = "plot_contour", .value = true, .label = "Plot contour"},
         {.key = "show_points", .value = true, .label = "Show characteristic points"},
         {.key = "show_point_index", .value = false, .label = "Show characteristic point index"},
+        // One quantity colours the net points: the first of Mach number, velocity, temperature,
+        // pressure and density that is switched on.
+        {.key = "show_mach", .value = false, .label = "Show Mach number"},
+        {.key = "show_point_mach", .value = false, .label = "Show point Mach number"},
         {.key = "show_velocity", .value = false, .label = "Show velocity"},
         {.key = "show_point_velocity", .value = false, .label = "Show point velocity"},
         {.key = "show_temp", .value = false, .label = "Show temperature"},
@@ -446,6 +450,11 @@ const std::vector<ParameterRow>& rows()
         {.key = "show_point_pressure", .value = false, .label = "Show point pressure"},
         {.key = "show_density", .value = false, .label = "Show density"},
         {.key = "show_point_density", .value = false, .label = "Show point density"},
+        {.key = "show_isolines",
+         .value = false,
+         .label = "Isolines",
+         .hint = "Lines of equal value of the colouring quantity (of the Mach number when the points are not "
+                 "coloured)."},
         // Held but read by nothing
         {.key = "R_univ", .value = 8314.462},
         {.key = "res_parabola", .value = 50},

@@ -1,6 +1,7 @@
 #include "ui/parameter_tabs.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFormLayout>
 #include <QFrame>
 #include <QGridLayout>
@@ -131,23 +132,29 @@ void ParameterTabs::build_plot_page()
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
     columns->addWidget(line);
+    // One quantity colours the net; its values are labelled where the labels fit.
     auto* right = new QVBoxLayout;
-    for (const PlotQuantity& q : PLOT_QUANTITIES) {
-        auto* block = new QVBoxLayout;
-        block->setContentsMargins(0, 5, 0, 5);
-        auto* main_box = static_cast<QCheckBox*>(make_widget(std::string(q.main_key), parameters().get(q.main_key)));
-        auto* point_box = static_cast<QCheckBox*>(make_widget(std::string(q.point_key), parameters().get(q.point_key)));
-        main_box->setText(display_name(q.main_key));
-        point_box->setText(display_name(q.point_key));
-        point_box->setEnabled(main_box->isChecked());
-        connect(main_box, &QCheckBox::toggled, point_box, &QWidget::setEnabled);
-        connect(main_box, &QCheckBox::clicked, this, [this, main_box] { handle_physics_exclusivity(main_box); });
-        block->addWidget(main_box);
-        block->addWidget(point_box);
-        right->addLayout(block);
-        physics_checkboxes_.push_back(
-            PhysicsBlock{main_box, point_box, std::string(q.main_key), std::string(q.point_key)});
-    }
+    auto* colour_row = new QHBoxLayout;
+    auto* colour_label = new QLabel(QStringLiteral("Colour points by"));
+    colour_by_ = new QComboBox;
+    colour_by_->setObjectName(QStringLiteral("colour_by"));
+    colour_by_->addItem(QStringLiteral("Nothing (plain points)"), QString());
+    for (const PlotQuantity& q : PLOT_QUANTITIES) colour_by_->addItem(qstr(q.name), qstr(q.main_key));
+    colour_by_->setToolTip(QStringLiteral(
+        "The flow quantity that colours the net points, with a colour bar (the pressure on a logarithmic scale)."));
+    colour_label->setBuddy(colour_by_);
+    colour_row->addWidget(colour_label);
+    colour_row->addWidget(colour_by_);
+    colour_row->addStretch();
+    right->addLayout(colour_row);
+    value_labels_ = new QCheckBox(QStringLiteral("Label point values"));
+    value_labels_->setToolTip(
+        QStringLiteral("The value of the colouring quantity beside each point, where it fits without overlapping "
+                       "another label; zoom in to see more of them."));
+    right->addWidget(value_labels_);
+    connect(colour_by_, &QComboBox::activated, this, [this] { store_colouring(); });
+    connect(value_labels_, &QCheckBox::clicked, this, [this] { store_colouring(); });
+    show_stored_colouring();
     right->addStretch();
     columns->addLayout(right, 1);
     addTab(plot_page, qstr(PARAMETER_GROUPS[2].title));
@@ -255,31 +262,48 @@ void ParameterTabs::handle_tic_toggle(bool state, const std::string& key, CleanD
         if (other_key != key) row.checkbox->setChecked(false);
 }
 
-void ParameterTabs::handle_physics_exclusivity(QCheckBox* clicked)
+void ParameterTabs::store_colouring()
 {
-    if (!clicked->isChecked()) return;
+    const QString chosen = colour_by_->currentData().toString();
+    value_labels_->setEnabled(colour_by_->isEnabled() && !chosen.isEmpty());
     Parameters& store = parameters();
-    for (const PhysicsBlock& block : physics_checkboxes_) {
-        if (block.main == clicked) continue;
-        block.main->setChecked(false);
-        block.point->setChecked(false);
-        store.set(block.main_key, false);
-        store.set(block.point_key, false);
+    for (const PlotQuantity& q : PLOT_QUANTITIES) {
+        const bool this_one = qstr(q.main_key) == chosen;
+        store.set(q.main_key, this_one);
+        store.set(q.point_key, this_one && value_labels_->isChecked());
     }
+}
+
+void ParameterTabs::show_stored_colouring()
+{
+    int index = 0;  // nothing
+    bool labels = false;
+    for (std::size_t i = 0; i < PLOT_QUANTITIES.size(); ++i) {
+        if (!store_flag(std::string(PLOT_QUANTITIES[i].main_key).c_str())) continue;
+        index = static_cast<int>(i) + 1;
+        labels = store_flag(std::string(PLOT_QUANTITIES[i].point_key).c_str());
+        break;
+    }
+    const QSignalBlocker block_combo(colour_by_);
+    const QSignalBlocker block_box(value_labels_);
+    colour_by_->setCurrentIndex(index);
+    value_labels_->setChecked(labels);
+    value_labels_->setEnabled(colour_by_->isEnabled() && index > 0);
 }
 
 void ParameterTabs::set_flowfield_plot_enabled(bool enabled)
 {
-    Parameters& store = parameters();
-    for (const PhysicsBlock& block : physics_checkboxes_) {
-        block.main->setEnabled(enabled);
-        block.point->setEnabled(enabled && block.main->isChecked());
-        if (enabled) continue;
-        block.main->setChecked(false);
-        block.point->setChecked(false);
-        store.set(block.main_key, false);
-        store.set(block.point_key, false);
+    // The parabola alone has no net to colour.
+    colour_by_->setEnabled(enabled);
+    if (QWidget* isolines = plot_option_widgets_.at("show_isolines")) isolines->setEnabled(enabled);
+    if (!enabled) {
+        const QSignalBlocker block_combo(colour_by_);
+        const QSignalBlocker block_box(value_labels_);
+        colour_by_->setCurrentIndex(0);
+        value_labels_->setChecked(false);
+        store_colouring();
     }
+    value_labels_->setEnabled(enabled && colour_by_->currentIndex() > 0);
 }
 
 bool ParameterTabs::viscosity_valid() const
@@ -357,10 +381,7 @@ void ParameterTabs::show_store_values(const QString& method)
         row.checkbox->setChecked(active);
         row.field->setEnabled(active);
     }
-    for (const PhysicsBlock& block : physics_checkboxes_) {
-        block.main->setChecked(store_flag(block.main_key.c_str()));
-        block.point->setChecked(store_flag(block.point_key.c_str()));
-    }
+    show_stored_colouring();
     set_field_value_silently(rad_throat_widget_, store.get("rad_throat"));
     set_field_value_silently(rad_arc_widget_, store.get("rad_arc"));
     // The link keeps the ratio of the values loaded.
@@ -381,9 +402,9 @@ QWidget* ParameterTabs::field(std::string_view key) const
     if (const auto it = flow_widgets_.find(name); it != flow_widgets_.end()) return it->second.field;
     if (const auto it = tic_widgets_.find(name); it != tic_widgets_.end()) return it->second.field;
     if (const auto it = plot_option_widgets_.find(name); it != plot_option_widgets_.end()) return it->second;
-    for (const PhysicsBlock& block : physics_checkboxes_) {
-        if (block.main_key == key) return block.main;
-        if (block.point_key == key) return block.point;
+    for (const PlotQuantity& q : PLOT_QUANTITIES) {
+        if (q.main_key == key) return colour_by_;
+        if (q.point_key == key) return value_labels_;
     }
     if (QWidget* geometry = row_field(geometry_form_, key)) return geometry;
     return calc_form_widget_ ? row_field(static_cast<QFormLayout*>(calc_form_widget_->layout()), key) : nullptr;

@@ -14,6 +14,7 @@
 #include "ui/input_errors.h"
 
 class QCheckBox;
+class QComboBox;
 class QFormLayout;
 class QToolButton;
 
@@ -71,7 +72,11 @@ private:
     void add_top_angle_rows();
     void remove_top_angle_rows();
     void handle_tic_toggle(bool state, const std::string& key, CleanDoubleSpinBox* field);
-    void handle_physics_exclusivity(QCheckBox* clicked);
+    // Writes the colouring quantity chosen and its value-label switch to the store: the
+    // chosen quantity's keys as shown, every other quantity's keys false.
+    void store_colouring();
+    // Shows the store's colouring: the first quantity switched on, or none.
+    void show_stored_colouring();
     void on_throat_radius_changed(double value);
     void adopt_arc_ratio();
     void update_arc_link_hint();
@@ -85,12 +90,6 @@ private:
     struct TruncationRow {
         QCheckBox* checkbox;
         CleanDoubleSpinBox* field;
-    };
-    struct PhysicsBlock {
-        QCheckBox* main;
-        QCheckBox* point;
-        std::string main_key;
-        std::string point_key;
     };
 
     QWidget* calc_tab_ = nullptr;
@@ -107,7 +106,8 @@ private:
     RefusedFieldMark refused_mark_;  // the field of the last point_at
     std::map<std::string, Row> flow_widgets_;
     std::map<std::string, TruncationRow> tic_widgets_;
-    std::vector<PhysicsBlock> physics_checkboxes_;
+    QComboBox* colour_by_ = nullptr;                       // "Nothing", then PLOT_QUANTITIES in order
+    QCheckBox* value_labels_ = nullptr;                    // the point switch of the chosen quantity
     std::map<std::string, QWidget*> plot_option_widgets_;  // left column of "Plot"
 };
 

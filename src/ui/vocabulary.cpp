@@ -15,9 +15,9 @@ const std::array<ParameterGroup, 3> PARAMETER_GROUPS = {
     ParameterGroup{"Flow", {"CC_P", "Env_P", "CC_T", "gamma", "R_spec", "massflow"}},
     ParameterGroup{"Geometry", {"rad_throat", "rad_arc"}},
     ParameterGroup{"Plot",
-                   {"show_velocity", "show_point_velocity", "show_temp", "show_point_temp", "show_pressure",
-                    "show_point_pressure", "show_density", "show_point_density", "plot_contour", "show_points",
-                    "show_point_index"}},
+                   {"show_mach", "show_point_mach", "show_velocity", "show_point_velocity", "show_temp",
+                    "show_point_temp", "show_pressure", "show_point_pressure", "show_density", "show_point_density",
+                    "plot_contour", "show_points", "show_point_index", "show_isolines"}},
 };
 
 namespace {

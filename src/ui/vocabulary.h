@@ -55,18 +55,23 @@ struct ParameterGroup {
 // PLOT_QUANTITIES) and takes only its title from here.
 extern const std::array<ParameterGroup, 3> PARAMETER_GROUPS;
 inline constexpr std::array<std::string_view, 3> VISCOSITY_KEYS = {"mu_0", "S", "T_ref"};
-inline constexpr std::array<std::string_view, 3> PLOT_LEFT_KEYS = {"plot_contour", "show_points", "show_point_index"};
+inline constexpr std::array<std::string_view, 4> PLOT_LEFT_KEYS = {"plot_contour", "show_points", "show_point_index",
+                                                                   "show_isolines"};
 
-// A flow quantity of the "Plot" tab: its main switch and the switch of its point values.
+// A flow quantity the net points can be coloured by, as the "Plot" tab offers it: its name,
+// the switch that colours by it and the switch of its value labels. The figures colour by the
+// first quantity switched on, in this order.
 struct PlotQuantity {
+    std::string_view name;
     std::string_view main_key;
     std::string_view point_key;
 };
-inline constexpr std::array<PlotQuantity, 4> PLOT_QUANTITIES = {
-    PlotQuantity{"show_velocity", "show_point_velocity"},
-    PlotQuantity{"show_temp", "show_point_temp"},
-    PlotQuantity{"show_pressure", "show_point_pressure"},
-    PlotQuantity{"show_density", "show_point_density"},
+inline constexpr std::array<PlotQuantity, 5> PLOT_QUANTITIES = {
+    PlotQuantity{"Mach number", "show_mach", "show_point_mach"},
+    PlotQuantity{"Velocity", "show_velocity", "show_point_velocity"},
+    PlotQuantity{"Temperature", "show_temp", "show_point_temp"},
+    PlotQuantity{"Pressure", "show_pressure", "show_point_pressure"},
+    PlotQuantity{"Density", "show_density", "show_point_density"},
 };
 
 // The rows of "Calculation" for each method (the same for all three).

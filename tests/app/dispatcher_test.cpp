@@ -43,7 +43,7 @@ TEST_F(Dispatcher, DefaultsRunTheIdealContourIntoAFigureOfItsOwn)
 
     const auto figures = registered_figures();
     ASSERT_EQ(figures.size(), 1u);
-    EXPECT_EQ(figures[0]->snapshot().axes.at(0).title, "Ideal Nozzle Contour");
+    EXPECT_EQ(figures[0]->snapshot().axes.at(0).title, "Ideal contour flow field");
 }
 
 TEST_F(Dispatcher, StagesFollowTheSwitchesAndTheLastRecordIsReturned)
@@ -54,7 +54,7 @@ TEST_F(Dispatcher, StagesFollowTheSwitchesAndTheLastRecordIsReturned)
     EXPECT_TRUE(printed("starting TIC calculation"));
     EXPECT_TRUE(printed("calculating MOC Points..."));
     EXPECT_TRUE(std::get<Record>(*result).has("v_x_wall"));  // the truncated contour came last
-    EXPECT_EQ(registered_figures().at(0)->snapshot().axes.at(0).title, "TIC Nozzle Contour");
+    EXPECT_EQ(registered_figures().at(0)->snapshot().axes.at(0).title, "Truncated ideal contour (TIC) flow field");
 
     lines.clear();
     parameters().set("ideal", 0);
@@ -117,7 +117,7 @@ TEST_F(Dispatcher, ParabolaStages)
     auto result = run();
     EXPECT_EQ(lines, (std::vector<std::string>{"starting TOP calculation", "end of program"}));
     EXPECT_TRUE(std::get<Record>(*result).has("Error"));
-    EXPECT_EQ(registered_figures().at(0)->snapshot().axes.at(0).title, "Thrust Optimized Parabola");
+    EXPECT_EQ(registered_figures().at(0)->snapshot().axes.at(0).title, "Thrust-optimised parabola (TOP)");
 
     // With the flow field switched on the geometry stage gives way to it.
     lines.clear();
@@ -126,7 +126,7 @@ TEST_F(Dispatcher, ParabolaStages)
     result = run();
     EXPECT_EQ(lines, (std::vector<std::string>{"starting TOP_flow calculation", "end of program"}));
     EXPECT_TRUE(std::get<Record>(*result).has("Mach_wall"));
-    EXPECT_EQ(registered_figures().at(0)->snapshot().axes.at(0).title, "TOP Nozzle Contour");
+    EXPECT_EQ(registered_figures().at(0)->snapshot().axes.at(0).title, "Thrust-optimised parabola (TOP) flow field");
 
     lines.clear();
     parameters().set("TOP", 0);
@@ -159,7 +159,7 @@ TEST_F(Dispatcher, AbortAndOptimisationSwitches)
     parameters().set("ideal", 1);
     ASSERT_TRUE(run(ax).has_value());
     EXPECT_TRUE(registered_figures().empty());
-    EXPECT_EQ(ax->snapshot().title, "Ideal Nozzle Contour");
+    EXPECT_EQ(ax->snapshot().title, "Ideal contour flow field");
 }
 
 // A single run carries the Richardson estimate of its discretisation error, from a second

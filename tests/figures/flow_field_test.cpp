@@ -23,10 +23,10 @@ const std::vector<double> kWallY{10.0, 12.0, 14.0};
 struct Net {
     std::vector<double> wall_x = kWallX, wall_y = kWallY;
     std::vector<double> filter_x, filter_y;
-    std::vector<double> x, y, v, t, p, rho;
+    std::vector<double> x, y, v, t, p, rho, Ma;
 
     void add(double px, double py, double velocity = 1.0, double temperature = 1.0, double pressure = 1.0,
-             double density = 1.0)
+             double density = 1.0, double mach = 1.0)
     {
         x.push_back(px);
         y.push_back(py);
@@ -34,8 +34,9 @@ struct Net {
         t.push_back(temperature);
         p.push_back(pressure);
         rho.push_back(density);
+        Ma.push_back(mach);
     }
-    FlowFieldData data() const { return {wall_x, wall_y, filter_x, filter_y, x, y, v, t, p, rho}; }
+    FlowFieldData data() const { return {wall_x, wall_y, filter_x, filter_y, x, y, v, t, p, rho, Ma}; }
 };
 
 std::vector<bool> mask_of_one(FlowFieldMember member, double x, double y, const Net& base = Net{})
@@ -136,9 +137,10 @@ TEST_F(FlowFieldFigure, PlainPointsWallLimitsAndTexts)
     EXPECT_EQ(s.scatters[0].color, kRed);
     EXPECT_TRUE(s.scatters[0].colors.empty());
     EXPECT_EQ(s.scatters[0].marker_area, 3.0);
-    EXPECT_EQ(s.scatters[0].label, "Calculated inner Points");
+    EXPECT_EQ(s.scatters[0].label, "Net points");
 
     ASSERT_EQ(s.lines.size(), 1u);
+    EXPECT_EQ(s.lines[0].label, "Wall");
     EXPECT_EQ(s.lines[0].x, kWallX);
     EXPECT_EQ(s.lines[0].y, kWallY);
     EXPECT_EQ(s.lines[0].color, kBlack);
@@ -146,14 +148,14 @@ TEST_F(FlowFieldFigure, PlainPointsWallLimitsAndTexts)
     EXPECT_EQ(s.lines[0].z, 4.0);
     EXPECT_TRUE(s.texts.empty());
 
-    // x: 0 - 0.035 * 20 .. 20 + 0.05 * 20; y: -0.5 .. 1.5 * 14.
+    // x: 0 - 0.035 * 20 .. 20 + 0.05 * 20; y: from the axis to 1.1 * 14.
     ASSERT_TRUE(s.xlim && s.ylim);
     EXPECT_TRUE(test::close(s.xlim->lower, -0.7, 1e-12));
     EXPECT_TRUE(test::close(s.xlim->upper, 21.0, 1e-12));
-    EXPECT_EQ(s.ylim->lower, -0.5);
-    EXPECT_TRUE(test::close(s.ylim->upper, 21.0, 1e-12));
+    EXPECT_EQ(s.ylim->lower, 0.0);
+    EXPECT_TRUE(test::close(s.ylim->upper, 15.4, 1e-12));
 
-    EXPECT_EQ(s.title, "Ideal Nozzle Contour");
+    EXPECT_EQ(s.title, "Ideal contour flow field");
     EXPECT_EQ(s.xlabel, "x [mm]");
     EXPECT_EQ(s.ylabel, "y [mm]");
     EXPECT_TRUE(s.grid);
@@ -170,11 +172,12 @@ TEST_F(FlowFieldFigure, WithoutAxesEachMemberMakesARegisteredFigure)
         double width, height;
     };
     const Case cases[] = {
-        {M::Ideal, "Ideal Nozzle Contour", 12.0, 5.0},
-        {M::TIC, "TIC Nozzle Contour", 12.0, 5.0},
-        {M::TOPFlow, "TOP Nozzle Contour", 12.0, 5.0},
-        {M::BoundaryLayerTIC, "TIC Nozzle Contour incl. Boundary Layer", 12.0, 5.0},
-        {M::BoundaryLayerTOP, "TOP Nozzle Contour incl. Boundary Layer", kDefaultFigureWidth, kDefaultFigureHeight},
+        {M::Ideal, "Ideal contour flow field", 12.0, 5.0},
+        {M::TIC, "Truncated ideal contour (TIC) flow field", 12.0, 5.0},
+        {M::TOPFlow, "Thrust-optimised parabola (TOP) flow field", 12.0, 5.0},
+        {M::BoundaryLayerTIC, "Truncated ideal contour (TIC) flow field with boundary layer", 12.0, 5.0},
+        {M::BoundaryLayerTOP, "Thrust-optimised parabola (TOP) flow field with boundary layer", kDefaultFigureWidth,
+         kDefaultFigureHeight},
     };
     clear_figure_registry();
     Net net;
@@ -216,6 +219,10 @@ TEST_F(FlowFieldFigure, ColouredPointsAndColourBar)
     const Normalize norm{200.0, 400.0};
     EXPECT_EQ(dots.colors, (std::vector<Color>{turbo_entry(0), turbo_entry(255),
                                                map_color(ColorMap::Turbo, norm, 300.0), turbo_entry(0)}));
+    // The cursor read-out finds each dot's value.
+    EXPECT_EQ(dots.values, (std::vector<double>{200.0, 400.0, 300.0, -5.0}));
+    EXPECT_EQ(dots.value_name, "Velocity [m/s]");
+    EXPECT_TRUE(dots.label.empty()) << "the colour bar names the quantity, not the legend";
 
     ASSERT_EQ(s.colorbars.size(), 1u);
     EXPECT_EQ(s.colorbars[0].label, "Velocity [m/s]");
@@ -256,33 +263,50 @@ TEST_F(FlowFieldFigure, RedrawLeavesOneColourBar)
     EXPECT_EQ(figure.axes().size(), 2u);  // plot axes + one colour bar
     const auto s = shot();
     ASSERT_EQ(s.colorbars.size(), 1u);
-    EXPECT_EQ(s.colorbars[0].label, "Pressure [Pa]");
+    EXPECT_EQ(s.colorbars[0].label, "Pressure [kPa]");
     EXPECT_EQ(figure.axes().back(), ax->attached_cbar());
 }
 
-// The reference keeps only the last bar of a drawing, so with two quantities shown the first
-// quantity's bar survives the next drawing.
-TEST_F(FlowFieldFigure, TwoQuantitiesLeaveTheFirstBarBehind)
+// One quantity colours the points, the first switched on; each in the units that read best,
+// the pressure on a logarithmic scale (a decade of pressure spans as many colours anywhere).
+TEST_F(FlowFieldFigure, OneQuantityColoursThePointsInItsOwnUnitsAndScale)
 {
-    show("show_velocity");
-    show("show_density");
-    Net net;
-    net.add(1.0, 1.0, 100.0, 1.0, 1.0, 0.5);
-    net.add(2.0, 1.0, 200.0, 1.0, 1.0, 0.7);
-    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options());
-    EXPECT_EQ(shot().scatters.size(), 2u);
-    auto labels = [&] {
-        std::vector<std::string> out;
-        for (const auto& bar : shot().colorbars) out.push_back(bar.label);
-        return out;
+    struct Case {
+        std::vector<const char*> switched_on;
+        double p_high;  // Pa, the larger of the two pressures
+        const char* bar;
+        double vmin, vmax;
+        bool log;
     };
-    EXPECT_EQ(labels(), (std::vector<std::string>{"Velocity [m/s]", "Density [kg/m^3]"}));
-    ASSERT_NE(ax->attached_cbar(), nullptr);
-    EXPECT_EQ(ax->attached_cbar()->colorbar()->label, "Density [kg/m^3]");
+    const Case cases[] = {
+        {{"show_mach", "show_velocity"}, 2e5, "Mach number", 1.5, 3.0, false},
+        {{"show_velocity", "show_density"}, 2e5, "Velocity [m/s]", 100.0, 200.0, false},
+        {{"show_density"}, 2e5, "Density [kg/m\u00b3]", 0.5, 0.7, false},
+        {{"show_pressure", "show_density"}, 2e5, "Pressure [kPa]", 20.0, 200.0, true},
+        {{"show_pressure"}, 2e7, "Pressure [MPa]", 0.02, 20.0, true},
+    };
+    for (const Case& c : cases) {
+        ScopedFreshParameters fresh;
+        for (const char* key : c.switched_on) show(key);
+        Net net;
+        net.add(1.0, 1.0, 100.0, 1.0, 2e4, 0.5, 1.5);
+        net.add(2.0, 1.0, 200.0, 1.0, c.p_high, 0.7, 3.0);
+        net.add(3.0, 1.0, 150.0, 1.0, std::sqrt(2e4 * c.p_high), 0.6, 2.25);  // the geometric mean of p
+        plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options());
 
-    plot_flow_field(ax, net.data(), FlowFieldMember::Ideal, test::stored_plot_options());
-    EXPECT_EQ(labels(), (std::vector<std::string>{"Velocity [m/s]", "Velocity [m/s]", "Density [kg/m^3]"}));
-    EXPECT_EQ(figure.axes().size(), 4u);
+        const auto s = shot();
+        ASSERT_EQ(s.scatters.size(), 1u) << c.bar;
+        ASSERT_EQ(s.colorbars.size(), 1u) << c.bar;
+        EXPECT_EQ(s.colorbars[0].label, c.bar);
+        EXPECT_EQ(s.scatters[0].value_name, c.bar);
+        EXPECT_TRUE(test::close(s.colorbars[0].vmin, c.vmin, 1e-12)) << c.bar;
+        EXPECT_TRUE(test::close(s.colorbars[0].vmax, c.vmax, 1e-12)) << c.bar;
+        EXPECT_EQ(s.colorbars[0].log_scale, c.log);
+        // The middle point sits mid-scale: the arithmetic mean of the linear quantities, the
+        // geometric mean of the pressures.
+        EXPECT_EQ(s.scatters[0].colors[2], turbo_color(0.5)) << c.bar;
+        EXPECT_EQ(figure.axes().size(), 2u) << "one colour bar beside the axes";
+    }
 }
 
 TEST_F(FlowFieldFigure, NonPositiveValuesGetLabelsButNoColours)
@@ -300,8 +324,8 @@ TEST_F(FlowFieldFigure, NonPositiveValuesGetLabelsButNoColours)
     EXPECT_EQ(ax->attached_cbar(), nullptr);
     EXPECT_EQ(figure.axes().size(), 1u);
     ASSERT_EQ(s.texts.size(), 2u);
-    EXPECT_EQ(s.texts[0].text, "0.0");
-    EXPECT_EQ(s.texts[1].text, "-3.2");  // one decimal, rounded half to even as printf does
+    EXPECT_EQ(s.texts[0].text, "0");
+    EXPECT_EQ(s.texts[1].text, "-3.25");
 }
 
 TEST_F(FlowFieldFigure, WithoutShowPointsOnlyWallAndLimits)
@@ -332,7 +356,7 @@ TEST_F(FlowFieldFigure, WallOffKeepsLimitsFromTheWall)
     const auto s = shot();
     EXPECT_TRUE(s.lines.empty());
     ASSERT_TRUE(s.ylim.has_value());
-    EXPECT_TRUE(test::close(s.ylim->upper, 21.0, 1e-12));
+    EXPECT_TRUE(test::close(s.ylim->upper, 15.4, 1e-12));
 }
 
 TEST_F(FlowFieldFigure, LabelTexts)
@@ -346,16 +370,17 @@ TEST_F(FlowFieldFigure, LabelTexts)
     };
     const Case cases[] = {
         {"show_velocity", "show_point_velocity", true, false, "1"},
-        {"show_velocity", "show_point_velocity", false, true, "1234.6"},
-        {"show_velocity", "show_point_velocity", true, true, "1 | 1234.6"},
-        {"show_temp", "show_point_temp", false, true, "300.0"},
-        {"show_pressure", "show_point_pressure", false, true, "101325.123"},
-        {"show_density", "show_point_density", true, true, "1 | 1.23457"},
+        {"show_mach", "show_point_mach", false, true, "2.346"},
+        {"show_velocity", "show_point_velocity", false, true, "1235"},
+        {"show_velocity", "show_point_velocity", true, true, "1 | 1235"},
+        {"show_temp", "show_point_temp", false, true, "300"},
+        {"show_pressure", "show_point_pressure", false, true, "101.3"},  // kPa
+        {"show_density", "show_point_density", true, true, "1 | 1.235"},
         {nullptr, nullptr, true, false, "1"},  // plain points
     };
     Net net;
-    net.add(1.0, 1.0, 10.0, 10.0, 10.0, 10.0);
-    net.add(2.0, 1.5, 1234.56, 300.04, 101325.12345, 1.234567);
+    net.add(1.0, 1.0, 10.0, 10.0, 10.0, 10.0, 1.1);
+    net.add(2.0, 1.5, 1234.56, 300.04, 101325.12345, 1.234567, 2.34567);
     for (const Case& c : cases) {
         ScopedFreshParameters fresh;
         if (c.quantity) show(c.quantity);
@@ -372,7 +397,7 @@ TEST_F(FlowFieldFigure, LabelTexts)
         EXPECT_EQ(t.font_size, 7.0);
         EXPECT_EQ(t.color, kBlack);
         EXPECT_EQ(t.z, 5.0);
-        EXPECT_TRUE(t.clip);
+        EXPECT_TRUE(t.declutter) << "shown only where it fits";
     }
 }
 
@@ -428,14 +453,16 @@ TEST_F(ContourFigure, DrawsOverWhatIsThereAndLabelsWallPoints)
 
     const std::vector<double> px{0.0, 3.0, 30.0};  // every point, the origin too, unfiltered
     const std::vector<double> py{0.0, 2.0, 50.0};
-    plot_contour_figure(ax, kWallX, kWallY, px, py, "General Contour", test::stored_plot_options());
+    plot_contour_figure(ax, kWallX, kWallY, px, py, "General Contour", "Net points", test::stored_plot_options());
 
     const auto s = shot();
     ASSERT_EQ(s.scatters.size(), 2u);
     EXPECT_EQ(s.scatters[1].x, px);
     EXPECT_EQ(s.scatters[1].color, kRed);
     EXPECT_EQ(s.scatters[1].marker_area, 3.0);
+    EXPECT_EQ(s.scatters[1].label, "Net points");
     ASSERT_EQ(s.lines.size(), 2u);
+    EXPECT_EQ(s.lines[1].label, "Wall");
     EXPECT_EQ(s.lines[1].width, kDefaultLineWidth);
     EXPECT_EQ(s.lines[1].style, LineStyle::Solid);
     EXPECT_EQ(s.colorbars.size(), 1u);
@@ -450,15 +477,18 @@ TEST_F(ContourFigure, DrawsOverWhatIsThereAndLabelsWallPoints)
     EXPECT_TRUE(s.grid);
 }
 
-TEST_F(ContourFigure, SetsNoLimitsAndHonoursShowPoints)
+TEST_F(ContourFigure, RadiusAxisStartsAtZeroAndShowPointsIsHonoured)
 {
     show("show_points", false);
-    plot_contour_figure(ax, kWallX, kWallY, kWallX, kWallY, "Thrust Optimized Parabola", test::stored_plot_options());
+    plot_contour_figure(ax, kWallX, kWallY, kWallX, kWallY, "Thrust-optimised parabola (TOP)", "Construction points",
+                        test::stored_plot_options());
     const auto s = shot();
     EXPECT_TRUE(s.scatters.empty());
     EXPECT_TRUE(s.texts.empty());
     EXPECT_FALSE(s.xlim.has_value());
-    EXPECT_FALSE(s.ylim.has_value());
+    ASSERT_TRUE(s.ylim.has_value());
+    EXPECT_EQ(s.ylim->lower, 0.0);
+    EXPECT_TRUE(test::close(s.ylim->upper, 15.4, 1e-12));
     EXPECT_TRUE(s.equal_aspect);
 }
 

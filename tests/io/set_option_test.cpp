@@ -172,6 +172,8 @@ TEST(SetOption, TheSwitchesAreTheMethodAndStageSwitchesAndTheFlags)
         "plot_contour",
         "show_points",
         "show_point_index",
+        "show_mach",
+        "show_point_mach",
         "show_velocity",
         "show_point_velocity",
         "show_temp",
@@ -180,6 +182,7 @@ TEST(SetOption, TheSwitchesAreTheMethodAndStageSwitchesAndTheFlags)
         "show_point_pressure",
         "show_density",
         "show_point_density",
+        "show_isolines",
     };
     std::size_t seen = 0;
     for (const auto& d : parameter_defaults()) {

@@ -118,7 +118,7 @@ TEST_F(Render, ExportsEveryRegisteredFigureAsPngAndSvg)
 
     std::ifstream svg(written[1]);
     const std::string text((std::istreambuf_iterator<char>(svg)), std::istreambuf_iterator<char>());
-    EXPECT_NE(text.find("Ideal Nozzle Contour"), std::string::npos);
+    EXPECT_NE(text.find("Ideal contour flow field"), std::string::npos);
     EXPECT_NE(text.find("Velocity [m/s]"), std::string::npos);
     EXPECT_NE(text.find("x [mm]"), std::string::npos);
 

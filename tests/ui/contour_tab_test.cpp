@@ -44,7 +44,8 @@ TEST_F(WindowTest, StartUpState)
     EXPECT_FALSE(w->isWindowModified());
     EXPECT_EQ(w->size(), QSize(1500, 900));
     EXPECT_EQ(contour().method(), "Ideal Nozzle");
-    const auto method_boxes = contour().findChildren<QComboBox*>();
+    auto method_boxes = contour().findChildren<QComboBox*>();
+    method_boxes.removeIf([](const QComboBox* box) { return box->objectName() == "colour_by"; });
     ASSERT_EQ(method_boxes.size(), 1);
     EXPECT_EQ(method_boxes[0]->width(), INPUT_WIDTH + 40);
     EXPECT_TRUE(contour().flowfield_box()->isHidden());
@@ -122,8 +123,8 @@ TEST_F(WindowTest, MethodChangeTable)
         {"TOP", 0, 0, 1, 0.0, true, true, true, plain, top_geometry, false},
         {"TIC", 0, 1, 0, 30.0, true, false, true, with_truncation, {"rad_throat", "rad_arc"}, true},
     };
-    // A ticked quantity is unticked by TOP; its keys become false.
-    switch_box("show_velocity")->click();
+    // A chosen colouring is undone by TOP; its keys become false.
+    choose_colouring("Velocity");
     for (const MethodCase& c : cases) {
         SCOPED_TRACE(c.method);
         choose_method(c.method);
@@ -144,13 +145,13 @@ TEST_F(WindowTest, MethodChangeTable)
         EXPECT_EQ(contour().boundary_layer_box()->isEnabled(), c.bl_shown);
         EXPECT_EQ(tab_titles(&tabs()), c.param_tabs);
         EXPECT_EQ(tabs().geometry_keys(), c.geometry);
-        for (const PlotQuantity& q : PLOT_QUANTITIES) {
-            const std::string main_key(q.main_key);
-            EXPECT_EQ(switch_box(main_key)->isEnabled(), c.quantities_enabled) << main_key;
-            if (!c.quantities_enabled) {
-                EXPECT_FALSE(switch_box(main_key)->isChecked()) << main_key;
-                EXPECT_EQ(stored(main_key.c_str()), Value(false));
-                EXPECT_EQ(stored(std::string(q.point_key).c_str()), Value(false));
+        EXPECT_EQ(colour_box()->isEnabled(), c.quantities_enabled);
+        EXPECT_EQ(switch_box("show_isolines")->isEnabled(), c.quantities_enabled);
+        if (!c.quantities_enabled) {
+            EXPECT_EQ(colour_box()->currentIndex(), 0);
+            for (const PlotQuantity& q : PLOT_QUANTITIES) {
+                EXPECT_EQ(stored(std::string(q.main_key).c_str()), Value(false)) << q.main_key;
+                EXPECT_EQ(stored(std::string(q.point_key).c_str()), Value(false)) << q.point_key;
             }
         }
     }
@@ -184,34 +185,42 @@ TEST_F(WindowTest, TruncationCriteriaAreExclusive)
     }
 }
 
-TEST_F(WindowTest, FlowQuantitiesAreExclusiveOnClickOnly)
+// One box chooses the colouring quantity: the store holds exactly its switch, and its value
+// labels when "Label point values" is ticked; the box shows what a loaded store chooses.
+TEST_F(WindowTest, OneBoxChoosesTheColouringQuantity)
 {
-    QCheckBox* velocity = switch_box("show_velocity");
-    QCheckBox* velocity_point = switch_box("show_point_velocity");
-    QCheckBox* temperature = switch_box("show_temp");
-    QCheckBox* temperature_point = switch_box("show_point_temp");
-    velocity->click();
-    EXPECT_TRUE(velocity_point->isEnabled());
-    velocity_point->click();
-    EXPECT_EQ(stored("show_point_velocity"), Value(true));
+    auto switched_on = [&] {
+        std::vector<std::string> on;
+        for (const PlotQuantity& q : PLOT_QUANTITIES)
+            for (std::string_view key : {q.main_key, q.point_key})
+                if (stored(std::string(key).c_str()) == Value(true)) on.emplace_back(key);
+        return on;
+    };
+    QCheckBox* labels = qobject_cast<QCheckBox*>(tabs().field("show_point_mach"));
+    ASSERT_NE(labels, nullptr);
+    EXPECT_EQ(colour_box()->currentText(), "Nothing (plain points)");
+    EXPECT_FALSE(labels->isEnabled());
 
-    temperature->click();
-    EXPECT_FALSE(velocity->isChecked());
-    EXPECT_FALSE(velocity_point->isChecked());
-    EXPECT_EQ(stored("show_velocity"), Value(false));
-    EXPECT_EQ(stored("show_point_velocity"), Value(false));
-    EXPECT_EQ(stored("show_temp"), Value(true));
+    choose_colouring("Mach number");
+    EXPECT_EQ(switched_on(), (std::vector<std::string>{"show_mach"}));
+    ASSERT_TRUE(labels->isEnabled());
+    labels->click();
+    EXPECT_EQ(switched_on(), (std::vector<std::string>{"show_mach", "show_point_mach"}));
 
-    // A change by the program is no click: both stay ticked.
-    switch_box("show_pressure")->setChecked(true);
-    EXPECT_TRUE(temperature->isChecked());
+    choose_colouring("Pressure");  // the labels go with the quantity
+    EXPECT_EQ(switched_on(), (std::vector<std::string>{"show_pressure", "show_point_pressure"}));
 
-    // Unticking a main box disables its point box, which keeps its tick and its value.
-    temperature_point->click();
-    temperature->click();
-    EXPECT_FALSE(temperature_point->isEnabled());
-    EXPECT_TRUE(temperature_point->isChecked());
-    EXPECT_EQ(stored("show_point_temp"), Value(true));
+    choose_colouring("Nothing (plain points)");
+    EXPECT_TRUE(switched_on().empty());
+    EXPECT_FALSE(labels->isEnabled());
+
+    // A store of an older project with two quantities on shows the first of them.
+    parameters().set("show_temp", true);
+    parameters().set("show_density", true);
+    parameters().set("show_point_temp", true);
+    tabs().show_store_values("Ideal Nozzle");
+    EXPECT_EQ(colour_box()->currentText(), "Temperature");
+    EXPECT_TRUE(labels->isChecked());
 }
 
 // While linked, the arc radius follows the throat radius at the ratio arc / throat; the ratio
@@ -284,7 +293,7 @@ TEST_F(WindowTest, BoundaryLayerOptionRules)
     EXPECT_EQ(stored("Boundary_Layer_displacement"), Value(1));
     EXPECT_TRUE(contour().flowfield_box()->isChecked());
     EXPECT_EQ(stored("TOPflow"), Value(1));
-    EXPECT_TRUE(switch_box("show_velocity")->isEnabled());
+    EXPECT_TRUE(colour_box()->isEnabled());
     for (const char* key : {"mu_0", "S", "T_ref"}) EXPECT_TRUE(tabs().field(key)->isEnabled()) << key;
 
     // From TIC with the box ticked to TOP: the box keeps its tick, the flow-field box is unticked.

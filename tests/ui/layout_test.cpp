@@ -159,7 +159,9 @@ TEST(WindowLayout, NozzleAtEqualScaleFillsThePlot)
     }
 
     // The TOP flow field coloured by velocity, with its colour bar beside the nozzle.
-    qobject_cast<QCheckBox*>(w.parameter_tabs().field("show_velocity"))->click();
+    auto* colour = qobject_cast<QComboBox*>(w.parameter_tabs().field("show_velocity"));
+    colour->setCurrentIndex(colour->findText("Velocity"));
+    emit colour->activated(colour->currentIndex());
     w.contour().run_contour();
     QApplication::processEvents();
     QCPColorScale* scale = nullptr;

@@ -143,7 +143,7 @@ TEST_F(ProjectTest, LoadWithoutMethodIgnoresUnknownKeys)
     EXPECT_EQ(parameters().get("CC_P"), Value(5000000.0));
     EXPECT_FALSE(parameters().has("no_such_key"));
     EXPECT_EQ(number_field("CC_P")->value(), 5000000.0);
-    EXPECT_TRUE(switch_box("show_velocity")->isChecked());
+    EXPECT_EQ(colour_box()->currentText(), "Velocity");
     EXPECT_EQ(resolution_field()->value(), 20);
     EXPECT_EQ(dynamic_cast<QSpinBox*>(optimization().setting_field("n_lines"))->value(), 20);
     EXPECT_EQ(project().current_file(), at("p.json"));
@@ -181,7 +181,7 @@ TEST_F(ProjectTest, OldPartialFileLoadsWithDefaultsForTheRest)
     type_into(number_field("CC_P"), "5000000");
     type_into(number_field("gamma"), "1.3");
     set_resolution(24);
-    switch_box("show_velocity")->setChecked(true);
+    choose_colouring("Velocity");
     auto* depth = dynamic_cast<QSpinBox*>(optimization().setting_field("optimization_depth"));
     depth->setValue(5);
     optimization().set_method("TOP Optimization");
@@ -205,7 +205,7 @@ TEST_F(ProjectTest, OldPartialFileLoadsWithDefaultsForTheRest)
     EXPECT_EQ(number_field("gamma")->value(), 1.2);
     EXPECT_EQ(number_field("rad_throat")->value(), 100.0);
     EXPECT_EQ(resolution_field()->value(), 40);
-    EXPECT_FALSE(switch_box("show_velocity")->isChecked());
+    EXPECT_EQ(colour_box()->currentIndex(), 0);
     EXPECT_EQ(depth->value(), 3);
     EXPECT_EQ(optimization().variable_keys(), QStringList({"Mach_distribution", "truncation_distribution"}));
     EXPECT_FALSE(w->isWindowModified());

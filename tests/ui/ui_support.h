@@ -7,6 +7,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QMessageBox>
@@ -84,6 +85,15 @@ protected:
     // The real field of a key on the parameter pages, and the check box of a switch there.
     QDoubleSpinBox* number_field(const std::string& key) { return dynamic_cast<QDoubleSpinBox*>(tabs().field(key)); }
     QCheckBox* switch_box(const std::string& key) { return qobject_cast<QCheckBox*>(tabs().field(key)); }
+    // The "Colour points by" box of the plot page, and a choice in it as a user makes it.
+    QComboBox* colour_box() { return qobject_cast<QComboBox*>(tabs().field("show_mach")); }
+    void choose_colouring(const QString& name)
+    {
+        const int index = colour_box()->findText(name);
+        ASSERT_GE(index, 0) << name.toStdString();
+        colour_box()->setCurrentIndex(index);
+        emit colour_box()->activated(index);
+    }
     static QByteArray read_file(const QString& path)
     {
         QFile f(path);
