@@ -152,12 +152,14 @@ struct PlotFixture {
     }
 };
 
-TEST(CustomToolbar, ExactlyFourTools)
+TEST(CustomToolbar, ToolsInOrderThenTheReadOut)
 {
     PlotFixture f;
     QStringList texts;
     for (QAction* a : f.toolbar->actions()) texts << a->text();
-    EXPECT_EQ(texts, QStringList({"Back", "Forward", "Pan", "Zoom"}));
+    // The last action holds the read-out label.
+    EXPECT_EQ(texts, QStringList({"Home", "Back", "Forward", "Pan", "Zoom", "Save figure…", ""}));
+    EXPECT_EQ(f.toolbar->widgetForAction(f.toolbar->actions().back()), f.toolbar->readout_label());
 }
 
 TEST(CustomToolbar, ZoomAndPanBuildAViewHistory)
