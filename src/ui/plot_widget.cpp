@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QCursor>
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
@@ -132,6 +133,15 @@ void PlotWidget::set_up_tools()
         canvas_, &QCustomPlot::mouseRelease, this, [this] { record_view(false); }, Qt::QueuedConnection);
     connect(this, &PlotWidget::rendered, this, &PlotWidget::content_rendered);
 
+    // The read-out sits in a line of its own under the canvas, where it has the canvas's
+    // width whatever the toolbar holds; a long text is cut rather than widening the plot.
+    readout_label_ = new QLabel(this);
+    readout_label_->setTextFormat(Qt::PlainText);
+    readout_label_->setContentsMargins(4, 0, 4, 0);
+    readout_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    readout_label_->setFixedHeight(readout_label_->fontMetrics().height() + 2);
+    layout()->addWidget(readout_label_);
+
     context_menu_ = new QMenu(this);
     context_menu_->addAction(QStringLiteral("Home"), this, &PlotWidget::home);
     context_menu_->addSeparator();
@@ -178,7 +188,7 @@ void PlotWidget::set_title_note(const QString& note)
 void PlotWidget::canvas_resized()
 {
     update_layout(shown_, *canvas_);
-    // The new size has a fitted view of its own; a navigated view is kept.
+    // The layout fitted the view to the new size; a navigated view is kept.
     fitted_ = current_view();
     if (!history_.empty() && history_[position_]) apply(history_[position_]);
     emit layout_updated();
@@ -191,7 +201,8 @@ void PlotWidget::content_rendered()
     position_ = 0;
     wheel_entry_open_ = false;
     index_values();
-    set_readout({});
+    // New content under a resting cursor: read it there.
+    set_readout(canvas_->underMouse() ? readout_at(canvas_->mapFromGlobal(QCursor::pos())) : QString());
     emit history_changed();
 }
 
@@ -203,7 +214,7 @@ PlotView PlotWidget::current_view() const
 
 void PlotWidget::zoom_at(QPointF position, double steps)
 {
-    // Both ranges shrink by one factor about the data point under the cursor, which thus stays
+    // Both ranges scale by one factor about the data point under the cursor, which thus stays
     // under it; a unit keeps its length ratio in x and y, so an equal aspect stays equal.
     const double factor = std::pow(kWheelZoomFactor, steps);
     canvas_->xAxis->scaleRange(factor, canvas_->xAxis->pixelToCoord(position.x()));
@@ -335,6 +346,7 @@ void PlotWidget::set_readout(const QString& text)
 {
     if (text == readout_) return;
     readout_ = text;
+    readout_label_->setText(readout_);
     emit readout_changed(readout_);
 }
 
@@ -434,13 +446,6 @@ CustomToolbar::CustomToolbar(PlotWidget* plot, QWidget* parent) : QToolBar(paren
         connect(mode, &QAction::toggled, this, [this, mode](bool on) { set_mode(mode, on); });
     }
 
-    // The read-out takes the rest of the bar; a long one is cut rather than widening the bar.
-    readout_ = new QLabel;
-    readout_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    readout_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    readout_->setMinimumWidth(1);
-    addWidget(readout_);
-    connect(plot_, &PlotWidget::readout_changed, readout_, &QLabel::setText);
     connect(plot_, &PlotWidget::history_changed, this, &CustomToolbar::update_actions);
     update_actions();
 }

@@ -77,7 +77,8 @@ public:
     // by the name and value of the nearest shown point of a scatter with values when one
     // lies within a few pixels; empty outside the axes box.
     QString readout_at(QPointF position) const;
-    // The read-out at the cursor; empty while the cursor is off the canvas.
+    // The read-out at the cursor, shown in a line under the canvas; empty while the cursor is
+    // off the canvas.
     const QString& readout() const { return readout_; }
 
     // Writes what the canvas shows as PNG (twice the canvas's pixels), SVG or PDF, chosen by
@@ -92,6 +93,7 @@ public:
     // Puts the picture of the canvas (twice its pixels) on the clipboard.
     void copy_to_clipboard();
 
+    QLabel* readout_label() const { return readout_label_; }
     QMenu* context_menu() const { return context_menu_; }
 
 signals:
@@ -141,11 +143,11 @@ private:
     };
     std::vector<ValuePoints> value_points_;
     QString readout_;
+    QLabel* readout_label_ = nullptr;
     QMenu* context_menu_ = nullptr;
 };
 
-// The canvas's tools: Home, Back, Forward, Pan, Zoom (rubber band) and Save figure…, and
-// the cursor read-out.
+// The canvas's tools: Home, Back, Forward, Pan, Zoom (rubber band) and Save figure….
 class CustomToolbar : public QToolBar {
     Q_OBJECT
 public:
@@ -157,7 +159,6 @@ public:
     QAction* pan_action() const { return pan_; }
     QAction* zoom_action() const { return zoom_; }
     QAction* save_action() const { return save_; }
-    QLabel* readout_label() const { return readout_; }
 
     using View = PlotView;
     View current_view() const { return plot_->current_view(); }
@@ -177,7 +178,6 @@ private:
     QAction* pan_;
     QAction* zoom_;
     QAction* save_;
-    QLabel* readout_;
 };
 
 }  // namespace vantorel

@@ -233,7 +233,7 @@ TEST(PlotTools, ReadOutGivesCoordinatesAndTheNearestPointsValue)
     // The coordinates of the cursor, to what a pixel resolves here (~0.02 mm).
     EXPECT_NEAR(match.captured(1).toDouble(), f.data_at(near_second).x(), 0.05);
     EXPECT_NEAR(match.captured(2).toDouble(), f.data_at(near_second).y(), 0.05);
-    EXPECT_EQ(f.toolbar->readout_label()->text(), f.plot->readout());
+    EXPECT_EQ(f.plot->readout_label()->text(), f.plot->readout());
 
     // Far from every point: the coordinates only.
     f.move_to(f.pixel_of(5.0, 2.0));
@@ -248,7 +248,7 @@ TEST(PlotTools, ReadOutGivesCoordinatesAndTheNearestPointsValue)
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(f.canvas(), &leave);
     EXPECT_TRUE(f.plot->readout().isEmpty());
-    EXPECT_TRUE(f.toolbar->readout_label()->text().isEmpty());
+    EXPECT_TRUE(f.plot->readout_label()->text().isEmpty());
 
     // A point panned out of the axes box is not shown, so it has no value to read.
     f.drag(f.box().center(), f.box().center() + QPointF(f.box().right() - f.pixel_of(8.0, 4.0).x() + 2.0, 0.0));

@@ -152,14 +152,12 @@ struct PlotFixture {
     }
 };
 
-TEST(CustomToolbar, ToolsInOrderThenTheReadOut)
+TEST(CustomToolbar, ToolsInOrder)
 {
     PlotFixture f;
     QStringList texts;
     for (QAction* a : f.toolbar->actions()) texts << a->text();
-    // The last action holds the read-out label.
-    EXPECT_EQ(texts, QStringList({"Home", "Back", "Forward", "Pan", "Zoom", "Save figure…", ""}));
-    EXPECT_EQ(f.toolbar->widgetForAction(f.toolbar->actions().back()), f.toolbar->readout_label());
+    EXPECT_EQ(texts, QStringList({"Home", "Back", "Forward", "Pan", "Zoom", "Save figure…"}));
 }
 
 TEST(CustomToolbar, ZoomAndPanBuildAViewHistory)
