@@ -252,6 +252,8 @@ TEST(PlotTools, ReadOutGivesCoordinatesAndTheNearestPointsValue)
 
     // A point panned out of the axes box is not shown, so it has no value to read.
     f.drag(f.box().center(), f.box().center() + QPointF(f.box().right() - f.pixel_of(8.0, 4.0).x() + 2.0, 0.0));
+    ASSERT_GT(f.pixel_of(8.0, 4.0).x(), f.box().left() + f.box().width());  // just past the right edge
+    ASSERT_LT(f.pixel_of(8.0, 4.0).x(), f.box().right() + 4.0);
     const QPointF inside_edge(f.box().right() - 2.0, f.pixel_of(8.0, 4.0).y());
     f.move_to(inside_edge);
     EXPECT_FALSE(f.plot->readout().isEmpty());
