@@ -5,6 +5,9 @@
 #include <QByteArray>
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPdfWriter>
 #include <QSvgGenerator>
 #include <qcustomplot.h>
 
@@ -582,18 +585,20 @@ QSize update_layout(const AxesSnapshot& axes, QCustomPlot& plot)
     return spare;
 }
 
-std::string render_png(const FigureSnapshot& figure)
+QImage plot_image(QCustomPlot& plot, double scale)
 {
-    require_application();
-    QCustomPlot plot;
-    const QSize size = prepare(figure, plot);
-    // As QCustomPlot::savePng draws it, but into memory, scaled up to the report width: the
-    // layout stays that of the figure's size, text and lines grow with the pixels.
-    const double scale = static_cast<double>(kReportPixelWidth) / size.width();
-    QImage image = plot.toPixmap(size.width(), size.height(), scale).toImage();
-    const int dots_per_meter = static_cast<int>(kExportDpi * scale / 0.0254);
+    const QRect viewport = plot.viewport();
+    // As QCustomPlot::savePng draws it, but into memory.
+    QImage image = plot.toPixmap(viewport.width(), viewport.height(), scale).toImage();
+    const int dots_per_meter = static_cast<int>(std::lround(kExportDpi * scale / 0.0254));
     image.setDotsPerMeterX(dots_per_meter);  // PNG keeps the resolution
     image.setDotsPerMeterY(dots_per_meter);
+    return image;
+}
+
+std::string plot_png(QCustomPlot& plot, double scale)
+{
+    const QImage image = plot_image(plot, scale);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -601,11 +606,9 @@ std::string render_png(const FigureSnapshot& figure)
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
-std::string render_svg(const FigureSnapshot& figure)
+std::string plot_svg(QCustomPlot& plot)
 {
-    require_application();
-    QCustomPlot plot;
-    const QSize size = prepare(figure, plot);
+    const QSize size = plot.viewport().size();
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -621,6 +624,49 @@ std::string render_svg(const FigureSnapshot& figure)
         painter.end();  // the generator writes the closing tags here
     }
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+std::string plot_pdf(QCustomPlot& plot)
+{
+    const QSize size = plot.viewport().size();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        // One page exactly the size of the picture: a viewport pixel is 1/kExportDpi inch,
+        // that is 72/kExportDpi points.
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("Vantorel"));
+        writer.setResolution(static_cast<int>(kExportDpi));
+        const QPageSize page(QSizeF(size) * (72.0 / kExportDpi), QPageSize::Point, QString(), QPageSize::ExactMatch);
+        if (!writer.setPageLayout(QPageLayout(page, QPageLayout::Portrait, QMarginsF())))
+            throw std::runtime_error("the PDF page size was refused");
+        QCPPainter painter;
+        if (!painter.begin(&writer)) throw std::runtime_error("the PDF painter did not start");
+        painter.setMode(QCPPainter::pmVectorized);
+        painter.setMode(QCPPainter::pmNoCaching);
+        plot.toPainter(&painter, size.width(), size.height());
+        painter.end();  // the writer finishes the document here
+    }
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+std::string render_png(const FigureSnapshot& figure)
+{
+    require_application();
+    QCustomPlot plot;
+    // Laid out at the figure's own size, drawn scaled up to the report width: text and lines
+    // grow with the pixels.
+    const QSize size = prepare(figure, plot);
+    return plot_png(plot, static_cast<double>(kReportPixelWidth) / size.width());
+}
+
+std::string render_svg(const FigureSnapshot& figure)
+{
+    require_application();
+    QCustomPlot plot;
+    prepare(figure, plot);
+    return plot_svg(plot);
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include "figures/figure.h"
 
 class QCustomPlot;
+class QImage;
 class QSize;
 
 namespace vantorel {
@@ -54,6 +55,16 @@ void export_svg(const FigureSnapshot& figure, const std::filesystem::path& path)
 // The PNG or SVG bytes of a figure, drawn in memory. Needs a QApplication.
 std::string render_png(const FigureSnapshot& figure);
 std::string render_svg(const FigureSnapshot& figure);
+
+// What `plot` shows now (its current ranges and layout, at its viewport size), for saving
+// or copying a canvas of the window. The image has `scale` times the viewport's pixels and
+// records kExportDpi × scale as its resolution, so it prints as large as a file of scale 1;
+// the PNG is that image, the SVG and PDF draw the same picture as vectors, one viewport pixel
+// per 1/kExportDpi inch.
+QImage plot_image(QCustomPlot& plot, double scale);
+std::string plot_png(QCustomPlot& plot, double scale);
+std::string plot_svg(QCustomPlot& plot);
+std::string plot_pdf(QCustomPlot& plot);
 
 // figure_1.png, figure_2.png, ... (and figure_N.svg beside each when `svg`) of every
 // registered figure, rendered in memory with the paths they are to have in `dir`; nothing

@@ -152,12 +152,12 @@ struct PlotFixture {
     }
 };
 
-TEST(CustomToolbar, ExactlyFourTools)
+TEST(CustomToolbar, ToolsInOrder)
 {
     PlotFixture f;
     QStringList texts;
     for (QAction* a : f.toolbar->actions()) texts << a->text();
-    EXPECT_EQ(texts, QStringList({"Back", "Forward", "Pan", "Zoom"}));
+    EXPECT_EQ(texts, QStringList({"Home", "Back", "Forward", "Pan", "Zoom", "Save figure…"}));
 }
 
 TEST(CustomToolbar, ZoomAndPanBuildAViewHistory)
