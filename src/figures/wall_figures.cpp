@@ -49,7 +49,8 @@ void say_missing(Axes& ax, std::string_view reason)
 {
     ax.set_xlim(0.0, 1.0);
     ax.set_ylim(0.0, 1.0);
-    ax.text({.x = 0.04, .y = 0.42, .text = wrapped(reason, 44), .font_size = 9.0, .color = kNoteColor});
+    ax.set_grid(false);  // nothing to read off; the note reads better on a plain ground
+    ax.text({.x = 0.03, .y = 0.3, .text = wrapped(reason, 30), .font_size = 8.5, .color = kNoteColor});
 }
 
 Line curve(std::span<const double> x, std::span<const double> y, Color color, std::string label)
@@ -136,14 +137,22 @@ void plot_exit(Axes& ax, const ExitProfile& exit, std::span<const double> values
     show_at_least(ax, values, least_span);
 }
 
-std::string exit_title(std::string_view what, const ExitProfile& exit)
+// The radius axis (the title names the plane), with the plane's position to a tenth of a millimetre.
+std::string radius_label(const ExitProfile& exit)
 {
-    std::string title(what);
-    if (exit.missing.empty()) {
-        // The plane's position, to a tenth of a millimetre.
-        title += " at x = " + format_general(std::round(exit.x_exit * 10.0) / 10.0) + " mm";
-    }
-    return title;
+    std::string label = "r [mm]";
+    if (exit.missing.empty()) label += " at x = " + format_general(std::round(exit.x_exit * 10.0) / 10.0) + " mm";
+    return label;
+}
+
+// A pressure to three significant digits in the unit that suits it: "17.5 kPa", "10.4 MPa".
+std::string pressure_text(double pa)
+{
+    const double scale = pa >= 1e6 ? 1e6 : pa >= 1e3 ? 1e3 : 1.0;
+    const char* unit = pa >= 1e6 ? " MPa" : pa >= 1e3 ? " kPa" : " Pa";
+    const double v = pa / scale;
+    const double step = v > 0.0 ? std::pow(10.0, std::floor(std::log10(v)) - 2.0) : 1.0;
+    return format_general(std::round(v / step) * step) + unit;
 }
 
 }  // namespace
@@ -167,19 +176,28 @@ void draw_wall_pressure(Axes& ax, const WallDistributions& wall)
         std::transform(p.begin(), p.end(), out.begin(), [scale](double v) { return v * scale; });
         return out;
     };
-    plot_along_wall(ax, wall, scaled(wall.pressure), scaled(wall.cut_off_pressure));
+    const Sequence shown = scaled(wall.pressure), cut_off = scaled(wall.cut_off_pressure);
+    plot_along_wall(ax, wall, shown, cut_off);
+    // The tail of the curve lies close to zero beside the throat's pressure: the lip's value is
+    // written out, where the pressure has long fallen (and below a legend).
+    const Range x = range_of({wall.x, wall.cut_off_x}), p = range_of({shown, cut_off});
+    ax.text({.x = x.lower + 0.25 * (x.upper - x.lower),
+             .y = p.lower + 0.55 * (p.upper - p.lower),
+             .text = "lip: " + pressure_text(wall.pressure.back()),
+             .font_size = 9.0,
+             .color = kBlue});
 }
 
 void draw_exit_Mach(Axes& ax, const ExitProfile& exit)
 {
-    frame(ax, exit_title("Exit-plane Mach number", exit), "Radius r [mm]", "Mach number [-]");
+    frame(ax, "Exit-plane Mach number", radius_label(exit), "Mach number [-]");
     if (!exit.missing.empty()) return say_missing(ax, exit.missing);
     plot_exit(ax, exit, exit.Mach, 0.1);
 }
 
 void draw_exit_angle(Axes& ax, const ExitProfile& exit)
 {
-    frame(ax, exit_title("Exit-plane flow angle", exit), "Radius r [mm]", "Flow angle θ [°]");
+    frame(ax, "Exit-plane flow angle", radius_label(exit), "Flow angle θ [°]");
     if (!exit.missing.empty()) return say_missing(ax, exit.missing);
     plot_exit(ax, exit, exit.theta_deg, 1.0);
 }

@@ -184,8 +184,18 @@ WallDistributions wall_distributions_of(const Record& run, const IdealGas& gas)
         std::transform(Mach.begin(), Mach.end(), p.begin(), [&gas](double M) { return gas.pressure(M); });
         return p;
     };
-    w.x = wall->x;
-    w.Mach = wall->Mach;
+    // The net's states are supersonic; a wall point below Mach 1 is one the flow field gives no
+    // state (the TOP flow field's throat point holds the placeholder 0) and is left out.
+    for (std::size_t i = 0; i < wall->x.size(); ++i) {
+        if (wall->Mach[i] < 1.0) continue;
+        w.x.push_back(wall->x[i]);
+        w.Mach.push_back(wall->Mach[i]);
+    }
+    if (w.x.size() < 2) {
+        w = WallDistributions{};
+        w.missing = "The wall of this result has no supersonic flow values.";
+        return w;
+    }
     w.pressure = pressures(w.Mach);
     // A TIC: the ideal wall beyond the lip, where the record keeps it.
     const Sequence* cut_x = sequence(run, "v_x_wall");

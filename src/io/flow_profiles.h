@@ -8,9 +8,9 @@
 
 namespace vantorel {
 
-// The wall's Mach number at each wall point (the record's Ma_contour or Mach_wall, as
-// wall_table_of finds them) and its static pressure p = p0 (1 + (gamma-1)/2 M^2)^(-gamma/(gamma-1))
-// of `gas`; for a TIC also the cut-off rest of the ideal wall. A result without a wall Mach
+// The wall's Mach number at each wall point that has a supersonic state (the record's
+// Ma_contour or Mach_wall, as wall_table_of finds them) and its static pressure p = p0 (1 + (gamma-1)/2
+// M^2)^(-gamma/(gamma-1)) of `gas`; for a TIC also the cut-off rest of the ideal wall. A result without a wall Mach
 // number (a parabola without its flow field, a displaced wall, a flow that broke down) says
 // why in `missing`.
 WallDistributions wall_distributions_of(const Record& run, const IdealGas& gas);

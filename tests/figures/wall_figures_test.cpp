@@ -16,17 +16,20 @@ protected:
     Axes* ax = figure.add_axes();
 };
 
-// The pressure reads in MPa from 1 MPa on and in kPa below, with the values scaled to match.
+// The pressure reads in MPa from 1 MPa on and in kPa below, with the values scaled to match;
+// the lip's pressure, close to zero on such a scale, is written out to three digits.
 TEST_F(WallFigures, PressureInTheUnitThatReadsBest)
 {
     const struct {
         Sequence pressure;  // Pa
         const char* ylabel;
         Sequence shown;
+        const char* lip;
     } cases[] = {
-        {{2.06e7, 1.2e6, 1.75e4}, "Static pressure [MPa]", {20.6, 1.2, 0.0175}},
-        {{1e6, 5e5}, "Static pressure [MPa]", {1.0, 0.5}},
-        {{9.99e5, 1.75e4}, "Static pressure [kPa]", {999.0, 17.5}},
+        {{2.06e7, 1.2e6, 1.7512e4}, "Static pressure [MPa]", {20.6, 1.2, 0.017512}, "lip: 17.5 kPa"},
+        {{1e6, 5e5}, "Static pressure [MPa]", {1.0, 0.5}, "lip: 500 kPa"},
+        {{9.99e5, 1.23456e6}, "Static pressure [MPa]", {0.999, 1.23456}, "lip: 1.23 MPa"},
+        {{9.99e5, 987.65}, "Static pressure [kPa]", {999.0, 0.98765}, "lip: 988 Pa"},
     };
     for (const auto& c : cases) {
         ax->clear();
@@ -41,7 +44,8 @@ TEST_F(WallFigures, PressureInTheUnitThatReadsBest)
         ASSERT_EQ(s.lines.size(), 1u);
         ASSERT_EQ(s.lines[0].y.size(), c.shown.size());
         for (std::size_t i = 0; i < c.shown.size(); ++i) EXPECT_NEAR(s.lines[0].y[i], c.shown[i], 1e-12 * c.shown[0]);
-        EXPECT_TRUE(s.texts.empty());  // one curve: no legend
+        ASSERT_EQ(s.texts.size(), 1u);  // one curve: no legend
+        EXPECT_EQ(s.texts[0].text, c.lip);
     }
 }
 
@@ -99,11 +103,11 @@ TEST_F(WallFigures, MissingDataIsSaidInThePlot)
         std::string said = s.texts[0].text;
         std::replace(said.begin(), said.end(), '\n', ' ');
         EXPECT_EQ(said, reason);
-        EXPECT_LE(s.texts[0].text.find('\n'), 44u);  // wrapped to fit a small plot
+        EXPECT_LE(s.texts[0].text.find('\n'), 30u);  // wrapped to fit a small plot
     }
 }
 
-// The exit plane: the plane's position in the title; a uniform jet is shown over a readable
+// The exit plane: the plane's position beside the radius; a uniform jet is shown over a readable
 // span, not blown up to its rounding noise.
 TEST_F(WallFigures, ExitProfileOfAUniformJet)
 {
@@ -114,8 +118,8 @@ TEST_F(WallFigures, ExitProfileOfAUniformJet)
     exit.theta_deg = {0.0, 0.0, 1e-13};
     draw_exit_Mach(*ax, exit);
     AxesSnapshot s = shot();
-    EXPECT_EQ(s.title, "Exit-plane Mach number at x = 2822.7 mm");
-    EXPECT_EQ(s.xlabel, "Radius r [mm]");
+    EXPECT_EQ(s.title, "Exit-plane Mach number");
+    EXPECT_EQ(s.xlabel, "r [mm] at x = 2822.7 mm");
     ASSERT_EQ(s.lines.size(), 1u);
     EXPECT_EQ(s.lines[0].x, exit.r);
     EXPECT_EQ(s.lines[0].y, exit.Mach);

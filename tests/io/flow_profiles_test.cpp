@@ -145,9 +145,13 @@ TEST_F(FlowProfiles, ParabolaExitFromItsFlowField)
     EXPECT_EQ(e.Mach, run.sequence("exit_Ma"));
     EXPECT_EQ(e.theta_deg, run.sequence("exit_theta"));
     expect_throat_mass_flow(e, d);
+    // Along the wall: the flow field's values, without the placeholder of its throat point.
     const WallDistributions w = wall_distributions_of(run, d.gas);
     ASSERT_TRUE(w.missing.empty()) << w.missing;
-    EXPECT_EQ(w.Mach, run.sequence("Mach_wall"));
+    const Sequence& Mach_wall = run.sequence("Mach_wall");
+    ASSERT_EQ(Mach_wall.front(), 0.0);
+    EXPECT_EQ(w.Mach, Sequence(Mach_wall.begin() + 1, Mach_wall.end()));
+    EXPECT_EQ(w.x, Sequence(run.sequence("contour_x").begin() + 1, run.sequence("contour_x").end()));
 }
 
 // Results without such a flow say why, in words the user can act on.
