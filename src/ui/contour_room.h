@@ -1,6 +1,7 @@
 #pragma once
 // The "Contour calculation" page: the method and its options, the parameter pages, the
-// contour and efficiency runs, the plot with the efficiency report, and the exports of both.
+// contour and efficiency runs, the plot with the efficiency report, the wall and exit-plane
+// plots of the contour, and the exports of both.
 // The runs read only the store and draw into the page's plot.
 
 #include <QString>
