@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -34,11 +35,13 @@
 #include "cad/cad_export.h"
 #include "contours/profile.h"
 #include "core/record.h"
+#include "figures/wall_figures.h"
 #include "io/atomic_file.h"
 #include "io/design_from_store.h"
 #include "io/dxf.h"
 #include "io/efficiency_report.h"
 #include "io/error_estimate_text.h"
+#include "io/flow_profiles.h"
 #include "io/parameter_table.h"
 #include "io/parameters.h"
 #include "io/stl.h"
@@ -151,11 +154,36 @@ ContourRoom::ContourRoom(QMainWindow& window, QWidget* parent) : QWidget(parent)
     plot_pane->setMinimumWidth(420);  // room for the figure's title
     auto* plot_layout = new QVBoxLayout(plot_pane);
     plot_layout->setContentsMargins(0, 0, 0, 0);
+    plot_tabs_ = new QTabWidget;
+    auto* contour_page = new QWidget;
+    auto* contour_layout = new QVBoxLayout(contour_page);
+    contour_layout->setContentsMargins(0, 0, 0, 0);
     plot_widget_ = new PlotWidget;
     plot_widget_->setMinimumHeight(240);
     plot_toolbar_ = new CustomToolbar(plot_widget_, this);
-    plot_layout->addWidget(plot_toolbar_);
-    plot_layout->addWidget(plot_widget_, 1);
+    contour_layout->addWidget(plot_toolbar_);
+    contour_layout->addWidget(plot_widget_, 1);
+    plot_tabs_->addTab(contour_page, QStringLiteral("Contour"));
+
+    // The flow along the wall (above) and across the exit plane (below): four small plots, each
+    // with its own tools, as a figure shows one plot.
+    auto* flow_page = new QWidget;
+    auto* flow_grid = new QGridLayout(flow_page);
+    flow_grid->setContentsMargins(0, 0, 0, 0);
+    flow_grid->setSpacing(4);
+    for (std::size_t i = 0; i < flow_plots_.size(); ++i) {
+        auto* cell = new QWidget;
+        auto* cell_layout = new QVBoxLayout(cell);
+        cell_layout->setContentsMargins(0, 0, 0, 0);
+        cell_layout->setSpacing(0);
+        flow_plots_[i] = new PlotWidget;
+        flow_plots_[i]->setMinimumSize(200, 110);
+        cell_layout->addWidget(new CustomToolbar(flow_plots_[i], cell));
+        cell_layout->addWidget(flow_plots_[i], 1);
+        flow_grid->addWidget(cell, static_cast<int>(i / 2), static_cast<int>(i % 2));
+    }
+    plot_tabs_->addTab(flow_page, QStringLiteral("Wall and exit plane"));
+    plot_layout->addWidget(plot_tabs_, 1);
 
     output_tabs_ = new QTabWidget;
     auto* results_page = new QWidget;
@@ -242,6 +270,7 @@ ContourRoom::ContourRoom(QMainWindow& window, QWidget* parent) : QWidget(parent)
 
     store_watch_ = new StoreWatch(this);
     connect(store_watch_, &StoreWatch::changed, this, &ContourRoom::update_staleness);
+    show_flow_plots();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -366,6 +395,7 @@ struct ContourRoom::ShownResult {
     QString result_method;
     bool result_boundary_layer;
     AxesSnapshot plot;
+    std::array<AxesSnapshot, 4> flow_plots;
     QString report, status;
     bool report_exportable;
     Inputs shown_inputs;
@@ -375,11 +405,14 @@ struct ContourRoom::ShownResult {
 
 ContourRoom::ShownResult ContourRoom::take_shown_result()
 {
+    std::array<AxesSnapshot, 4> flow;
+    for (std::size_t i = 0; i < flow.size(); ++i) flow[i] = flow_plots_[i]->ax()->snapshot();
     return {last_result_,
             result_inputs_,
             result_method_,
             result_boundary_layer_,
             plot_widget_->ax()->snapshot(),
+            std::move(flow),
             eff_output_->toPlainText(),
             window_.statusBar()->currentMessage(),
             export_eff_button_->isEnabled(),
@@ -396,6 +429,10 @@ void ContourRoom::put_back(ShownResult shown)
     result_boundary_layer_ = shown.result_boundary_layer;
     plot_widget_->ax()->restore(shown.plot);
     plot_widget_->draw();
+    for (std::size_t i = 0; i < flow_plots_.size(); ++i) {
+        flow_plots_[i]->ax()->restore(shown.flow_plots[i]);
+        flow_plots_[i]->draw();
+    }
     eff_output_->setPlainText(shown.report);
     if (!shown.status.isEmpty()) window_.statusBar()->showMessage(shown.status);
     export_eff_button_->setEnabled(shown.report_exportable);
@@ -443,6 +480,9 @@ void ContourRoom::update_staleness()
 
     const QString note = shown_current_ ? QString() : QStringLiteral("out of date");
     plot_widget_->set_title_note(note);
+    // The wall and exit-plane plots show the last contour run (an efficiency run leaves them).
+    const QString flow_note = last_result_ && !result_current ? QStringLiteral("out of date") : QString();
+    for (PlotWidget* flow_plot : flow_plots_) flow_plot->set_title_note(flow_note);
     stale_banner_->setVisible(!shown_current_);
     stale_banner_->setText(QStringLiteral("Out of date: the inputs or the method changed since this %1 result was "
                                           "computed. Generate it again (F5) to see the design as it is now.")
@@ -469,6 +509,28 @@ QString ContourRoom::results_heading() const
     QString heading = QStringLiteral("Results: ") + shown_method_;
     if (!shown_current_) heading += QStringLiteral(" (out of date)");
     return heading;
+}
+
+void ContourRoom::show_flow_plots()
+{
+    const Record* record = last_result_ ? std::get_if<Record>(&*last_result_) : nullptr;
+    WallDistributions wall;
+    ExitProfile exit;
+    if (record) {
+        wall = wall_distributions_of(*record, design_from_store(parameters()).gas);
+        exit = exit_profile_of(*record);
+    } else {
+        wall.missing = exit.missing =
+            last_result_ ? "This result holds no wall."
+                         : "Generate a contour (F5) to see the flow along its wall and across its exit plane.";
+    }
+    const auto [wall_Mach, wall_pressure, exit_Mach, exit_angle] = flow_plots_;
+    for (PlotWidget* p : flow_plots_) p->ax()->clear();
+    draw_wall_Mach(*wall_Mach->ax(), wall);
+    draw_wall_pressure(*wall_pressure->ax(), wall);
+    draw_exit_Mach(*exit_Mach->ax(), exit);
+    draw_exit_angle(*exit_angle->ax(), exit);
+    for (PlotWidget* p : flow_plots_) p->draw();
 }
 
 void ContourRoom::show_result_rows(std::vector<ResultRow> rows)
@@ -549,6 +611,7 @@ void ContourRoom::run_contour()
     result_inputs_ = inputs;
     result_method_ = method;
     result_boundary_layer_ = boundary_layer;
+    show_flow_plots();
     shown_inputs_ = inputs;
     shown_method_ = method;
     show_result_rows(std::move(rows));

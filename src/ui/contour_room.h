@@ -1,11 +1,13 @@
 #pragma once
 // The "Contour calculation" page: the method and its options, the parameter pages, the
-// contour and efficiency runs, the plot with the efficiency report, and the exports of both.
+// contour and efficiency runs, the plot with the efficiency report, the wall and exit-plane
+// plots of the contour, and the exports of both.
 // The runs read only the store and draw into the page's plot.
 
 #include <QString>
 #include <QWidget>
 
+#include <array>
 #include <exception>
 #include <optional>
 #include <string>
@@ -60,6 +62,11 @@ public:
     const std::optional<CalculationResult>& result() const { return last_result_; }
     QString report_text() const;
     PlotWidget& plot() const { return *plot_widget_; }
+    // The plot tabs: "Contour" (plot()) and "Wall and exit plane", whose four plots show the last
+    // contour run's wall Mach number, wall pressure, exit-plane Mach number and exit-plane flow
+    // angle (in this order), marked out of date with the contour.
+    QTabWidget* plot_tabs() const { return plot_tabs_; }
+    const std::array<PlotWidget*, 4>& flow_plots() const { return flow_plots_; }
     // An export is offered only for a result of the inputs as they are now.
     bool contour_exportable() const;
     bool report_exportable() const;
@@ -106,6 +113,9 @@ private:
     static Inputs current_inputs();
     void show_result_rows(std::vector<ResultRow> rows);
     void update_staleness();
+    // Draws the wall and exit-plane plots of last_result_, with the gas the store holds (call it
+    // right after the run).
+    void show_flow_plots();
     void show_run_error(const std::exception& e);
     const Record* exportable_contour() const;
     void append_report_text(const QString& text);
@@ -140,6 +150,8 @@ private:
     QPushButton* run_eff_button_ = nullptr;
     PlotWidget* plot_widget_ = nullptr;
     CustomToolbar* plot_toolbar_ = nullptr;
+    QTabWidget* plot_tabs_ = nullptr;
+    std::array<PlotWidget*, 4> flow_plots_{};
     QPushButton* export_eff_button_ = nullptr;
     QPushButton* export_contour_button_ = nullptr;
 };
