@@ -299,10 +299,14 @@ std::optional<PropellantChoice> propellant_of_store(const Parameters& store)
     return c;
 }
 
+std::string propellant_gas_model_text(const PropellantChoice& choice)
+{
+    return "γ " + std::string(gamma_model_description(choice.model)) + (choice.exact ? " (CEA)" : " (table)");
+}
+
 std::string propellant_description(const PropellantChoice& choice)
 {
-    return choice.pair + ", O/F " + format_general(choice.of) + ", γ " +
-           std::string(gamma_model_description(choice.model)) + (choice.exact ? " (CEA)" : " (table)");
+    return choice.pair + ", O/F " + format_general(choice.of) + ", " + propellant_gas_model_text(choice);
 }
 
 }  // namespace vantorel

@@ -115,6 +115,8 @@ void clear_propellant_mark(Parameters& store);
 
 // The choice the store records, if `propellant` names one.
 std::optional<PropellantChoice> propellant_of_store(const Parameters& store);
+// "γ equilibrium at the throat (table)", "γ frozen (CEA)": the gamma model and the state's source.
+std::string propellant_gas_model_text(const PropellantChoice& choice);
 // "LOX/RP-1, O/F 2.6, γ equilibrium at the throat (table)": how results name the gas's origin.
 std::string propellant_description(const PropellantChoice& choice);
 
