@@ -368,8 +368,8 @@ const std::vector<ParameterRow>& rows()
         {.key = "propellant_exact",
          .value = false,  // the state came from CEA itself rather than the program's table
          .label = "Exact chamber state",
-         .hint = "Compute the chamber state with NASA CEA (the rocketcea package) instead of interpolating the "
-                 "program's table."},
+         .hint = "Compute the chamber state with NASA CEA (the Python package rocketcea, installed by "
+                 "scripts/setup --cea) instead of interpolating the program's table."},
         // Optimization
         {.key = "include_summerfield_criterion",
          .value = false,

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <map>
 
+#include <nlohmann/json.hpp>
+
 #include "core/errors.h"
 #include "core/format.h"
 #include "io/parameters.h"
@@ -247,6 +249,36 @@ const PropellantTable& propellant_table()
 {
     static const PropellantTable table = PropellantTable::parse(embedded_propellant_csv());
     return table;
+}
+
+std::string cea_request_json(const PropellantPair& pair, double chamber_pressure, double of)
+{
+    const nlohmann::ordered_json request = {
+        {"oxidiser", pair.oxidiser}, {"fuel", pair.fuel}, {"chamber_pressure_Pa", chamber_pressure}, {"OF", of}};
+    return request.dump();
+}
+
+ChamberState cea_answer_state(std::string_view answer)
+{
+    const nlohmann::json j = nlohmann::json::parse(answer, nullptr, false);
+    if (!j.is_object()) throw CalculationError("CEA gave no answer the program can read");
+    if (const auto error = j.find("error"); error != j.end())
+        throw CalculationError("CEA: " + (error->is_string() ? error->get<std::string>() : error->dump()));
+    // Bounds no real chamber state leaves (the script checks the same).
+    struct Bound {
+        double lower, upper;
+    };
+    constexpr std::array<Bound, 8> bounds = {
+        {{200.0, 6000.0}, {2.0, 60.0}, {1.0, 1.7}, {1.0, 1.7}, {1.0, 1.7}, {1e-6, 1e-3}, {300.0, 4000.0}, {50.0, 600.0}}};
+    ChamberState s;
+    for (std::size_t c = 0; c < kStateColumns.size(); ++c) {
+        const auto it = j.find(std::string(kStateColumns[c]));
+        const double value = it != j.end() && it->is_number() ? it->get<double>() : std::nan("");
+        if (!(value > bounds[c].lower && value < bounds[c].upper))
+            throw CalculationError("CEA gave no valid " + std::string(kStateColumns[c]) + " for these inputs");
+        s.*kStateMembers[c] = value;
+    }
+    return s;
 }
 
 namespace {

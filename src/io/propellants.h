@@ -89,6 +89,14 @@ const PropellantTable& propellant_table();
 std::string_view embedded_propellant_csv();
 std::string_view embedded_cea_state_script();
 
+// The exact state from CEA, through tools/propellants/cea_state.py run by the window: the request
+// it reads on stdin, and the state from its answer on stdout. Throws CalculationError with the
+// script's own message when it answers an error, and when the answer is not JSON, lacks a
+// quantity or holds one that is not a finite number within physical bounds (CEA answers an
+// impossible mixture with zeros).
+std::string cea_request_json(const PropellantPair& pair, double chamber_pressure, double of);
+ChamberState cea_answer_state(std::string_view answer);
+
 // What a propellant choice writes into the store.
 struct PropellantChoice {
     std::string pair;

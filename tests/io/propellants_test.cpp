@@ -199,6 +199,39 @@ TEST_F(FreshStore, ApplyFillsTheGasKeysAndTheMark)
     EXPECT_FALSE(propellant_of_store(parameters()));
 }
 
+// The answers of the CEA script the window runs: a state, or a clear error for whatever else.
+TEST(CeaAnswer, ReadsAStateAndRefusesAnythingElse)
+{
+    const std::string good = R"({"T0_K": 3598.35, "molecular_weight": 13.6139, "gamma_chamber": 1.14746,
+        "gamma_throat": 1.14871, "gamma_frozen": 1.19175, "viscosity_Pa_s": 0.000128868, "cstar_m_s": 2322.74,
+        "Isp_vac_sea_level_nozzle_s": 438.57})";
+    const ChamberState s = cea_answer_state(good);
+    EXPECT_EQ(s.T0, 3598.35);
+    EXPECT_EQ(s.gamma_frozen, 1.19175);
+    EXPECT_EQ(s.viscosity, 0.000128868);
+    auto with = [&](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const struct {
+        std::string answer, message;
+    } cases[] = {
+        {R"({"error": "the Python package rocketcea is not installed"})",
+         "CEA: the Python package rocketcea is not installed"},
+        {"", "CEA gave no answer the program can read"},
+        {"[1, 2]", "CEA gave no answer the program can read"},
+        {with("3598.35", "0.0"), "CEA gave no valid T0_K for these inputs"},  // an impossible mixture
+        {with("1.19175", "\"1.2\""), "no valid gamma_frozen"},
+        {with("\"cstar_m_s\"", "\"c_star\""), "no valid cstar_m_s"},
+        {with("0.000128868", "1e999"), "CEA gave no answer"},  // not JSON: an infinity
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(throws_with<CalculationError>([&] { cea_answer_state(c.answer); }, c.message)) << c.answer;
+    EXPECT_EQ(cea_request_json(*propellant_table().find("LOX/RP-1"), 20.6e6, 2.6),
+              R"({"oxidiser":"LOX","fuel":"RP1","chamber_pressure_Pa":20600000.0,"OF":2.6})");
+}
+
 TEST_F(FreshStore, DefaultStoreNamesNoPropellant) { EXPECT_FALSE(propellant_of_store(parameters())); }
 
 }  // namespace

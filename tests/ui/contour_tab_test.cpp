@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "ui/plot_widget.h"
+#include "ui/propellant_box.h"
 #include "ui/vocabulary.h"
 #include "ui/widgets.h"
 #include "ui_support.h"
@@ -44,7 +45,9 @@ TEST_F(WindowTest, StartUpState)
     EXPECT_FALSE(w->isWindowModified());
     EXPECT_EQ(w->size(), QSize(1500, 900));
     EXPECT_EQ(contour().method(), "Ideal Nozzle");
-    const auto method_boxes = contour().findChildren<QComboBox*>();
+    // The method's combo box, and the propellant box's own two on the flow page.
+    auto method_boxes = contour().findChildren<QComboBox*>();
+    method_boxes.removeIf([&](QComboBox* c) { return tabs().propellant_box()->isAncestorOf(c); });
     ASSERT_EQ(method_boxes.size(), 1);
     EXPECT_EQ(method_boxes[0]->width(), INPUT_WIDTH + 40);
     EXPECT_TRUE(contour().flowfield_box()->isHidden());
