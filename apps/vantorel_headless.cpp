@@ -24,6 +24,7 @@
 #include "cad/cad_export.h"
 #include "contours/profile.h"
 #include "core/errors.h"
+#include "core/format.h"
 #include "figures/figure.h"
 #include "io/atomic_file.h"
 #include "io/design_from_store.h"
@@ -33,6 +34,7 @@
 #include "io/headless_options.h"
 #include "io/parameters.h"
 #include "io/project_file.h"
+#include "io/propellants.h"
 #include "io/record_json.h"
 #include "io/set_option.h"
 #include "io/stl.h"
@@ -232,6 +234,27 @@ void write_all(const std::vector<PendingFile>& files)
     }
 }
 
+// The pairs of the propellant table, one a line, with the O/F and chamber pressures it covers.
+std::string propellant_list()
+{
+    std::string text;
+    for (const PropellantPair& p : propellant_table().pairs())
+        text += p.name + "\tO/F " + format_general(p.of_min) + " to " + format_general(p.of_max) + ", " +
+                format_general(p.pressure_min) + " to " + format_general(p.pressure_max) + " Pa\n";
+    return text;
+}
+
+// Fills the gas keys from the propellant the options name, at the store's chamber pressure,
+// and prints each key set as "KEY VALUE".
+void fill_from_propellant(const HeadlessOptions& o)
+{
+    Parameters& store = parameters();
+    const double pressure = store.get_real("CC_P");
+    const ChamberState state = propellant_table().state(*o.propellant, pressure, *o.of);
+    for (const auto& [key, value] : apply_propellant(store, {*o.propellant, *o.of, pressure, o.gamma_model}, state))
+        std::cout << key << " " << format_real(value) << "\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -249,11 +272,16 @@ int main(int argc, char** argv)
         std::cout << headless_usage(program);
         return 0;
     }
+    if (options.list_propellants) {
+        std::cout << propellant_list();
+        return 0;
+    }
 
     std::optional<CalculationResult> result;
     try {
         if (options.project) apply_parameters(load_project_file(*options.project), parameters());
         for (const auto& [key, value] : options.sets) parameters().set(key, value);
+        if (options.propellant) fill_from_propellant(options);
         result = dispatch::main(nullptr);
         if (result) validate_result(*result);
     } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include "core/errors.h"
 #include "io/design_from_store.h"
 #include "io/parameters.h"
+#include "io/propellants.h"
 #include "io/result_records.h"
 #include "io/wall_csv.h"
 #include "performance/cf_main.h"
@@ -154,6 +155,10 @@ std::vector<ResultRow> result_rows_of_run(const Record& run_record)
         {"Friction loss (laminar)", "%", f.friction_loss, 3, std::nullopt},
         {"c* (characteristic velocity)", "m/s", f.c_star, 1, std::nullopt},
     };
+    // The gas's origin, when a propellant filled it: its mixture ratio, named with the pair and
+    // the gamma model.
+    if (const auto p = propellant_of_store(store))
+        rows.push_back({"O/F of " + p->pair + ", " + propellant_gas_model_text(*p), "-", p->of, 3, std::nullopt});
     return rows;
 }
 

@@ -16,7 +16,8 @@ namespace vantorel {
 // TIC or TOP contour is evaluated once more, without drawing, for them (with the friction loss
 // when the boundary layer is included); the ideal contour's exit flow is uniform and parallel at
 // the design Mach number, so its figures are the 1-D ones. Figures that cannot be had (a TOP
-// flow that breaks down) are rows without a value.
+// flow that breaks down) are rows without a value. When a propellant filled the store's gas
+// keys, a last row gives its O/F and names the pair and the gamma model.
 std::vector<ResultRow> result_rows_of_run(const Record& run_record);
 
 }  // namespace vantorel

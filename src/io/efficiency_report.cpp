@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/record.h"
+#include "io/parameters.h"
+#include "io/propellants.h"
 
 namespace vantorel {
 
@@ -209,6 +211,8 @@ std::string performance_report(const Record& r, bool top, bool boundary_layer)
 {
     std::string out = title("EFFICIENCY EVALUATION", '=') + "\n";
     out += line("Method", r.text("method"));
+    if (const auto propellant = propellant_of_store(parameters()))
+        out += line("Propellant", propellant_description(*propellant));
     out += line("Design Mach number", quantity(r.real("Mach_exit"), kMach));
     out += line("Ambient pressure", quantity(r.real("P_Env"), kPressure));
     if (top) {

@@ -24,6 +24,10 @@
 // A negative exit-plane thrust (a nozzle that expands far below the ambient pressure) gets
 // the line "Negative thrust: the nozzle is strongly overexpanded." in the ledger.
 //
+// When the store names the propellant that filled its gas keys (io/propellants.h), a line
+// "Propellant: LOX/RP-1, O/F 2.6, γ equilibrium at the throat (table)" follows the method:
+// call the report with the store as the evaluation read it.
+//
 // The report functions read the record's entries by name and let the record's error (an
 // std::out_of_range naming the entry) through when one is missing or of another kind.
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "io/json_text.h"
+#include "io/propellants.h"
 #include "io/set_option.h"
 
 namespace vantorel {
@@ -87,6 +88,7 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
 {
     HeadlessOptions o;
     bool chord_tolerance_given = false;
+    bool gamma_model_given = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&]() -> const std::string& {
@@ -128,6 +130,19 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
             chord_tolerance_given = true;
         } else if (a == "--stl") {
             o.stl = value();
+        } else if (a == "--propellant") {
+            o.propellant = value();
+        } else if (a == "--of") {
+            o.of = number_argument(a, value());
+        } else if (a == "--gamma-model") {
+            const std::string& word = value();
+            const auto model = gamma_model_of(word);
+            if (!model)
+                throw UsageError("--gamma-model takes equilibrium or frozen, not \"" + printable_text(word) + "\"");
+            o.gamma_model = *model;
+            gamma_model_given = true;
+        } else if (a == "--list-propellants") {
+            o.list_propellants = true;
         } else if (a == "--convergent") {
             o.sets.emplace_back("convergent_section", Value(true));
         } else if (a == "--chamber-radius") {
@@ -145,6 +160,13 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
     if (dxf_settings && !o.dxf) throw UsageError("--dxf-wall, --dxf-axis and --dxf-throat need --dxf FILE");
     if (chord_tolerance_given && !o.stl && !o.dxf)
         throw UsageError("--chord-tolerance applies to --stl or --dxf, neither given");
+    if (o.propellant.has_value() != o.of.has_value()) throw UsageError("--propellant and --of go together");
+    if (gamma_model_given && !o.propellant) throw UsageError("--gamma-model applies to --propellant, not given");
+    if (o.propellant)
+        for (const auto& [key, v] : o.sets)
+            for (std::string_view filled : propellant_filled_keys())
+                if (key == filled && key != "CC_P")
+                    throw UsageError("--set " + key + " and --propellant: the propellant fills " + key);
     return o;
 }
 
@@ -156,6 +178,7 @@ std::string headless_usage(const std::string& program)
            "       [--step FILE] [--iges FILE] [--stl FILE] [--thickness MM] [--step-schema ap214|ap242]\n"
            "       [--dxf FILE [--dxf-wall polyline|spline|dense] [--dxf-axis] [--dxf-throat]]\n"
            "       [--chord-tolerance MM] [--convergent] [--chamber-radius MM] [--convergent-angle DEG]\n"
+           "       [--propellant PAIR --of O/F [--gamma-model equilibrium|frozen]] [--list-propellants]\n"
            "       [--help]\n"
            "\n"
            "Runs the nozzle calculation once on the parameter defaults, changed by a project file\n"
@@ -179,6 +202,14 @@ std::string headless_usage(const std::string& program)
            "    --dxf-axis    the symmetry axis, layer AXIS\n"
            "    --dxf-throat  a line across the throat (the wall's smallest radius), layer THROAT\n"
            "  --chord-tolerance MM   largest distance of a chord from the smooth wall (default 0.05)\n"
+           "  --propellant PAIR --of O/F   fill CC_T, R_spec, gamma, mu_0 and T_ref (T_ref = CC_T) with the\n"
+           "                  chamber state of the pair (\"LOX/RP-1\", ...) at mixture ratio O/F and the chamber\n"
+           "                  pressure CC_P (set it with --set CC_P=PA), after the project and --set; prints\n"
+           "                  each key set as \"KEY VALUE\" before the run. The state is interpolated in a table\n"
+           "                  made with NASA CEA (equilibrium combustion)\n"
+           "    --gamma-model equilibrium|frozen   gamma: equilibrium at the throat (default), or the frozen\n"
+           "                  chamber composition's cp/cv\n"
+           "  --list-propellants   the pairs and the O/F and pressures their table covers, then exit\n"
            "The geometry exports (--dxf, --step, --iges, --stl) start with the convergent section when\n"
            "convergent_section is on; --convergent, --chamber-radius MM and --convergent-angle DEG are\n"
            "short for --set convergent_section=1, chamber_radius=MM and convergent_half_angle_deg=DEG.\n"

@@ -10,6 +10,7 @@
 
 #include "core/value.h"
 #include "io/dxf.h"
+#include "io/propellants.h"
 
 namespace vantorel {
 
@@ -35,7 +36,13 @@ struct HeadlessOptions {
     bool dxf_throat = false;                   // --dxf-throat
     double chord_tolerance_mm = 0.05;          // --chord-tolerance MM, for --dxf dense and --stl
     std::optional<std::filesystem::path> stl;  // --stl FILE
-    bool help = false;                         // --help
+    // The chamber state of a propellant pair at the store's CC_P, filled in after the --set
+    // options.
+    std::optional<std::string> propellant;                   // --propellant PAIR
+    std::optional<double> of;                                // --of O/F
+    GammaModel gamma_model = GammaModel::EquilibriumThroat;  // --gamma-model equilibrium|frozen
+    bool list_propellants = false;                           // --list-propellants
+    bool help = false;                                       // --help
 };
 
 // --convergent, --chamber-radius MM and --convergent-angle DEG are --set convergent_section=1,
@@ -46,8 +53,10 @@ struct HeadlessOptions {
 // --set that parse_set_option refuses (malformed, an unknown key, a switch given another
 // value than 0, 1, true or false), a --thickness that is not a number above zero, a
 // --step-schema other than ap214 or ap242, and a --thickness or --step-schema without a CAD
-// file to apply to. Messages show the arguments with control characters
-// escaped.
+// file to apply to; --propellant without --of or the other way round, --gamma-model without
+// --propellant or with another word than equilibrium or frozen, an --of that is not a number,
+// and a --set of a key the propellant fills (all but CC_P, which it reads). Messages show the arguments with control
+// characters escaped.
 HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args);
 
 // The usage text printed by --help.

@@ -352,6 +352,24 @@ const std::vector<ParameterRow>& rows()
          .accepted = "the reference temperature must lie in (0, 10000] K",
          .label = "Reference temperature [K]",
          .hint = "Reference Temperature used for Sutherland Viscosity Calculations"},
+        // The propellant that filled the gas keys (CC_P, CC_T, R_spec, gamma, mu_0, T_ref); the
+        // calculations read those keys only. An empty pair: the gas keys are the user's own.
+        {.key = "propellant",
+         .value = "",
+         .hint = "Oxidiser/fuel pair whose chamber state filled the gas values.\nEmpty when they were typed."},
+        {.key = "propellant_OF",
+         .value = 0.0,  // oxidiser mass over fuel mass
+         .label = "Mixture ratio (oxidiser/fuel) [-]",
+         .hint = "Mass flow of oxidiser over mass flow of fuel."},
+        {.key = "propellant_gamma_model",
+         .value = "equilibrium",  // or "frozen"
+         .hint = "equilibrium: the equilibrium isentropic exponent at the throat, where the mass flow is set."
+                 "\nfrozen: c_p/c_v of the chamber gas, its composition fixed from the chamber on."},
+        {.key = "propellant_exact",
+         .value = false,  // the state came from CEA itself rather than the program's table
+         .label = "Exact chamber state",
+         .hint = "Compute the chamber state with NASA CEA (the Python package rocketcea, installed by "
+                 "scripts/setup --cea) instead of interpolating the program's table."},
         // Optimization
         {.key = "include_summerfield_criterion",
          .value = false,

@@ -16,6 +16,7 @@
 
 #include "core/format.h"
 #include "io/parameters.h"
+#include "ui/propellant_box.h"
 #include "ui/room_support.h"
 #include "ui/vocabulary.h"
 #include "ui/widgets.h"
@@ -66,6 +67,13 @@ void ParameterTabs::build_flow_page()
         if (std::find(VISCOSITY_KEYS.begin(), VISCOSITY_KEYS.end(), key) != VISCOSITY_KEYS.end())
             on_field_changed(field, this, [this] { emit viscosity_edited(); });
     }
+    // The propellant box fills the gas rows above it; they show what it wrote.
+    propellant_box_ = new PropellantBox;
+    flow_form_->addRow(propellant_box_);
+    connect(propellant_box_, &PropellantBox::applied, this, [this] {
+        const Parameters& store = parameters();
+        for (const auto& [key, row] : flow_widgets_) set_field_value_silently(row.field, store.get(key));
+    });
     setTabToolTip(addTab(flow_page, qstr(PARAMETER_GROUPS[0].title)),
                   QStringLiteral("Flow properties: chamber state, gas, mass flow, viscosity"));
 }
@@ -371,6 +379,7 @@ void ParameterTabs::show_store_values(const QString& method)
     const Parameters& store = parameters();
     for (const auto& [key, row] : flow_widgets_)
         if (store.has(key)) set_field_value_silently(row.field, store.get(key));
+    propellant_box_->show_store_values();
     for (const auto& [key, row] : tic_widgets_) {
         if (!store.has(key)) continue;
         const Value value = store.get(key);

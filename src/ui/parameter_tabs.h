@@ -21,6 +21,7 @@ class QToolButton;
 namespace vantorel {
 
 class CleanDoubleSpinBox;
+class PropellantBox;
 
 class ParameterTabs : public QTabWidget {
     Q_OBJECT
@@ -58,6 +59,8 @@ public:
     // was switched on or loaded, and from each arc radius typed since).
     bool arc_follows_throat() const;
     QToolButton* arc_link_button() const { return arc_link_button_; }
+    // The "Propellants" box of the flow page.
+    PropellantBox* propellant_box() const { return propellant_box_; }
 
 signals:
     // A viscosity field changed; its key is written already.
@@ -98,6 +101,7 @@ private:
     QWidget* mirrored_resolution_widget_ = nullptr;
     QWidget* tic_trunc_tab_ = nullptr;
     QFormLayout* flow_form_ = nullptr;
+    PropellantBox* propellant_box_ = nullptr;
     QFormLayout* geometry_form_ = nullptr;
     CleanDoubleSpinBox* rad_throat_widget_ = nullptr;
     CleanDoubleSpinBox* rad_arc_widget_ = nullptr;

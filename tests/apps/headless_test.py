@@ -124,6 +124,43 @@ class Headless(unittest.TestCase):
         self.assertEqual(p.returncode, 1)
         self.assertFalse(os.path.exists(self.path("none.txt")))
 
+    def test_propellant_fills_the_gas_keys_before_the_run(self):
+        # LOX/RP-1 at O/F 2.6 and 20.6 MPa; CEA gives T0 3835 K, M 23.83 kg/kmol, gamma 1.1402
+        # at the throat and 1.2061 frozen (rocketcea 1.1.18).
+        expected_keys = ["CC_P", "CC_T", "R_spec", "gamma", "mu_0", "T_ref"]
+        for model, gamma in (("equilibrium", 1.1402), ("frozen", 1.2061)):
+            p = run(["--set", "n_lines=20", "--set", "ideal=0", "--set", "TIC=1", "--set", "Get_Cf_TIC=1",
+                     "--set", "CC_P=20600000", "--propellant", "LOX/RP-1", "--of", "2.6", "--gamma-model", model,
+                     "--record", "r.json", "--report", "eff.txt", "--no-figures"], self.dir)
+            self.assertEqual(p.returncode, 0, p.stderr)
+            lines = p.stdout.splitlines()
+            self.assertEqual([l.split(" ")[0] for l in lines[:6]], expected_keys)
+            self.assertEqual(lines[6], "starting Cf_TIC calculation")
+            value = {l.split(" ")[0]: float(l.split(" ")[1]) for l in lines[:6]}
+            self.assertEqual(lines[0], "CC_P 20600000.0")
+            self.assertAlmostEqual(value["CC_T"], 3835.0, delta=1.0)
+            self.assertAlmostEqual(value["R_spec"], 8314.46 / 23.833, delta=0.05)
+            self.assertAlmostEqual(value["gamma"], gamma, delta=1e-4)
+            self.assertEqual(value["T_ref"], value["CC_T"])
+            # The run used them: c* = sqrt(gamma R T0) / (gamma (2 / (gamma + 1))^((gamma + 1) / (2 (gamma - 1)))).
+            g, R, T = value["gamma"], value["R_spec"], value["CC_T"]
+            cstar = (g * R * T) ** 0.5 / (g * (2 / (g + 1)) ** ((g + 1) / (2 * (g - 1))))
+            with open(self.path("r.json")) as f:
+                self.assertAlmostEqual(json.load(f)["c_star"] / cstar, 1.0, delta=0.01)
+            with open(self.path("eff.txt"), encoding="utf-8") as f:
+                text = f.read()
+            described = "equilibrium at the throat" if model == "equilibrium" else "frozen"
+            self.assertIn("\nPropellant: LOX/RP-1, O/F 2.6, \u03b3 %s (table)\n" % described, text)
+        # Outside the pair's table: a clear error naming its range, exit 1.
+        p = run(["--propellant", "LOX/RP-1", "--of", "5", "--no-figures"], self.dir)
+        self.assertEqual(p.returncode, 1)
+        self.assertIn("the table of LOX/RP-1 covers O/F 1.8 to 3.4 and chamber pressures 1e+06 to 3e+07 Pa", p.stderr)
+        self.assertEqual(p.stdout, "")
+        p = run(["--list-propellants"], self.dir)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertIn("LOX/LH2\tO/F 3 to 8, 1e+06 to 3e+07 Pa\n", p.stdout)
+        self.assertGreaterEqual(len(p.stdout.splitlines()), 8)
+
     def test_stl_of_the_wall_and_of_the_complete_nozzle(self):
         def triangles(name):
             with open(self.path(name), "rb") as f:

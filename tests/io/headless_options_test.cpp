@@ -53,6 +53,19 @@ TEST(HeadlessOptions, ConvergentShorthandsAreSetOptionsInOrder)
     EXPECT_EQ(parse_headless_arguments({"--chord-tolerance", "0.2", "--stl", "b.stl"}).chord_tolerance_mm, 0.2);
 }
 
+// The propellant reads the chamber pressure it may be given with --set, and fills the rest.
+TEST(HeadlessOptions, PropellantOptionsAreRead)
+{
+    const HeadlessOptions o = parse_headless_arguments(
+        {"--set", "CC_P=1e7", "--propellant", "LOX/LH2", "--of", "5.5", "--gamma-model", "frozen"});
+    EXPECT_EQ(o.propellant, "LOX/LH2");
+    EXPECT_EQ(o.of, 5.5);
+    EXPECT_EQ(o.gamma_model, GammaModel::Frozen);
+    EXPECT_EQ(parse_headless_arguments({"--of", "2", "--propellant", "LOX/RP-1"}).gamma_model,
+              GammaModel::EquilibriumThroat);
+    EXPECT_TRUE(parse_headless_arguments({"--list-propellants"}).list_propellants);
+}
+
 // The entries turn a UsageError into exit status 2 before anything runs, so a misspelt key or
 // a switch value the dispatcher would read as "off" stops the run instead of changing it.
 TEST(HeadlessOptions, BadArgumentsAreUsageErrorsShownEscaped)
@@ -79,6 +92,14 @@ TEST(HeadlessOptions, BadArgumentsAreUsageErrorsShownEscaped)
         {{"--chord-tolerance", "0.1"}, "--chord-tolerance applies to --stl or --dxf"},
         {{"--chamber-radius", "wide"}, "--chamber-radius needs a number, got \"wide\""},
         {{"--convergent-angle", "true"}, "--convergent-angle needs a number"},
+        {{"--propellant", "LOX/LH2"}, "--propellant and --of go together"},
+        {{"--of", "6"}, "--propellant and --of go together"},
+        {{"--propellant", "LOX/LH2", "--of", "six"}, "--of needs a number, got \"six\""},
+        {{"--gamma-model", "frozen"}, "--gamma-model applies to --propellant"},
+        {{"--propellant", "LOX/LH2", "--of", "6", "--gamma-model", "shifting"},
+         "--gamma-model takes equilibrium or frozen, not \"shifting\""},
+        {{"--set", "gamma=1.2", "--propellant", "LOX/LH2", "--of", "6"}, "the propellant fills gamma"},
+        {{"--propellant", "LOX/LH2", "--of", "6", "--set", "T_ref=300"}, "the propellant fills T_ref"},
     };
     for (const auto& c : cases)
         EXPECT_TRUE(test::throws_with<UsageError>([&] { parse_headless_arguments(c.args); }, c.message)) << c.message;

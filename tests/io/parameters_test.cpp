@@ -16,7 +16,7 @@ using test::FreshStore;
 TEST_F(FreshStore, DefaultsHaveTheirKindsAndValues)
 {
     const auto defaults = parameter_defaults();
-    EXPECT_EQ(defaults.size(), 77u);
+    EXPECT_EQ(defaults.size(), 81u);
     std::set<std::string_view> keys;
     for (const auto& d : defaults) EXPECT_TRUE(keys.insert(d.key).second) << "duplicate key " << d.key;
 

@@ -75,7 +75,9 @@ TEST_F(FreshStore, ProjectTextKeepsKindsAndSortsKeysByCharacterCode)
                         "    \"Error_tolerance\": 1e-06,\n    \"Mach_IVL\": 1.1,\n"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("    \"optimize_TOP\": 0,\n    \"plot_contour\": false,\n    \"rad_arc\": 150.0,\n"
+    EXPECT_NE(text.find("    \"optimize_TOP\": 0,\n    \"plot_contour\": false,\n    \"propellant\": \"\",\n"
+                        "    \"propellant_OF\": 0.0,\n    \"propellant_exact\": false,\n"
+                        "    \"propellant_gamma_model\": \"equilibrium\",\n    \"rad_arc\": 150.0,\n"
                         "    \"rad_throat\": 100.0,\n    \"res_parabola\": 50,\n"),
               std::string::npos)
         << text;
@@ -167,6 +169,7 @@ Value other_than_default(const ParameterRow& row)
     case ValueKind::Boolean: return Value(!d.as_bool());
     case ValueKind::Integer: return is_switch_key(row.key) ? Value(1 - d.as_integer()) : Value(d.as_integer() + 7);
     case ValueKind::Real: return Value(d.as_real() * 1.5 + 0.1);
+    case ValueKind::Text: return Value(d.as_text() + "x");
     default: return Value();
     }
 }

@@ -169,6 +169,7 @@ TEST(SetOption, TheSwitchesAreTheMethodAndStageSwitchesAndTheFlags)
         "opt_geometric_envelope_active",
         "opt_recentre_on_edge",
         "convergent_section",
+        "propellant_exact",
         "plot_contour",
         "show_points",
         "show_point_index",

@@ -12,6 +12,7 @@
 #include <QToolButton>
 
 #include "ui/plot_widget.h"
+#include "ui/propellant_box.h"
 #include "ui/vocabulary.h"
 #include "ui/widgets.h"
 #include "ui_support.h"
@@ -44,8 +45,12 @@ TEST_F(WindowTest, StartUpState)
     EXPECT_FALSE(w->isWindowModified());
     EXPECT_EQ(w->size(), QSize(1500, 900));
     EXPECT_EQ(contour().method(), "Ideal Nozzle");
+    // The method's combo box; the plot page's colouring box and the propellant box's own two
+    // are others.
     auto method_boxes = contour().findChildren<QComboBox*>();
-    method_boxes.removeIf([](const QComboBox* box) { return box->objectName() == "colour_by"; });
+    method_boxes.removeIf([&](QComboBox* c) {
+        return c->objectName() == "colour_by" || tabs().propellant_box()->isAncestorOf(c);
+    });
     ASSERT_EQ(method_boxes.size(), 1);
     EXPECT_EQ(method_boxes[0]->width(), INPUT_WIDTH + 40);
     EXPECT_TRUE(contour().flowfield_box()->isHidden());
