@@ -79,29 +79,6 @@ Range range_of(std::initializer_list<std::span<const double>> parts)
     return r;
 }
 
-// Curves with a legend: explicit limits leave a band above the data, where each curve's label
-// is written in its colour (the figure model has no legend of its own).
-void plot_with_legend(Axes& ax, const std::vector<Line>& lines)
-{
-    std::vector<double> xs, ys;
-    for (const Line& l : lines) {
-        xs.insert(xs.end(), l.x.begin(), l.x.end());
-        ys.insert(ys.end(), l.y.begin(), l.y.end());
-    }
-    const Range x = range_of({xs}), y = range_of({ys});
-    const double dx = x.upper > x.lower ? x.upper - x.lower : 1.0;
-    const double dy = y.upper > y.lower ? y.upper - y.lower : 1.0;
-    ax.set_xlim(x.lower - 0.03 * dx, x.upper + 0.03 * dx);
-    ax.set_ylim(y.lower - 0.05 * dy, y.upper + 0.4 * dy);
-    double text_y = y.upper + 0.24 * dy;
-    for (const Line& l : lines) {
-        ax.plot(l);
-        const char* sample = l.style == LineStyle::Dashed ? "– – " : "—— ";
-        ax.text({.x = x.lower + 0.02 * dx, .y = text_y, .text = sample + l.label, .font_size = 9.0, .color = l.color});
-        text_y -= 0.14 * dy;
-    }
-}
-
 // A nearly constant quantity (a uniform exit flow) is shown over at least `span`, centred on
 // it, so that rounding noise does not fill the plot.
 void show_at_least(Axes& ax, std::span<const double> values, double span)
@@ -117,15 +94,16 @@ void show_at_least(Axes& ax, std::span<const double> values, double span)
 void plot_along_wall(Axes& ax, const WallDistributions& wall, std::span<const double> kept,
                      std::span<const double> cut_off)
 {
-    Line designed = curve(wall.x, kept, kBlue, "kept wall (TIC)");
+    Line designed = curve(wall.x, kept, kBlue, "Kept wall (TIC)");
     if (wall.cut_off_x.empty()) {
         designed.label.clear();
         ax.plot(std::move(designed));
         return;
     }
-    Line rest = curve(wall.cut_off_x, cut_off, kGrey, "cut-off ideal wall");
+    Line rest = curve(wall.cut_off_x, cut_off, kGrey, "Cut-off ideal wall");
     rest.style = LineStyle::Dashed;
-    plot_with_legend(ax, {designed, rest});
+    ax.plot(std::move(designed));  // the legend below the axes names both
+    ax.plot(std::move(rest));
 }
 
 void plot_exit(Axes& ax, const ExitProfile& exit, std::span<const double> values, double least_span)
@@ -179,7 +157,7 @@ void draw_wall_pressure(Axes& ax, const WallDistributions& wall)
     const Sequence shown = scaled(wall.pressure), cut_off = scaled(wall.cut_off_pressure);
     plot_along_wall(ax, wall, shown, cut_off);
     // The tail of the curve lies close to zero beside the throat's pressure: the lip's value is
-    // written out, where the pressure has long fallen (and below a legend).
+    // written out, where the pressure has long fallen.
     const Range x = range_of({wall.x, wall.cut_off_x}), p = range_of({shown, cut_off});
     ax.text({.x = x.lower + 0.25 * (x.upper - x.lower),
              .y = p.lower + 0.55 * (p.upper - p.lower),

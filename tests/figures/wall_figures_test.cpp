@@ -66,16 +66,9 @@ TEST_F(WallFigures, TruncatedWallBesideTheRestOfTheIdealWall)
     EXPECT_EQ(s.lines[0].y, wall.Mach);
     EXPECT_EQ(s.lines[1].x, wall.cut_off_x);
     EXPECT_EQ(s.lines[1].style, LineStyle::Dashed);
-    ASSERT_EQ(s.texts.size(), 2u);
-    ASSERT_TRUE(s.xlim && s.ylim);
-    for (std::size_t k = 0; k < 2; ++k) {
-        EXPECT_NE(s.texts[k].text.find(s.lines[k].label), std::string::npos) << s.texts[k].text;
-        EXPECT_FALSE(s.lines[k].label.empty());
-        EXPECT_EQ(s.texts[k].color, s.lines[k].color);
-        EXPECT_GT(s.texts[k].y, 4.75);  // above the data
-        EXPECT_LT(s.texts[k].y, s.ylim->upper);
-        EXPECT_GE(s.texts[k].x, s.xlim->lower);
-    }
+    // Both named in the legend, told apart by colour.
+    EXPECT_EQ(s.lines[0].label, "Kept wall (TIC)");
+    EXPECT_EQ(s.lines[1].label, "Cut-off ideal wall");
     EXPECT_NE(s.lines[0].color, s.lines[1].color);
 }
 
