@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QImage>
 #include <qcustomplot.h>
 #include <unistd.h>
@@ -124,6 +125,73 @@ TEST_F(Render, ExportsEveryRegisteredFigureAsPngAndSvg)
 
     for (const auto& entry : fs::directory_iterator(dir_))  // no temporary files left behind
         EXPECT_EQ(entry.path().filename().string().front(), 'f') << entry.path();
+}
+
+// Labels of a dense net are shown only where they fit: inside the axes box and clear of each
+// other, for the view painted, also after zooming in.
+TEST(RenderLabels, ShownOnlyInsideTheAxesAndWithoutOverlap)
+{
+    AxesSnapshot axes;
+    for (int i = 0; i < 60; ++i)
+        for (int j = 0; j < 40; ++j)
+            axes.texts.push_back(Text{.x = -2.0 + 0.25 * i, .y = -1.0 + 0.3 * j, .text = "4.750", .declutter = true});
+    axes.xlim = AxisLimits{0.0, 10.0};
+    axes.ylim = AxisLimits{0.0, 10.0};
+    QCustomPlot plot;
+    plot.setViewport(QRect(0, 0, 500, 400));
+    render_axes(axes, plot);
+
+    const auto check = [&](const char* view) {  // judged at every repaint
+        plot.replot();
+        const QRectF box = plot.axisRect()->rect();
+        std::vector<QRectF> shown;
+        for (int k = 0; k < plot.itemCount(); ++k) {
+            auto* item = qobject_cast<QCPItemText*>(plot.item(k));
+            if (!item || !item->visible()) continue;
+            const QPointF at = item->position->pixelPosition();
+            const QSizeF size = QFontMetricsF(item->font()).size(0, item->text());
+            const QRectF rect(at.x(), at.y() - size.height(), size.width(), size.height());
+            EXPECT_TRUE(box.contains(rect)) << view << ": a label spills past the axes";
+            for (const QRectF& other : shown) EXPECT_FALSE(other.intersects(rect)) << view << ": labels overlap";
+            shown.push_back(rect);
+        }
+        EXPECT_GT(shown.size(), 10u) << view;
+        EXPECT_LT(shown.size(), axes.texts.size() / 4) << view;
+    };
+    check("fitted view");
+    plot.xAxis->setRange(2.0, 4.0);  // zoomed in: the labels that now fit come to view
+    plot.yAxis->setRange(2.0, 4.0);
+    check("zoomed view");
+}
+
+// A title wider than the canvas is broken between words, never cut off; labelled series, and
+// only they, stand in the legend.
+TEST(RenderLayout, LongTitlesWrapAndLabelledSeriesFormTheLegend)
+{
+    AxesSnapshot axes;
+    axes.title = "Thrust-optimised parabola (TOP) flow field with boundary layer";
+    axes.lines.push_back(Line{.x = {0.0, 1.0}, .y = {0.0, 1.0}, .label = "Wall"});
+    axes.lines.push_back(Line{.x = {0.0, 1.0}, .y = {1.0, 0.0}});
+    axes.scatters.push_back(Scatter{.x = {0.5}, .y = {0.5}, .label = "Net points"});
+    QCustomPlot plot;
+    plot.setViewport(QRect(0, 0, 260, 300));
+    render_axes(axes, plot);
+
+    QCPTextElement* title = nullptr;
+    for (QCPLayoutElement* element : plot.plotLayout()->elements(false))
+        if (auto* t = qobject_cast<QCPTextElement*>(element)) title = t;
+    ASSERT_NE(title, nullptr);
+    EXPECT_TRUE(title->text().contains('\n'));
+    EXPECT_EQ(title->text().simplified(), QString::fromStdString(axes.title));
+    EXPECT_LE(static_cast<const QCPLayoutElement*>(title)->minimumOuterSizeHint().width(), 260);
+
+    ASSERT_TRUE(plot.legend->visible());
+    QStringList names;
+    for (int i = 0; i < plot.legend->itemCount(); ++i)
+        if (auto* item = qobject_cast<QCPPlottableLegendItem*>(plot.legend->item(i)))
+            names << item->plottable()->name();
+    EXPECT_EQ(names, QStringList({"Net points", "Wall"}));
+    EXPECT_LE(plot.legend->outerRect().right(), 260) << "the legend wraps to the canvas";
 }
 
 TEST_F(Render, ColourScaleFollowsTheColourBars)
