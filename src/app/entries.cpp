@@ -172,9 +172,8 @@ std::optional<Record> main_opt(Axes* ax_geom, Axes* ax_cf, const ProgressCallbac
     SearchObserver observer;
     observer.progress = callback;
     if (ax_geom)
-        observer.evaluated = [&](const PerformanceEvaluation& ev, std::span<const double> Cf_history,
-                                 std::span<const double> count_history) {
-            draw_search_step(ax_geom, ax_cf, ev, Cf_history, count_history, plot);
+        observer.evaluated = [&](const PerformanceEvaluation& ev, std::span<const std::optional<double>> Cf_history) {
+            draw_search_step(ax_geom, ax_cf, ev, Cf_history, plot);
         };
 
     std::optional<SearchResult> result;
@@ -182,7 +181,8 @@ std::optional<Record> main_opt(Axes* ax_geom, Axes* ax_cf, const ProgressCallbac
         console_print("starting optimization calculation TIC");
         result = run_optimize_TIC(design, settings, observer);
     }
-    if (top) {
+    // A cancelled search ends the run: the TOP search does not start after it.
+    if (top && !(result && result->cancelled)) {
         console_print("starting optimization calculation TOP");
         result = run_optimize_TOP(design, settings, observer);
     }
