@@ -55,11 +55,8 @@ void OptimizationWorker::run()
 {
     start_time_ = wall_clock_seconds();
     try {
-        std::optional<Record> result = main_opt(ax_geom_, ax_cf_, [this] { return on_progress(); });
-        if (cancel_requested_.load())
-            emit finished(Record{{"cancelled", true}}, QString());
-        else
-            emit finished(result, QString());
+        // A cancelled search gives its best design so far, marked as cancelled.
+        emit finished(main_opt(ax_geom_, ax_cf_, [this] { return on_progress(); }), QString());
     } catch (const std::exception& e) {
         emit finished(std::nullopt, QString::fromUtf8(e.what()));
     }

@@ -40,8 +40,8 @@ public slots:
 signals:
     void progress(int percent);
     void eta(const QString& text);
-    // Exactly once per run: the search's record, the record {cancelled: true}, or no record
-    // when the search failed (with the error's text).
+    // Exactly once per run: the search's record (of the best design so far, with "cancelled"
+    // set, when it was cancelled), or no record when the search failed (with the error's text).
     void finished(const std::optional<vantorel::Record>& result, const QString& error);
 
 private:

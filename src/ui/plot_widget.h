@@ -3,13 +3,16 @@
 // of such a canvas.
 //
 // Calculations draw into `ax()` from any thread. A change notification of the figure is
-// handed to the GUI thread as a queued call, which renders a snapshot; notifications that
-// arrive before the render runs are served by that one render.
+// handed to the GUI thread as a queued call, which renders a snapshot, at most once per
+// kRenderInterval; notifications that arrive before the render runs are served by that one
+// render.
 
+#include <QElapsedTimer>
 #include <QToolBar>
 #include <QWidget>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -17,12 +20,17 @@
 
 class QCustomPlot;
 class QAction;
+class QTimer;
 
 namespace vantorel {
 
 class PlotWidget : public QWidget {
     Q_OBJECT
 public:
+    // The shortest time between two renders of change notifications (draw() and clear() render
+    // at once).
+    static constexpr std::chrono::milliseconds kRenderInterval{100};
+
     explicit PlotWidget(QWidget* parent = nullptr);
     ~PlotWidget() override;
 
@@ -50,6 +58,8 @@ signals:
     void layout_updated();
 
 private:
+    void schedule_render();
+    void render_if_pending();
     void render_now();
     void canvas_resized();
 
@@ -58,6 +68,8 @@ private:
     QCustomPlot* canvas_ = nullptr;
     int observer_id_ = 0;
     std::atomic<bool> render_pending_{false};
+    QTimer* render_timer_ = nullptr;
+    QElapsedTimer last_render_;  // since the last render
     AxesSnapshot shown_;
     QString title_note_;
 };

@@ -104,11 +104,15 @@ TEST_F(WorkerRun, SearchFinishesOnceWithItsRecord)
     EXPECT_GT(geometry_artists, 0u);   // the search drew its last design into the model
 }
 
-TEST_F(WorkerRun, CancelGivesTheCancelledRecord)
+TEST_F(WorkerRun, CancelGivesTheRecordOfTheDesignsSoFarMarkedCancelled)
 {
+    // Cancelled at the first progress call, before any design was taken.
     const auto result = run(4, true).at(0).value<std::optional<Record>>();
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result, (Record{{"cancelled", true}}));
+    EXPECT_TRUE(result->boolean("cancelled"));
+    EXPECT_EQ(result->integer("designs_taken"), 0);
+    EXPECT_EQ(result->integer("designs_planned"), 4);
+    EXPECT_TRUE(result->is_null("Cf_max"));
 }
 
 TEST_F(WorkerRun, FailureGivesNoRecordAndTheReason)
