@@ -161,6 +161,12 @@ OptimizationRoom::OptimizationRoom(QWidget* parent) : QWidget(parent)
     on_method_changed(QStringLiteral("TIC Optimization"));
 }
 
+OptimizationRoom::~OptimizationRoom()
+{
+    // The thread is a child of this page: destroyed while it runs, it would abort the program.
+    stop_search();
+}
+
 void OptimizationRoom::build_general_params()
 {
     const Parameters& store = parameters();

@@ -48,6 +48,8 @@ class OptimizationRoom : public QWidget {
     Q_OBJECT
 public:
     explicit OptimizationRoom(QWidget* parent = nullptr);
+    // Waits for a search thread that is still running (or still ending after its result came).
+    ~OptimizationRoom() override;
 
     // "TIC Optimization" or "TOP Optimization" in the method box.
     void set_method(const QString& text);
