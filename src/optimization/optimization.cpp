@@ -18,6 +18,7 @@
 #include "core/console.h"
 #include "core/format.h"
 #include "core/numeric.h"
+#include "core/vector_state.h"
 #include "performance/cf_main.h"
 #include "performance/summary.h"
 
@@ -74,6 +75,9 @@ private:
 
     void run(std::size_t design)
     {
+        // The thread may come from a window's thread with its vector state left in use, which
+        // halves the speed of the math library.
+        clear_upper_vector_state();
         Slot& s = slots_[design];
         ThreadConsoleRedirect capture([&s](std::string_view line) { s.lines.emplace_back(line); });
         try {

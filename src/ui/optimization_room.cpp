@@ -376,8 +376,8 @@ void OptimizationRoom::on_finished(const std::optional<Record>& result, const QS
         return;
     }
     // The plots show the search up to its last design, whatever ended it.
-    opt_plot_geom_->draw();
-    opt_plot_cf_->draw();
+    opt_plot_geom_->show_pending();
+    opt_plot_cf_->show_pending();
     optimum_ = optimum_inputs(*result);
     opt_apply_button_->setEnabled(optimum_.has_value());
     if (const std::optional<QString> stop = cancellation(*result)) {

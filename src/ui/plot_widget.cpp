@@ -47,7 +47,7 @@ PlotWidget::PlotWidget(QWidget* parent) : QWidget(parent), figure_(std::make_uni
     // would otherwise spend a core on painting designs nobody can follow by eye.
     render_timer_ = new QTimer(this);
     render_timer_->setSingleShot(true);
-    connect(render_timer_, &QTimer::timeout, this, &PlotWidget::render_if_pending);
+    connect(render_timer_, &QTimer::timeout, this, &PlotWidget::show_pending);
     observer_id_ = figure_->add_observer([this](FigureEvent) {
         if (!render_pending_.exchange(true))
             QMetaObject::invokeMethod(this, &PlotWidget::schedule_render, Qt::QueuedConnection);
@@ -74,12 +74,12 @@ void PlotWidget::schedule_render()
     if (render_timer_->isActive()) return;  // the coming render takes this change too
     const qint64 since = last_render_.isValid() ? last_render_.elapsed() : kRenderInterval.count();
     if (since >= kRenderInterval.count())
-        render_if_pending();
+        show_pending();
     else
         render_timer_->start(static_cast<int>(kRenderInterval.count() - since));
 }
 
-void PlotWidget::render_if_pending()
+void PlotWidget::show_pending()
 {
     // Cleared before the snapshot: a change during the render asks for the next one.
     if (render_pending_.exchange(false)) render_now();

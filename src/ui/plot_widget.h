@@ -42,6 +42,9 @@ public:
     void clear();
     // Redraws at once: the view is fitted to the data (or the set limits) again.
     void draw();
+    // Renders at once a change of the figure that the canvas does not show yet; nothing when
+    // it shows the figure as it is.
+    void show_pending();
 
     // What the canvas shows now (without the title note).
     const AxesSnapshot& shown() const { return shown_; }
@@ -59,7 +62,6 @@ signals:
 
 private:
     void schedule_render();
-    void render_if_pending();
     void render_now();
     void canvas_resized();
 

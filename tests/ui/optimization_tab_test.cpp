@@ -145,23 +145,24 @@ TEST_F(OptimizationTab, SummaryShowsMissingValuesAsDashes)
 
 TEST_F(OptimizationTab, CancelKeepsThePlotsAndTheBestDesignSoFar)
 {
-    ScopedFreshParameters defaults;  // the default search: 147 designs
+    ScopedFreshParameters defaults;
     parameters().set("optimize_TIC", 1);
+    parameters().set("optimization_resolution", 30);  // 2700 designs: seconds, cancelled long before the end
     OptimizationRoom& room = optimization();
     room.start_button()->click();
     ASSERT_TRUE(room.search_running());
-    QTRY_VERIFY_WITH_TIMEOUT(room.progress() >= 3, 30000);  // a few designs taken
+    QTRY_VERIFY_WITH_TIMEOUT(room.progress() >= 1, 30000);  // a few dozen designs taken
     room.cancel_button()->click();
     EXPECT_EQ(room.status_text(), "Cancelling...");
     EXPECT_FALSE(room.cancel_button()->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(room.start_button()->isEnabled(), 30000);
 
     const QRegularExpressionMatch stop =
-        QRegularExpression("^Cancelled after (\\d+) of 147 designs$").match(room.status_text());
+        QRegularExpression("^Cancelled after (\\d+) of 2700 designs$").match(room.status_text());
     ASSERT_TRUE(stop.hasMatch()) << room.status_text().toStdString();
     const int taken = stop.captured(1).toInt();
-    EXPECT_GE(taken, 4);
-    EXPECT_LT(taken, 147);
+    EXPECT_GE(taken, 27);
+    EXPECT_LT(taken, 2700);
     EXPECT_FALSE(room.cancel_button()->isEnabled());
     EXPECT_GT(room.progress(), 0);  // where the search stopped
     EXPECT_LT(room.progress(), 100);
@@ -170,7 +171,7 @@ TEST_F(OptimizationTab, CancelKeepsThePlotsAndTheBestDesignSoFar)
     const QStringList lines = room.summary_text().split('\n');
     EXPECT_EQ(
         lines[0],
-        QStringLiteral("OPTIMIZATION RESULTS (best design so far: cancelled after %1 of 147 designs)").arg(taken));
+        QStringLiteral("OPTIMIZATION RESULTS (best design so far: cancelled after %1 of 2700 designs)").arg(taken));
     EXPECT_TRUE(lines[6].startsWith("Optimum Thrust Coefficient: "));
     EXPECT_TRUE(room.apply_button()->isEnabled());
     ASSERT_TRUE(room.optimum().has_value());
@@ -349,8 +350,9 @@ TEST_F(OptimizationTab, RefusedSettingsAreToldAtTheirField)
 
 TEST_F(OptimizationTab, WindowStaysResponsiveAndClosesCleanlyDuringASearch)
 {
-    ScopedFreshParameters defaults;  // the default search: long enough to close it midway
+    ScopedFreshParameters defaults;
     parameters().set("optimize_TIC", 1);
+    parameters().set("optimization_resolution", 30);  // 2700 designs: long enough to close it midway
     optimization().start_button()->click();
     // The GUI thread keeps handling events while the worker evaluates.
     int ticks = 0;

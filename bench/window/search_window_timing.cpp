@@ -2,7 +2,7 @@
 // headless: wall time of each (median of the runs), the CPU time the GUI thread spent while the
 // window's search ran, and how often the two plots were rendered.
 //
-//   QT_QPA_PLATFORM=offscreen bench_search_window [--runs N] [--set KEY=VALUE]...
+//   QT_QPA_PLATFORM=offscreen search_window_timing [--runs N] [--set KEY=VALUE]...
 //
 // The settings start from the parameter defaults (the TIC search unless --set optimize_TOP=1);
 // the console lines of both searches are discarded, so neither pays for printing them.
@@ -96,12 +96,13 @@ struct WindowRun {
 WindowRun window_run(const Options& o)
 {
     ScopedFreshParameters store;
-    apply(o);
     MainWindow window;
     window.show();
     auto* pages = qobject_cast<QTabWidget*>(window.centralWidget());
     OptimizationRoom& room = window.optimization();
     pages->setCurrentWidget(&room);
+    // The settings over what the new window wrote into the store, then shown on the page.
+    apply(o);
     room.show_store_values();
     QCoreApplication::processEvents();
 
