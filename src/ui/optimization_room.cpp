@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "io/parameters.h"
@@ -382,6 +384,8 @@ void OptimizationRoom::on_finished(const std::optional<Record>& result, const QS
     opt_apply_button_->setEnabled(optimum_.has_value());
     if (const std::optional<QString> stop = cancellation(*result)) {
         // The progress bar stays where the search stopped.
+        const auto planned = std::max<std::int64_t>(result->integer("designs_planned"), 1);
+        opt_progress_->setValue(static_cast<int>(100 * result->integer("designs_taken") / planned));
         opt_eta_label_->setText(*stop);
         opt_results_box_->setPlainText(optimum_ ? summary(*result)
                                                 : *stop + QStringLiteral(": no valid design so far."));
