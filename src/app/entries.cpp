@@ -9,6 +9,7 @@
 #include "core/console.h"
 #include "core/format.h"
 #include "figures/nozzle_figures.h"
+#include "figures/search_figures.h"
 #include "io/design_from_store.h"
 #include "io/result_records.h"
 #include "io/validation.h"
@@ -171,10 +172,10 @@ std::optional<Record> main_opt(Axes* ax_geom, Axes* ax_cf, const ProgressCallbac
 
     SearchObserver observer;
     observer.progress = callback;
+    SearchFigures figures(ax_geom, ax_cf, plot, kSearchRedrawInterval);
     if (ax_geom)
-        observer.evaluated = [&](const PerformanceEvaluation& ev, std::span<const double> Cf_history,
-                                 std::span<const double> count_history) {
-            draw_search_step(ax_geom, ax_cf, ev, Cf_history, count_history, plot);
+        observer.evaluated = [&](const PerformanceEvaluation& ev, std::span<const std::optional<double>> Cf_history) {
+            figures.step(ev, Cf_history);
         };
 
     std::optional<SearchResult> result;
@@ -182,10 +183,12 @@ std::optional<Record> main_opt(Axes* ax_geom, Axes* ax_cf, const ProgressCallbac
         console_print("starting optimization calculation TIC");
         result = run_optimize_TIC(design, settings, observer);
     }
-    if (top) {
+    // A cancelled search ends the run: the TOP search does not start after it.
+    if (top && !(result && result->cancelled)) {
         console_print("starting optimization calculation TOP");
         result = run_optimize_TOP(design, settings, observer);
     }
+    figures.finish();
     console_print("end of program");
     if (!result) return std::nullopt;
     return record_of(*result);

@@ -65,8 +65,9 @@ public:
 
 // Runs the TIC search when the store's optimize_TIC is set, then the TOP search when
 // optimize_TOP is set, on a copy of the store's design and search settings taken (and
-// checked) at the start; returns the record of the last one, or nothing (neither set, or the
-// last one cancelled). Each evaluated design is drawn into the two axes when given.
+// checked) at the start; returns the record of the last one, or nothing (neither set). A
+// cancelled search ends the run and gives its best design so far, marked as cancelled. Each
+// evaluated design is drawn into the two axes when given.
 std::optional<Record> main_opt(Axes* ax_geom = nullptr, Axes* ax_cf = nullptr, const ProgressCallback& callback = {});
 
 }  // namespace vantorel

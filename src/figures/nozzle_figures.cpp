@@ -108,12 +108,15 @@ void draw_evaluation(Axes* ax, const PerformanceEvaluation& ev, const PlotOption
     }
 }
 
-void draw_search_step(Axes* ax_geom, Axes* ax_cf, const PerformanceEvaluation& ev, std::span<const double> Cf_history,
-                      std::span<const double> count_history, const PlotOptions& options)
+void draw_search_step(Axes* ax_geom, Axes* ax_cf, const PerformanceEvaluation& ev,
+                      std::span<const std::optional<double>> Cf_history, const PlotOptions& options)
 {
-    if (!ev.drawable() || !ax_geom) return;
-    plot_performance_contour(ax_geom, contour_data(ev), PerformanceFigure::OptimizationUpdate, options);
-    update_Cf(ax_cf, Cf_history, count_history);
+    if (!ax_geom) return;
+    // A failed design has no contour to show: the figure keeps the last one that had.
+    if (ev.drawable())
+        plot_performance_contour(ax_geom, contour_data(ev),
+                                 ev.top ? PerformanceFigure::TOPSearch : PerformanceFigure::TICSearch, options);
+    update_Cf(ax_cf, ev.top ? Nozzle::TOP : Nozzle::TIC, Cf_history);
 }
 
 }  // namespace vantorel

@@ -4,6 +4,7 @@
 // figures, and the figures of a performance evaluation and of a search. A null `ax` draws into
 // a new figure of the registry (the evaluation figures draw nothing then).
 
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -47,8 +48,9 @@ void draw_corrected_wall(Axes* ax, const CorrectedWallFigure& f, const IdealGas&
 
 // The figure of one performance evaluation (nothing for the failure form or without `ax`).
 void draw_evaluation(Axes* ax, const PerformanceEvaluation& ev, const PlotOptions& options);
-// The search's figures after each design: the design's contour and the history so far.
-void draw_search_step(Axes* ax_geom, Axes* ax_cf, const PerformanceEvaluation& ev, std::span<const double> Cf_history,
-                      std::span<const double> count_history, const PlotOptions& options);
+// The search's figures after each design: the design's contour (kept from the last drawable
+// design when this one failed) and the history up to and including it.
+void draw_search_step(Axes* ax_geom, Axes* ax_cf, const PerformanceEvaluation& ev,
+                      std::span<const std::optional<double>> Cf_history, const PlotOptions& options);
 
 }  // namespace vantorel

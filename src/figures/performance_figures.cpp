@@ -23,17 +23,24 @@ void require_pair(std::span<const double> x, std::span<const double> y, const ch
 
 std::vector<double> copy(std::span<const double> values) { return {values.begin(), values.end()}; }
 
+// The points of a series other than the placeholders at the origin.
 void add_points(Axes& ax, std::span<const double> x, std::span<const double> y, Color color, std::string label)
 {
-    ax.scatter(Scatter{.x = copy(x),
-                       .y = copy(y),
-                       .color = color,
-                       .colors = {},
-                       .marker_area = 3.0,
-                       .z = 1.0,
-                       .label = std::move(label),
-                       .values = {},
-                       .value_name = {}});
+    Scatter points{.x = {},
+                   .y = {},
+                   .color = color,
+                   .colors = {},
+                   .marker_area = 3.0,
+                   .z = 1.0,
+                   .label = std::move(label),
+                   .values = {},
+                   .value_name = {}};
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (is_origin_placeholder(x[i], y[i])) continue;
+        points.x.push_back(x[i]);
+        points.y.push_back(y[i]);
+    }
+    ax.scatter(std::move(points));
 }
 
 void add_index_labels(Axes& ax, std::span<const double> x, std::span<const double> y)
@@ -42,16 +49,21 @@ void add_index_labels(Axes& ax, std::span<const double> x, std::span<const doubl
         ax.text(Text{.x = x[i], .y = y[i], .text = std::to_string(i), .font_size = 8.0, .color = kBlack});
 }
 
+bool is_search(PerformanceFigure kind)
+{
+    return kind == PerformanceFigure::TICSearch || kind == PerformanceFigure::TOPSearch;
+}
+
+Nozzle nozzle_of(PerformanceFigure kind)
+{
+    return kind == PerformanceFigure::TOP || kind == PerformanceFigure::TOPSearch ? Nozzle::TOP : Nozzle::TIC;
+}
+
 }  // namespace
 
-std::string_view performance_figure_title(PerformanceFigure kind)
+std::string performance_figure_title(PerformanceFigure kind)
 {
-    switch (kind) {
-    case PerformanceFigure::OptimizationUpdate: return "Truncated Ideal Contour Optimization";
-    case PerformanceFigure::TIC:
-    case PerformanceFigure::TOP: return "Truncated Ideal Contour performance";
-    }
-    return "";
+    return figure_title(nozzle_of(kind), is_search(kind) ? "search" : "performance");
 }
 
 void plot_performance_contour(Axes* ax, const PerformanceContourData& d, PerformanceFigure kind,
@@ -70,17 +82,16 @@ void plot_performance_contour(Axes* ax, const PerformanceContourData& d, Perform
 
     ax->clear();
     remove_attached_colorbar(*ax);
-    if (kind != PerformanceFigure::OptimizationUpdate) set_default_line_marker_size(2.0);
+    if (!is_search(kind)) set_default_line_marker_size(2.0);
 
-    // The net inside the reference wall, without the origin placeholder and cut at the end
-    // of the drawn wall.
+    // The net inside the reference wall, cut at the end of the drawn wall.
     const double x_end = d.x_wall.back();
     std::vector<double> net_x;
     std::vector<double> net_y;
     for (std::size_t i = 0; i < d.x.size(); ++i) {
         const double x = d.x[i];
         const double y = d.y[i];
-        if (!(y <= reference(x)) || is_origin_placeholder(x, y) || std::abs(x) > x_end) continue;
+        if (!(y <= reference(x)) || std::abs(x) > x_end) continue;
         net_x.push_back(x);
         net_y.push_back(y);
     }
@@ -88,9 +99,9 @@ void plot_performance_contour(Axes* ax, const PerformanceContourData& d, Perform
     ax->set_equal_aspect(true);
 
     if (options.show_points) {
-        add_points(*ax, net_x, net_y, kRed, "Calculated inner Points");
-        add_points(*ax, d.marked_point_x, d.marked_point_y, kGreen, "Existing characteristic points near nozzle exit");
-        add_points(*ax, d.truncation_point_x, d.truncation_point_y, kBlue, "Interpolated points on nozzle exit plane");
+        add_points(*ax, net_x, net_y, kRed, kNetPointsLabel);
+        add_points(*ax, d.marked_point_x, d.marked_point_y, kGreen, kBesideExitLabel);
+        add_points(*ax, d.truncation_point_x, d.truncation_point_y, kBlue, kExitPlaneLabel);
     }
 
     Line wall;
@@ -98,6 +109,7 @@ void plot_performance_contour(Axes* ax, const PerformanceContourData& d, Perform
     wall.y = copy(d.y_wall);
     wall.color = kBlack;
     wall.style = LineStyle::Solid;
+    wall.label = kWallLabel;
     ax->plot(std::move(wall));
 
     if (options.show_point_index) {
@@ -107,29 +119,42 @@ void plot_performance_contour(Axes* ax, const PerformanceContourData& d, Perform
 
     ax->set_xlabel("x [mm]");
     ax->set_ylabel("y [mm]");
-    ax->set_title(std::string(performance_figure_title(kind)));
+    ax->set_title(performance_figure_title(kind));
     ax->set_grid(true);
 
-    if (kind == PerformanceFigure::OptimizationUpdate) ax->draw_idle();
+    if (is_search(kind)) ax->draw_idle();
 }
 
-void update_Cf(Axes* ax, std::span<const double> Cf_history, std::span<const double> count)
+void update_Cf(Axes* ax, Nozzle nozzle, std::span<const std::optional<double>> Cf_history)
 {
     if (ax == nullptr) return;
-    if (Cf_history.size() != count.size())
-        throw std::invalid_argument("thrust-coefficient history: Cf_history and count differ in length");
 
     ax->clear();
-    if (Cf_history.size() <= 1) return;  // only the placeholder: nothing evaluated yet
+    if (Cf_history.empty()) return;
 
-    Line history;
-    history.x = copy(count.subspan(1));
-    history.y = copy(Cf_history.subspan(1));
-    history.color = kBlack;
-    history.style = LineStyle::Solid;
-    ax->plot(std::move(history));
+    // One line per run of designs with a value; a design without one leaves a gap.
+    Line run;
+    auto finish_run = [&] {
+        if (run.x.empty()) return;
+        run.color = kBlack;
+        run.style = LineStyle::Solid;
+        run.markers = true;  // a run of a single design is a marker alone
+        run.marker_size = 3.0;
+        ax->plot(std::move(run));
+        run = Line{};
+    };
+    for (std::size_t i = 0; i < Cf_history.size(); ++i) {
+        if (!Cf_history[i]) {
+            finish_run();
+            continue;
+        }
+        run.x.push_back(static_cast<double>(i + 1));
+        run.y.push_back(*Cf_history[i]);
+    }
+    finish_run();
 
-    ax->set_xlabel("Index");
+    ax->set_title(figure_title(nozzle, "search history"));
+    ax->set_xlabel("Design (search order)");
     ax->set_ylabel("Thrust Coefficient Cf [-]");
     ax->set_grid(true);
     ax->draw_idle();

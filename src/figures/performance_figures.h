@@ -7,21 +7,23 @@
 // (not even the default marker size). What is drawn follows the plot options `show_points` and
 // `show_point_index`.
 
+#include <optional>
 #include <span>
-#include <string_view>
+#include <string>
 
 #include "figures/plot_options.h"
+#include "figures/titles.h"
 
 namespace vantorel {
 
 class Axes;
 
 // Which contour figure is drawn:
-//  - OptimizationUpdate: the figure redrawn after every design of an optimization; it asks for
-//    a repaint when done.
+//  - TICSearch, TOPSearch: the figure redrawn after every design of a search; it asks for a
+//    repaint when done.
 //  - TIC, TOP: the figure of a single evaluation; the caller repaints. Both set the
 //    process-wide default marker size to 2, which stays in force for later figures.
-enum class PerformanceFigure { OptimizationUpdate, TIC, TOP };
+enum class PerformanceFigure { TICSearch, TOPSearch, TIC, TOP };
 
 // Coordinates in mm. Each x sequence has the length of its y sequence.
 struct PerformanceContourData {
@@ -37,12 +39,20 @@ struct PerformanceContourData {
     std::span<const double> y_wall_old;  // against it (not read by the TOP figure)
 };
 
-std::string_view performance_figure_title(PerformanceFigure kind);
+// "Truncated ideal contour (TIC) performance", "Thrust-optimised parabola (TOP) search", ...
+std::string performance_figure_title(PerformanceFigure kind);
+
+// The legend entries of the contour figure's series.
+inline constexpr const char* kWallLabel = "Wall";
+inline constexpr const char* kNetPointsLabel = "Net points";
+inline constexpr const char* kBesideExitLabel = "Points beside the exit plane";
+inline constexpr const char* kExitPlaneLabel = "Exit-plane points";
 
 // Clears `ax` (and removes a colour bar left by a flow-field figure), then draws the net
-// points inside the nozzle (red), the marked points (green) and the exit-plane points (blue)
-// when `show_points` is on, the wall as a black line, and the indices of the wall points and
-// of every net point when `show_point_index` is on.
+// points inside the nozzle (red), the net points on both sides of the exit plane (green) and
+// the exit-plane points (blue) when `show_points` is on, the wall as a black line, and the
+// indices of the wall points and of every net point when `show_point_index` is on. Every
+// series carries its legend label; the placeholder entries at the origin are never drawn.
 //
 // A net point is drawn when it lies on or below the reference wall (continued linearly beyond
 // its ends), is not the placeholder at the origin, and |x| does not exceed the drawn wall's
@@ -54,10 +64,10 @@ std::string_view performance_figure_title(PerformanceFigure kind);
 void plot_performance_contour(Axes* ax, const PerformanceContourData& d, PerformanceFigure kind,
                               const PlotOptions& options);
 
-// The thrust-coefficient history of an optimization: `count` (horizontal) against
-// `Cf_history` (vertical), both starting with a placeholder entry that is not drawn. With at
-// most one entry the axes are only cleared. Throws std::invalid_argument when the two differ
-// in length.
-void update_Cf(Axes* ax, std::span<const double> Cf_history, std::span<const double> count);
+// The thrust-coefficient history of a search of `nozzle`: one entry per design in search
+// order, drawn over the design's number (from 1) as a black line with a marker at each design;
+// a design without a value (it failed or was excluded) leaves a gap. With no entry the axes
+// are only cleared.
+void update_Cf(Axes* ax, Nozzle nozzle, std::span<const std::optional<double>> Cf_history);
 
 }  // namespace vantorel

@@ -189,7 +189,19 @@ Record displaced_top_record(DisplacedWall&& w, TopFlow&& flow)
     return r;
 }
 
-Record record_of(const SearchResult& s)
+namespace {
+
+// The search's own entries, then, for a cancelled search, how far it came.
+Record with_cancellation(Record r, const SearchResult& s)
+{
+    if (!s.cancelled) return r;
+    r.set("cancelled", true);
+    r.set("designs_taken", s.cancelled->designs_taken);
+    r.set("designs_planned", s.cancelled->designs_planned);
+    return r;
+}
+
+Record search_record(const SearchResult& s)
 {
     const bool top = s.method == SearchResult::Method::TOP;
     if (!s.optimum) {
@@ -212,5 +224,9 @@ Record record_of(const SearchResult& s)
     r.set("search_notes", s.notes);
     return r;
 }
+
+}  // namespace
+
+Record record_of(const SearchResult& s) { return with_cancellation(search_record(s), s); }
 
 }  // namespace vantorel

@@ -24,7 +24,8 @@ Record record_of(TopFlow&& f);
 // net_Cf_vac, net_Isp_vac), c_star (m/s) and exit_area_m2.
 Record record_of(PerformanceEvaluation&& ev);
 
-// The search record: the optimum, or its entries without values when nothing was found.
+// The search record: the optimum, or its entries without values when nothing was found; a
+// cancelled search adds "cancelled" (true), "designs_taken" and "designs_planned".
 Record record_of(const SearchResult& s);
 
 // The displaced TIC wall: contour_x, contour_y.

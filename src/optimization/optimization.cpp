@@ -18,6 +18,7 @@
 #include "core/console.h"
 #include "core/format.h"
 #include "core/numeric.h"
+#include "core/vector_state.h"
 #include "performance/cf_main.h"
 #include "performance/summary.h"
 
@@ -74,6 +75,9 @@ private:
 
     void run(std::size_t design)
     {
+        // The thread may come from a window's thread with its vector state left in use, which
+        // halves the speed of the math library.
+        clear_upper_vector_state();
         Slot& s = slots_[design];
         ThreadConsoleRedirect capture([&s](std::string_view line) { s.lines.emplace_back(line); });
         try {
@@ -105,19 +109,19 @@ private:
     tbb::task_arena arena_{threads_};
 };
 
-// Recorded evaluations of a search, each list after a placeholder 0.
+// Recorded evaluations of a search, each list after a placeholder 0, and the history of every
+// design taken.
 struct Recorded {
     std::vector<double> Cf{0}, Isp{0}, Thrust{0}, ER{0}, net_Cf{0}, net_Isp{0}, net_Thrust{0};
-    std::vector<double> Cf_history{0}, count_history{0};
+    std::vector<std::optional<double>> history;
 
     // History and recording of one design; returns false when its thrust coefficient is
     // implausible (at or above 3), which zeroes both entries and bars it from the optimum.
+    // A coefficient outside [0, 3) is no physical result: the history shows a gap for it.
     bool record(const Performance& r, bool BL)
     {
-        double plotted = BL ? r.net_Cf : r.Cf;
-        if (plotted < 0.0 || plotted >= 3.0) plotted = 0.0;
-        Cf_history.push_back(plotted);
-        count_history.push_back(count_history.back() + 1);
+        const double ranked = BL ? r.net_Cf : r.Cf;
+        history.push_back(ranked >= 0.0 && ranked < 3.0 ? std::optional<double>(ranked) : std::nullopt);
         Cf.push_back(r.Cf);
         Isp.push_back(r.Isp);
         Thrust.push_back(r.Thrust);
@@ -132,6 +136,8 @@ struct Recorded {
         }
         return true;
     }
+    // A design that failed or was excluded: a gap in the history, nothing recorded.
+    void exclude() { history.emplace_back(std::nullopt); }
     bool no_positive_cf() const
     {
         return std::all_of(Cf.begin(), Cf.end(), [](double c) { return c <= 0.0; });
@@ -264,8 +270,7 @@ int optimization_threads()
 
 void set_optimization_threads(int threads) { g_threads.store(std::max(0, threads)); }
 
-std::optional<SearchResult> run_optimize_TIC(const NozzleDesign& design, const SearchSettings& search,
-                                             const SearchObserver& observer)
+SearchResult run_optimize_TIC(const NozzleDesign& design, const SearchSettings& search, const SearchObserver& observer)
 {
     const bool BL = search.friction;
     const int n = search.resolution;
@@ -282,6 +287,14 @@ std::optional<SearchResult> run_optimize_TIC(const NozzleDesign& design, const S
     Recorded rec;
     double Cf_max = 0.0;
     std::optional<double> Ma_max, truncation_max;
+    // The best design so far, as the search hands it back when it stops early.
+    auto found_so_far = [&] {
+        SearchResult found;
+        found.method = SearchResult::Method::TIC;
+        if (truncation_max) found.optimum = SearchResult::Optimum{Cf_max, *Ma_max, *truncation_max, 0.0, 0.0};
+        found.cancelled = SearchResult::Cancelled{static_cast<int>(rec.history.size()), depth * n * n};
+        return found;
+    };
 
     for (int level = 1; level <= depth; ++level) {
         console_write_line(kRule);
@@ -298,37 +311,41 @@ std::optional<SearchResult> run_optimize_TIC(const NozzleDesign& design, const S
         });
         for (std::size_t k = 0; k < N; ++k) {
             for (std::size_t s = 0; s < N; ++s) {
-                if (!proceed(observer.progress)) return std::nullopt;
+                if (!proceed(observer.progress)) return found_so_far();
                 const PerformanceEvaluation ev = ahead.take(k * N + s);
-                if (observer.evaluated) observer.evaluated(ev, rec.Cf_history, rec.count_history);
                 const Performance& r = ev.result;
+                // An excluded design ends its truncation row: longer truncations only grow.
+                bool ends_row = true;
                 if (limits.outside_envelope(r)) {
                     console_print("design exceeds geometric envelope");
-                    break;
-                }
-                if (limits.separates(r)) {
+                } else if (limits.separates(r)) {
                     console_print("Nozzle does not fulfill Summerfield Criterion");
-                    break;
-                }
-                if (!rec.record(r, BL)) continue;
-                const double candidate = BL ? rec.net_Cf.back() : rec.Cf.back();
-                if (candidate >= Cf_max) {  // ties go to the later design
-                    Cf_max = candidate;
-                    truncation_max = truncation_grid[s];
-                    Ma_max = Mach_grid[k];
-                    if (BL) {
-                        console_print("Cf_max", Cf_max);
-                        console_print("Cf_max_index", rec.Cf.size() - 1);
-                        console_print("truncation_max", *truncation_max);
+                } else {
+                    ends_row = false;
+                    const bool plausible = rec.record(r, BL);
+                    const double candidate = BL ? rec.net_Cf.back() : rec.Cf.back();
+                    if (plausible && candidate >= Cf_max) {  // ties go to the later design
+                        Cf_max = candidate;
+                        truncation_max = truncation_grid[s];
+                        Ma_max = Mach_grid[k];
+                        if (BL) {
+                            console_print("Cf_max", Cf_max);
+                            console_print("Cf_max_index", rec.Cf.size() - 1);
+                            console_print("truncation_max", *truncation_max);
+                        }
                     }
                 }
+                if (ends_row) rec.exclude();
+                if (observer.evaluated) observer.evaluated(ev, rec.history);
+                if (ends_row) break;
             }
             if (rec.no_positive_cf()) break;
         }
 
         if (!truncation_max) {
             console_print("No valid design found within given geometric parameters");
-            return SearchResult{.method = SearchResult::Method::TIC, .optimum = {}, .error_top = {}, .notes = {}};
+            return SearchResult{
+                .method = SearchResult::Method::TIC, .optimum = {}, .cancelled = {}, .error_top = {}, .notes = {}};
         }
 
         trunc.next_level(*truncation_max, n, recentre);
@@ -349,8 +366,7 @@ std::optional<SearchResult> run_optimize_TIC(const NozzleDesign& design, const S
     return found;
 }
 
-std::optional<SearchResult> run_optimize_TOP(const NozzleDesign& design, const SearchSettings& search,
-                                             const SearchObserver& observer)
+SearchResult run_optimize_TOP(const NozzleDesign& design, const SearchSettings& search, const SearchObserver& observer)
 {
     const bool BL = search.friction;
     const int n = search.resolution;
@@ -370,6 +386,15 @@ std::optional<SearchResult> run_optimize_TOP(const NozzleDesign& design, const S
     std::vector<double> error_top{0};
     double Cf_max = 0.0;
     std::optional<double> Ma_max, ti_max, te_max;
+    // The best design so far, as the search hands it back when it stops early.
+    auto found_so_far = [&] {
+        SearchResult found;
+        found.method = SearchResult::Method::TOP;
+        if (te_max) found.optimum = SearchResult::Optimum{Cf_max, *Ma_max, 0.0, *ti_max, *te_max};
+        found.cancelled = SearchResult::Cancelled{static_cast<int>(rec.history.size()), depth * n * n * n};
+        found.error_top = error_top;
+        return found;
+    };
 
     for (int level = 1; level <= depth; ++level) {
         console_write_line(kRule);
@@ -390,36 +415,34 @@ std::optional<SearchResult> run_optimize_TOP(const NozzleDesign& design, const S
                     console_print("current theta_initial:", ti_grid[k]);
                     console_print("current theta_exit:", te_grid[s]);
                     const PerformanceEvaluation ev = ahead.take((h * N + k) * N + s);
-                    if (observer.evaluated) observer.evaluated(ev, rec.Cf_history, rec.count_history);
-                    // The design is complete before a cancel request is heard.
-                    if (!proceed(observer.progress)) return std::nullopt;
                     const Performance& r = ev.result;
+                    // A design without a valid flow, or an excluded one, ends its exit-angle row.
+                    bool ends_row = true;
                     if (ev.failed()) {
                         console_print("no exit point found for current design, skipping to next design");
-                        break;
-                    }
-                    if (r.error_top_main != 0) {
+                    } else if (r.error_top_main != 0) {
                         console_print("TOP main calculation error for current design, skipping to next design");
-                        break;
-                    }
-                    if (limits.outside_envelope(r)) {
+                    } else if (limits.outside_envelope(r)) {
                         console_print("Design exceeds geometric envelope");
-                        break;
-                    }
-                    if (limits.separates(r)) {
+                    } else if (limits.separates(r)) {
                         console_print("Nozzle does not fulfill Summerfield Criterion");
-                        break;
+                    } else {
+                        ends_row = false;
+                        const bool plausible = rec.record(r, BL);
+                        error_top.push_back(static_cast<double>(r.error_top_main));
+                        const double candidate = BL ? rec.net_Cf.back() : rec.Cf.back();
+                        if (plausible && candidate >= Cf_max) {
+                            Cf_max = candidate;
+                            Ma_max = Mach_grid[h];
+                            ti_max = ti_grid[k];
+                            te_max = te_grid[s];
+                        }
                     }
-                    const bool plausible = rec.record(r, BL);
-                    error_top.push_back(static_cast<double>(r.error_top_main));
-                    if (!plausible) continue;
-                    const double candidate = BL ? rec.net_Cf.back() : rec.Cf.back();
-                    if (candidate >= Cf_max) {
-                        Cf_max = candidate;
-                        Ma_max = Mach_grid[h];
-                        ti_max = ti_grid[k];
-                        te_max = te_grid[s];
-                    }
+                    if (ends_row) rec.exclude();
+                    if (observer.evaluated) observer.evaluated(ev, rec.history);
+                    // The design is complete, and judged, before a cancel request is heard.
+                    if (!proceed(observer.progress)) return found_so_far();
+                    if (ends_row) break;
                 }
                 if (rec.no_positive_cf()) break;
             }
@@ -427,7 +450,8 @@ std::optional<SearchResult> run_optimize_TOP(const NozzleDesign& design, const S
 
         if (!te_max) {
             console_print("No valid design found within given geometric parameters");
-            return SearchResult{.method = SearchResult::Method::TOP, .optimum = {}, .error_top = {}, .notes = {}};
+            return SearchResult{
+                .method = SearchResult::Method::TOP, .optimum = {}, .cancelled = {}, .error_top = {}, .notes = {}};
         }
 
         exit.next_level(*te_max, n, recentre);

@@ -19,7 +19,8 @@
 
 namespace vantorel {
 
-// Called twice per evaluated design; false asks the search to stop (no record is returned).
+// Called twice per evaluated design; false asks the search to stop (it then returns the best
+// design taken so far).
 using ProgressCallback = std::function<bool()>;
 
 // The search's own settings: grid resolution and depth, the constraints a design must meet,
@@ -38,12 +39,13 @@ struct SearchSettings {
     Range Mach, truncation, theta_initial, theta_exit;
 };
 
-// What a search reports as it goes: every design in search order with the thrust-coefficient
-// history so far (for a live figure), and its progress (which may ask it to stop).
+// What a search reports as it goes: every design in search order, once it was judged, with the
+// thrust-coefficient history up to and including it (for a live figure), and its progress
+// (which may ask it to stop). The history holds one entry per design taken: the coefficient the
+// search ranks it by, or none where the design does not count (its evaluation failed, its
+// coefficient is implausible, or the envelope or the Summerfield criterion excluded it).
 struct SearchObserver {
-    std::function<void(const PerformanceEvaluation&, std::span<const double> Cf_history,
-                       std::span<const double> count_history)>
-        evaluated;
+    std::function<void(const PerformanceEvaluation&, std::span<const std::optional<double>> Cf_history)> evaluated;
     ProgressCallback progress;
 };
 
@@ -56,19 +58,24 @@ struct SearchResult {
         double truncation_max = 0;                         // TIC, percent
         double theta_initial_max = 0, theta_exit_max = 0;  // TOP, degrees
     };
+    // A search stopped on request: how many designs it had taken of the count its grids hold
+    // (every grid point of every level).
+    struct Cancelled {
+        int designs_taken = 0, designs_planned = 0;
+    };
     Method method = Method::TIC;
-    std::optional<Optimum> optimum;
+    std::optional<Optimum> optimum;  // when cancelled: the best of the designs taken
+    std::optional<Cancelled> cancelled;
     std::vector<double> error_top;  // TOP: the wall flag of every recorded design, after a placeholder 0
     std::string notes;              // what the user should know about the optimum, one per line
 };
 
 // The searches over exit Mach number and truncation (TIC) or exit Mach number and the
 // parabola's two wall angles (TOP), on the design's gas, throat and net. They print the search's
-// console lines and return what they found, or nothing when the observer asked them to stop.
-std::optional<SearchResult> run_optimize_TIC(const NozzleDesign& design, const SearchSettings& search,
-                                             const SearchObserver& observer);
-std::optional<SearchResult> run_optimize_TOP(const NozzleDesign& design, const SearchSettings& search,
-                                             const SearchObserver& observer);
+// console lines and return what they found; when the observer asked them to stop, the best of
+// the designs taken so far, marked as cancelled (without notes).
+SearchResult run_optimize_TIC(const NozzleDesign& design, const SearchSettings& search, const SearchObserver& observer);
+SearchResult run_optimize_TOP(const NozzleDesign& design, const SearchSettings& search, const SearchObserver& observer);
 
 // Threads that evaluate designs ahead: the count set by set_optimization_threads (a command
 // line's choice), else the environment's VANTOREL_THREADS, else all cores; at most 4 per core

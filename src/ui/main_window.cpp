@@ -17,6 +17,7 @@
 
 #include <functional>
 
+#include "io/parameters.h"
 #include "ui/contour_room.h"
 #include "ui/help.h"
 #include "ui/optimization_room.h"
@@ -106,6 +107,16 @@ void MainWindow::build_ui()
     connect(optimization_, &OptimizationRoom::input_refused, this, [this, main_tabs](const QString& key) {
         main_tabs->setCurrentWidget(contour_);
         contour_->parameter_tabs().point_at(key.toStdString());
+    });
+    // "Apply optimum": the contour page computes the search's optimum. The method goes first:
+    // its pages set their own defaults (the truncation page its criterion), which the
+    // optimum's values then replace.
+    connect(optimization_, &OptimizationRoom::apply_optimum, this, [this, main_tabs](const OptimumInputs& optimum) {
+        contour_->apply_method(optimum.method);
+        for (const auto& [key, value] : optimum.values) parameters().set(key, value);
+        contour_->show_store_values();
+        main_tabs->setCurrentWidget(contour_);
+        contour_->run_contour();
     });
     // Both pages have a "Resolution"; they show one value.
     contour_->parameter_tabs().mirror_resolution(optimization_->setting_field("n_lines"));

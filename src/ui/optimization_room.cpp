@@ -14,6 +14,8 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include "io/parameters.h"
@@ -35,6 +37,15 @@ QStringList form_keys(const QFormLayout* form)
     for (int row = 0; row < form->rowCount(); ++row)
         if (form->itemAt(row, QFormLayout::LabelRole)) keys << QString::fromStdString(row_key(form, row));
     return keys;
+}
+
+// "Cancelled after N of M designs" for the record of a cancelled search, else none.
+std::optional<QString> cancellation(const Record& record)
+{
+    if (!record.has("cancelled") || !record_flag(record, "cancelled")) return std::nullopt;
+    return QStringLiteral("Cancelled after %1 of %2 designs")
+        .arg(record.integer("designs_taken"))
+        .arg(record.integer("designs_planned"));
 }
 
 }  // namespace
@@ -109,7 +120,7 @@ OptimizationRoom::OptimizationRoom(QWidget* parent) : QWidget(parent)
     progress_row->addWidget(opt_cancel_button_);
     setup->addLayout(progress_row);
     setup->addSpacing(4);
-    opt_eta_label_ = new QLabel(QStringLiteral("Optimization done in: --:--:--"));
+    opt_eta_label_ = new QLabel(QStringLiteral("Ready"));
     setup->addWidget(opt_eta_label_);
     setup->addSpacing(10);
     left_layout->addWidget(setup_box);
@@ -122,6 +133,15 @@ OptimizationRoom::OptimizationRoom(QWidget* parent) : QWidget(parent)
     opt_results_box_->setAcceptRichText(false);
     opt_results_box_->setMinimumHeight(140);
     results->addWidget(opt_results_box_);
+    opt_apply_button_ = new QPushButton(QStringLiteral("Apply optimum"));
+    opt_apply_button_->setToolTip(
+        QStringLiteral("Put the optimum's exit Mach number and truncation (TIC) or wall angles (TOP) into the "
+                       "contour calculation and compute its contour"));
+    opt_apply_button_->setEnabled(false);
+    connect(opt_apply_button_, &QPushButton::clicked, this, [this] {
+        if (optimum_) emit apply_optimum(*optimum_);
+    });
+    results->addWidget(opt_apply_button_);
     left_layout->addWidget(results_box);
 
     // Right column: the design under evaluation and the history of thrust coefficients.
@@ -141,6 +161,12 @@ OptimizationRoom::OptimizationRoom(QWidget* parent) : QWidget(parent)
     make_two_column_page(this, left, right);
 
     on_method_changed(QStringLiteral("TIC Optimization"));
+}
+
+OptimizationRoom::~OptimizationRoom()
+{
+    // The thread is a child of this page: destroyed while it runs, it would abort the program.
+    stop_search();
 }
 
 void OptimizationRoom::build_general_params()
@@ -290,8 +316,11 @@ void OptimizationRoom::on_run()
     opt_plot_cf_->clear();
     opt_results_box_->clear();
     opt_progress_->setValue(0);
-    opt_eta_label_->setText(QStringLiteral("ETA: --:--"));
+    opt_eta_label_->setText(QStringLiteral("Time to go: --"));
     opt_cancel_button_->setEnabled(true);
+    optimum_.reset();
+    opt_apply_button_->setEnabled(false);
+    run_clock_.start();
 
     double total = 0.0;
     try {
@@ -306,7 +335,7 @@ void OptimizationRoom::on_run()
     connect(opt_thread_, &QThread::started, worker_, &OptimizationWorker::run);
     connect(worker_, &OptimizationWorker::progress, opt_progress_, &QProgressBar::setValue);
     connect(worker_, &OptimizationWorker::eta, this,
-            [this](const QString& text) { opt_eta_label_->setText(QStringLiteral("Optimization done in: ") + text); });
+            [this](const QString& text) { opt_eta_label_->setText(QStringLiteral("Time to go: ") + text); });
     connect(worker_, &OptimizationWorker::finished, this, &OptimizationRoom::on_finished);
     connect(worker_, &OptimizationWorker::finished, opt_thread_, &QThread::quit);
     connect(worker_, &OptimizationWorker::finished, worker_, &QObject::deleteLater);
@@ -340,14 +369,6 @@ void OptimizationRoom::on_finished(const std::optional<Record>& result, const QS
     worker_ = nullptr;  // deleted later by its own connection
     opt_cancel_button_->setEnabled(false);
     opt_start_button_->setEnabled(true);
-    if (result && result->has("cancelled") && record_flag(*result, "cancelled")) {
-        opt_progress_->setValue(0);
-        opt_eta_label_->setText(QStringLiteral("Cancelled"));
-        opt_plot_geom_->clear();
-        opt_plot_cf_->clear();
-        opt_results_box_->setPlainText(QStringLiteral("Optimization cancelled by user."));
-        return;
-    }
     if (!result) {
         opt_progress_->setValue(0);
         opt_eta_label_->setText(QStringLiteral("Failed"));
@@ -356,18 +377,50 @@ void OptimizationRoom::on_finished(const std::optional<Record>& result, const QS
                                                        : QStringLiteral("Optimization failed.\n") + error);
         return;
     }
-    if (!result->has("Cf_max") || result->is_null("Cf_max")) {
+    // The plots show the search up to its last design, whatever ended it.
+    opt_plot_geom_->show_pending();
+    opt_plot_cf_->show_pending();
+    optimum_ = optimum_inputs(*result);
+    opt_apply_button_->setEnabled(optimum_.has_value());
+    if (const std::optional<QString> stop = cancellation(*result)) {
+        // The progress bar stays where the search stopped.
+        const auto planned = std::max<std::int64_t>(result->integer("designs_planned"), 1);
+        opt_progress_->setValue(static_cast<int>(100 * result->integer("designs_taken") / planned));
+        opt_eta_label_->setText(*stop);
+        opt_results_box_->setPlainText(optimum_ ? summary(*result)
+                                                : *stop + QStringLiteral(": no valid design so far."));
+        return;
+    }
+    opt_progress_->setValue(100);
+    opt_eta_label_->setText(QStringLiteral("Finished in ") +
+                            OptimizationWorker::format_duration(static_cast<double>(run_clock_.elapsed()) / 1000.0));
+    if (!optimum_) {
         opt_results_box_->setPlainText(QStringLiteral("The resulting thrust coefficients are too high or too low.\n"
                                                       "Please check the chamber and flow properties.\n(Especially: ") +
                                        display_name("massflow") + QStringLiteral(", ") + display_name("CC_P") +
                                        QStringLiteral(" and the geometry)"));
         return;
     }
-    opt_progress_->setValue(100);
-    opt_eta_label_->setText(QStringLiteral("Done"));
-    opt_plot_geom_->draw();
-    opt_plot_cf_->draw();
     opt_results_box_->setPlainText(summary(*result));
+}
+
+std::optional<OptimumInputs> OptimizationRoom::optimum_inputs(const Record& record)
+{
+    if (!record.has("Cf_max") || record.is_null("Cf_max")) return std::nullopt;
+    const Value Mach(record.real("Ma_max"));
+    if (record.has("truncation_max"))
+        // The search cuts at a share of the ideal length: that criterion alone is in force.
+        return OptimumInputs{METHOD_TIC,
+                             {{"Mach_exit", Mach},
+                              {"max_length_percent", Value(record.real("truncation_max"))},
+                              {"max_length", Value(0)},
+                              {"ER", Value(0)},
+                              {"max_width", Value(0)},
+                              {"exit_angle", Value(0)}}};
+    return OptimumInputs{METHOD_TOP,
+                         {{"Mach_exit", Mach},
+                          {"theta_max_deg", Value(record.real("theta_initial_max"))},
+                          {"theta_exit_deg", Value(record.real("theta_exit_max"))}}};
 }
 
 QString OptimizationRoom::summary(const Record& record)
@@ -382,7 +435,9 @@ QString OptimizationRoom::summary(const Record& record)
                                                              : QStringLiteral("TOP");
     const bool boundary_layer = record.has("boundary_layer") ? record_flag(record, "boundary_layer")
                                                              : store.get_bool("include_blasius_boundary_layer");
-    QStringList lines{QStringLiteral("OPTIMIZATION RESULTS"),
+    const std::optional<QString> stop = cancellation(record);
+    QStringList lines{stop ? QStringLiteral("OPTIMIZATION RESULTS (best design so far: %1)").arg(stop->toLower())
+                           : QStringLiteral("OPTIMIZATION RESULTS"),
                       QString(20, QChar('=')),
                       QString(),
                       QStringLiteral("Method: ") + method,
@@ -402,9 +457,7 @@ QString OptimizationRoom::summary(const Record& record)
         !record.text("search_notes").empty())
         lines << QString() << QString::fromStdString(record.text("search_notes")).split('\n');
     lines << QString()
-          << QStringLiteral(
-                 "Use these values as input parameters in the contour calculation section to obtain the "
-                 "optimal nozzle contour.");
+          << QStringLiteral("Apply optimum puts these values into the contour calculation and computes its contour.");
     return lines.join('\n');
 }
 

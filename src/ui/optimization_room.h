@@ -3,6 +3,7 @@
 // progress, time to go and cancel, the summary of the optimum, and two plots (the design
 // under evaluation, the history of thrust coefficients).
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -36,10 +37,19 @@ class InputError;
 class OptimizationWorker;
 class PlotWidget;
 
+// What the contour page needs to compute a search's optimum: its method ("TIC" or "TOP") and
+// the store values of the inputs (exit Mach number, and truncation or wall angles).
+struct OptimumInputs {
+    QString method;
+    std::vector<std::pair<std::string, Value>> values;
+};
+
 class OptimizationRoom : public QWidget {
     Q_OBJECT
 public:
     explicit OptimizationRoom(QWidget* parent = nullptr);
+    // Waits for a search thread that is still running (or still ending after its result came).
+    ~OptimizationRoom() override;
 
     // "TIC Optimization" or "TOP Optimization" in the method box.
     void set_method(const QString& text);
@@ -61,6 +71,10 @@ public:
 
     QPushButton* start_button() const { return opt_start_button_; }
     QPushButton* cancel_button() const { return opt_cancel_button_; }
+    QPushButton* apply_button() const { return opt_apply_button_; }
+    // What "Apply optimum" hands to the contour page: the optimum of the last search (the
+    // best design so far of a cancelled one); none before a search found one.
+    const std::optional<OptimumInputs>& optimum() const { return optimum_; }
     int progress() const;
     // The line under the progress bar: the time to go, or how the search ended.
     QString status_text() const;
@@ -74,13 +88,19 @@ public:
 
     // The designs the search of the store's settings evaluates, for its progress.
     static double total_steps();
-    // The summary text of a finished search.
+    // The summary text of a finished search (or of the best design of a cancelled one).
     static QString summary(const Record& record);
+    // The contour inputs of the optimum in a search's record; none when it holds no optimum.
+    // The truncation of a TIC optimum becomes the one criterion in force.
+    static std::optional<OptimumInputs> optimum_inputs(const Record& record);
 
 signals:
     // A run was refused for a key whose field is not on this page (a gas, chamber or geometry
     // key of the contour page); the refusal is shown in the results box already.
     void input_refused(const QString& key);
+    // "Apply optimum": the contour page is to take these inputs, switch to their method and
+    // compute the contour.
+    void apply_optimum(const vantorel::OptimumInputs& optimum);
 
 private:
     void build_general_params();
@@ -110,6 +130,7 @@ private:
     QPushButton* opt_start_button_ = nullptr;
     QProgressBar* opt_progress_ = nullptr;
     QPushButton* opt_cancel_button_ = nullptr;
+    QPushButton* opt_apply_button_ = nullptr;
     QLabel* opt_eta_label_ = nullptr;
     QTextEdit* opt_results_box_ = nullptr;
     PlotWidget* opt_plot_geom_ = nullptr;
@@ -118,6 +139,8 @@ private:
     CustomToolbar* opt_toolbar_cf_ = nullptr;
     OptimizationWorker* worker_ = nullptr;  // of the current run (deleted after it finished)
     QThread* opt_thread_ = nullptr;
+    QElapsedTimer run_clock_;                       // since the current (or last) run started
+    std::optional<OptimumInputs> optimum_;          // of the last search's record
     std::map<std::string, QWidget*> range_fields_;  // the ends of the search ranges shown, by key
     RefusedFieldMark refused_mark_;                 // the field of the last point_at
 };

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <optional>
 
 #include "core/record.h"
@@ -17,9 +18,15 @@ class Axes;
 class OptimizationWorker : public QObject {
     Q_OBJECT
 public:
+    // Seconds on some steady clock; the default is the system's.
+    using Clock = std::function<double()>;
     // The search draws the evaluated design into `ax_geom` and the thrust-coefficient history
     // into `ax_cf` (figure models: the window's plot widgets repaint them on the GUI thread).
-    OptimizationWorker(Axes* ax_geom, Axes* ax_cf, double total_steps, QObject* parent = nullptr);
+    OptimizationWorker(Axes* ax_geom, Axes* ax_cf, double total_steps, QObject* parent = nullptr, Clock clock = {});
+
+    // The shortest time between two progress reports: each is an event for the window's thread,
+    // which shares the cores with the search.
+    static constexpr double kReportInterval = 0.1;  // s
 
     // 00 sec, 01 min 15 sec, 01 h 00 min 00 sec, 1 d 01 h 01 min 01 sec.
     static QString format_duration(double seconds);
@@ -29,7 +36,8 @@ public:
     bool cancel_requested() const { return cancel_requested_.load(); }
 
     // The progress callback of the search: false once a cancel was requested, otherwise half
-    // a step of progress with its percentage and time to go.
+    // a step of progress; its percentage and time to go are emitted at the first call and then
+    // at most every kReportInterval.
     bool on_progress();
 
     double completed_steps() const { return completed_steps_; }
@@ -40,8 +48,8 @@ public slots:
 signals:
     void progress(int percent);
     void eta(const QString& text);
-    // Exactly once per run: the search's record, the record {cancelled: true}, or no record
-    // when the search failed (with the error's text).
+    // Exactly once per run: the search's record (of the best design so far, with "cancelled"
+    // set, when it was cancelled), or no record when the search failed (with the error's text).
     void finished(const std::optional<vantorel::Record>& result, const QString& error);
 
 private:
@@ -49,7 +57,9 @@ private:
     Axes* ax_cf_;
     double total_steps_;
     double completed_steps_ = 0.0;
-    double start_time_ = 0.0;  // s, wall clock
+    Clock clock_;
+    double start_time_ = 0.0;              // s
+    std::optional<double> last_reported_;  // s, when progress was last emitted
     std::atomic<bool> cancel_requested_{false};
 };
 

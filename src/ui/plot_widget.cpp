@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <qcustomplot.h>
@@ -105,15 +106,15 @@ PlotWidget::PlotWidget(QWidget* parent) : QWidget(parent), figure_(std::make_uni
     render_axes(shown_, *canvas_);
     set_up_tools();
 
-    // Notifications may come from any thread; the render always runs on the GUI thread.
+    // Notifications may come from any thread; the render always runs on the GUI thread, at
+    // most once per kRenderInterval: a search that redraws its figures after every design
+    // would otherwise spend a core on painting designs nobody can follow by eye.
+    render_timer_ = new QTimer(this);
+    render_timer_->setSingleShot(true);
+    connect(render_timer_, &QTimer::timeout, this, &PlotWidget::show_pending);
     observer_id_ = figure_->add_observer([this](FigureEvent) {
         if (!render_pending_.exchange(true))
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    if (render_pending_.exchange(false)) render_now();
-                },
-                Qt::QueuedConnection);
+            QMetaObject::invokeMethod(this, &PlotWidget::schedule_render, Qt::QueuedConnection);
     });
 }
 
@@ -167,8 +168,25 @@ void PlotWidget::draw()
     render_now();
 }
 
+void PlotWidget::schedule_render()
+{
+    if (render_timer_->isActive()) return;  // the coming render takes this change too
+    const qint64 since = last_render_.isValid() ? last_render_.elapsed() : kRenderInterval.count();
+    if (since >= kRenderInterval.count())
+        show_pending();
+    else
+        render_timer_->start(static_cast<int>(kRenderInterval.count() - since));
+}
+
+void PlotWidget::show_pending()
+{
+    // Cleared before the snapshot: a change during the render asks for the next one.
+    if (render_pending_.exchange(false)) render_now();
+}
+
 void PlotWidget::render_now()
 {
+    last_render_.start();
     shown_ = ax_->snapshot();
     AxesSnapshot drawn = shown_;
     if (!title_note_.isEmpty() && !drawn.title.empty()) drawn.title += " (" + title_note_.toStdString() + ")";

@@ -3,8 +3,9 @@
 // of such a canvas.
 //
 // Calculations draw into `ax()` from any thread. A change notification of the figure is
-// handed to the GUI thread as a queued call, which renders a snapshot; notifications that
-// arrive before the render runs are served by that one render.
+// handed to the GUI thread as a queued call, which renders a snapshot, at most once per
+// kRenderInterval; notifications that arrive before the render runs are served by that one
+// render.
 //
 // On the canvas: a left drag pans (unless the toolbar's rubber-band zoom is on), the wheel
 // zooms about the cursor, Home (key, double click, toolbar, menu) shows the fitted view
@@ -12,6 +13,7 @@
 // nearest point of a scatter that carries values. A context menu saves the figure as PNG,
 // SVG or PDF and copies it to the clipboard.
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QToolBar>
 #include <QWidget>
@@ -29,6 +31,7 @@ class QCustomPlot;
 class QAction;
 class QLabel;
 class QMenu;
+class QTimer;
 
 namespace vantorel {
 
@@ -41,6 +44,10 @@ struct PlotView {
 class PlotWidget : public QWidget {
     Q_OBJECT
 public:
+    // The shortest time between two renders of change notifications (draw() and clear() render
+    // at once).
+    static constexpr std::chrono::milliseconds kRenderInterval{100};
+
     explicit PlotWidget(QWidget* parent = nullptr);
     ~PlotWidget() override;
 
@@ -52,6 +59,9 @@ public:
     void clear();
     // Redraws at once: the view is fitted to the data (or the set limits) again.
     void draw();
+    // Renders at once a change of the figure that the canvas does not show yet; nothing when
+    // it shows the figure as it is.
+    void show_pending();
 
     // What the canvas shows now (without the title note).
     const AxesSnapshot& shown() const { return shown_; }
@@ -109,6 +119,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void schedule_render();
     void render_now();
     void set_up_tools();
     void canvas_resized();
@@ -124,6 +135,8 @@ private:
     QCustomPlot* canvas_ = nullptr;
     int observer_id_ = 0;
     std::atomic<bool> render_pending_{false};
+    QTimer* render_timer_ = nullptr;
+    QElapsedTimer last_render_;  // since the last render
     AxesSnapshot shown_;
     QString title_note_;
 

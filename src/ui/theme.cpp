@@ -29,6 +29,7 @@ QPushButton:pressed { background: #9c9fa3; }
 QPushButton:disabled { background: #d0d2d5; color: #7c7f83; }
 QPushButton#dangerButton { background: #3a3a3a; color: #d9534f; border: 1px solid #6a3a3a; }
 QPushButton#dangerButton:hover { background: #4a2f2f; color: #ff6b6b; }
+QPushButton#dangerButton:disabled { background: #d0d2d5; color: #7c7f83; border: 1px solid #9da0a4; }
 QTabWidget::pane { border: 1px solid #a8abb0; background: #e4e5e8; }
 QTabBar::tab { background: #c9ccd0; border: 1px solid #a8abb0; padding: 7px 14px; }
 QTabBar::tab:selected { background: #e4e5e8; border-bottom-color: #e4e5e8; font-weight: 600; }
@@ -66,6 +67,7 @@ QPushButton:pressed { background: #5a8dee; border-color: #5a8dee; }
 QPushButton:disabled { background: #3a3a3a; color: #888; }
 QPushButton#dangerButton { background: #3a3a3a; color: #d9534f; border: 1px solid #6a3a3a; }
 QPushButton#dangerButton:hover { background: #4a2f2f; color: #ff6b6b; }
+QPushButton#dangerButton:disabled { background: #3a3a3a; color: #888; border: 1px solid #555; }
 QTabWidget::pane { border: 1px solid #444; background: #2b2b2b; }
 QTabBar::tab { background: #262626; border: 1px solid #444; padding: 8px 20px; color: #dcdcdc; }
 QTabBar::tab:selected { background: #323232; border-bottom-color: #323232; font-weight: 600; }

@@ -74,7 +74,7 @@ TEST_F(Dispatcher, StagesFollowTheSwitchesAndTheLastRecordIsReturned)
     // given), the 28-line block, end.
     EXPECT_EQ(lines.size(), 31u);
     EXPECT_GT(std::get<Record>(*result).real("F_b"), 0.0);
-    EXPECT_EQ(registered_figures().back()->snapshot().axes.at(0).title, "Truncated Ideal Contour performance");
+    EXPECT_EQ(registered_figures().back()->snapshot().axes.at(0).title, "Truncated ideal contour (TIC) performance");
 
     lines.clear();
     parameters().set("TIC", 0);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -65,8 +66,8 @@ TEST_F(PerformanceFigures, NetFilter)
         {"inside", K::TIC, 5.0, 3.0, true},
         {"on the reference wall", K::TIC, 10.0, 11.0, true},
         {"above the reference wall, below the drawn one", K::TIC, 10.0, 11.5, false},
-        {"optimization: judged by the reference wall too", K::OptimizationUpdate, 10.0, 11.5, false},
-        {"optimization: on the reference wall", K::OptimizationUpdate, 10.0, 11.0, true},
+        {"optimization: judged by the reference wall too", K::TICSearch, 10.0, 11.5, false},
+        {"optimization: on the reference wall", K::TICSearch, 10.0, 11.0, true},
         {"TOP: judged by the drawn wall", K::TOP, 10.0, 11.5, true},
         {"TOP: on the drawn wall", K::TOP, 10.0, 12.0, true},
         {"TOP: above the drawn wall", K::TOP, 10.0, 12.01, false},
@@ -77,8 +78,9 @@ TEST_F(PerformanceFigures, NetFilter)
         {"beyond the end in |x|", K::TIC, -21.0, 1.0, false},
         {"TOP: beyond the end", K::TOP, 21.0, 5.0, false},
         {"origin", K::TIC, 0.0, 0.0, false},
-        {"origin within 1e-12", K::OptimizationUpdate, 1e-13, -1e-13, false},
+        {"origin within 1e-12", K::TICSearch, 1e-13, -1e-13, false},
         {"TOP: origin", K::TOP, 0.0, 0.0, false},
+        {"TOP search: judged by the reference wall", K::TOPSearch, 10.0, 11.5, false},
         {"on the axis near the origin", K::TIC, 0.0, 1e-9, true},
         {"no y", K::TIC, 5.0, kNaN, false},
     };
@@ -100,9 +102,10 @@ TEST_F(PerformanceFigures, SeriesWallAndTexts)
         const char* title;
     };
     const Case cases[] = {
-        {K::OptimizationUpdate, "Truncated Ideal Contour Optimization"},
-        {K::TIC, "Truncated Ideal Contour performance"},
-        {K::TOP, "Truncated Ideal Contour performance"},
+        {K::TICSearch, "Truncated ideal contour (TIC) search"},
+        {K::TOPSearch, "Thrust-optimised parabola (TOP) search"},
+        {K::TIC, "Truncated ideal contour (TIC) performance"},
+        {K::TOP, "Thrust-optimised parabola (TOP) performance"},
     };
     Contour contour;
     contour.add(0.0, 0.0);
@@ -110,25 +113,28 @@ TEST_F(PerformanceFigures, SeriesWallAndTexts)
     contour.add(15.0, 20.0);  // outside
     contour.add(15.0, 2.0);
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
         plot_performance_contour(ax, contour.data(), c.kind, test::stored_plot_options());
         const auto s = shot();
         ASSERT_EQ(s.scatters.size(), 3u);
         EXPECT_EQ(s.scatters[0].x, (std::vector<double>{5.0, 15.0}));
         EXPECT_EQ(s.scatters[0].y, (std::vector<double>{3.0, 2.0}));
         EXPECT_EQ(s.scatters[0].color, kRed);
-        EXPECT_EQ(s.scatters[0].label, "Calculated inner Points");
-        // Marked and exit-plane points are drawn as given, origin entries included.
-        EXPECT_EQ(s.scatters[1].x, contour.marked_x);
-        EXPECT_EQ(s.scatters[1].y, contour.marked_y);
+        EXPECT_EQ(s.scatters[0].label, "Net points");
+        // Marked and exit-plane points as given, without the placeholders at the origin.
+        EXPECT_EQ(s.scatters[1].x, (std::vector<double>{19.0, 21.0}));
+        EXPECT_EQ(s.scatters[1].y, (std::vector<double>{3.0, 3.5}));
         EXPECT_EQ(s.scatters[1].color, (Color{0, 128, 0}));
-        EXPECT_EQ(s.scatters[1].label, "Existing characteristic points near nozzle exit");
-        EXPECT_EQ(s.scatters[2].x, contour.truncation_x);
-        EXPECT_EQ(s.scatters[2].y, contour.truncation_y);
+        EXPECT_EQ(s.scatters[1].label, "Points beside the exit plane");
+        EXPECT_EQ(s.scatters[2].x, (std::vector<double>{20.0, 20.0}));
+        EXPECT_EQ(s.scatters[2].y, (std::vector<double>{0.0, 7.0}));
         EXPECT_EQ(s.scatters[2].color, (Color{0, 0, 255}));
-        EXPECT_EQ(s.scatters[2].label, "Interpolated points on nozzle exit plane");
+        EXPECT_EQ(s.scatters[2].label, "Exit-plane points");
         for (const Scatter& series : s.scatters) {
             EXPECT_EQ(series.marker_area, 3.0);
             EXPECT_TRUE(series.colors.empty());
+            for (std::size_t i = 0; i < series.x.size(); ++i)
+                EXPECT_FALSE(series.x[i] == 0.0 && series.y[i] == 0.0) << series.label;
         }
 
         ASSERT_EQ(s.lines.size(), 1u);
@@ -136,6 +142,7 @@ TEST_F(PerformanceFigures, SeriesWallAndTexts)
         EXPECT_EQ(s.lines[0].y, contour.y_wall);
         EXPECT_EQ(s.lines[0].color, kBlack);
         EXPECT_EQ(s.lines[0].style, LineStyle::Solid);
+        EXPECT_EQ(s.lines[0].label, "Wall");
         EXPECT_FALSE(s.lines[0].markers);
 
         EXPECT_TRUE(s.texts.empty());
@@ -199,7 +206,7 @@ TEST_F(PerformanceFigures, ClearsAndRemovesTheColourBarOfAFlowField)
 
     Contour contour;
     contour.add(5.0, 3.0);
-    plot_performance_contour(ax, contour.data(), PerformanceFigure::OptimizationUpdate, test::stored_plot_options());
+    plot_performance_contour(ax, contour.data(), PerformanceFigure::TICSearch, test::stored_plot_options());
 
     EXPECT_EQ(ax->attached_cbar(), nullptr);
     EXPECT_EQ(figure.axes(), std::vector<Axes*>{ax});
@@ -218,7 +225,8 @@ TEST_F(PerformanceFigures, MarkerSizeAndRedrawRequestByKind)
         bool asks_for_redraw;
     };
     const Case cases[] = {
-        {K::OptimizationUpdate, 6.0, true},
+        {K::TICSearch, 6.0, true},
+        {K::TOPSearch, 6.0, true},
         {K::TIC, 2.0, false},
         {K::TOP, 2.0, false},
     };
@@ -243,8 +251,8 @@ TEST_F(PerformanceFigures, NullAxesDrawNothing)
     Contour contour;
     contour.add(5.0, 3.0);
     plot_performance_contour(nullptr, contour.data(), PerformanceFigure::TIC, test::stored_plot_options());
-    const std::vector<double> history{0.0, 1.2};
-    update_Cf(nullptr, history, history);
+    const std::vector<std::optional<double>> history{1.2};
+    update_Cf(nullptr, Nozzle::TIC, history);
     EXPECT_EQ(default_line_marker_size(), 6.0);
     EXPECT_TRUE(registered_figures().empty());
 }
@@ -288,19 +296,25 @@ TEST_F(PerformanceFigures, RejectsUnusableInput)
     EXPECT_NO_THROW(plot_performance_contour(ax, contour.data(), PerformanceFigure::TOP, test::stored_plot_options()));
 }
 
-TEST_F(PerformanceFigures, CfHistory)
+TEST_F(PerformanceFigures, CfHistoryLeavesGapsForDesignsWithoutAValue)
 {
+    constexpr std::optional<double> gap;
     struct Case {
         const char* what;
-        std::vector<double> cf, count;
-        std::vector<double> line_x, line_y;  // empty: nothing drawn
+        Nozzle nozzle;
+        std::vector<std::optional<double>> cf;
+        std::vector<std::vector<double>> runs_x, runs_y;  // one line per run of designs with a value
     };
     const std::vector<Case> cases = {
-        {"nothing yet", {}, {}, {}, {}},
-        {"first evaluation: only the placeholder", {0.0}, {0.0}, {}, {}},
-        {"two evaluations", {0.0, 1.61, 1.64}, {0.0, 1.0, 2.0}, {1.0, 2.0}, {1.61, 1.64}},
+        {"nothing yet", Nozzle::TIC, {}, {}, {}},
+        {"one design", Nozzle::TIC, {1.61}, {{1.0}}, {{1.61}}},
+        {"two designs", Nozzle::TOP, {1.61, 1.64}, {{1.0, 2.0}}, {{1.61, 1.64}}},
+        {"a failed design between", Nozzle::TIC, {1.61, gap, 1.64, 1.65}, {{1.0}, {3.0, 4.0}}, {{1.61}, {1.64, 1.65}}},
+        {"failures first and last", Nozzle::TOP, {gap, gap, 1.5, gap}, {{3.0}}, {{1.5}}},
+        {"every design failed", Nozzle::TIC, {gap, gap}, {}, {}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         Line earlier;  // an earlier state, cleared first
         earlier.x = {0.0, 1.0};
         earlier.y = {0.0, 1.0};
@@ -308,32 +322,31 @@ TEST_F(PerformanceFigures, CfHistory)
         ax->set_title("old");
         std::vector<FigureEvent> events;
         const int id = figure.add_observer([&](FigureEvent e) { events.push_back(e); });
-        update_Cf(ax, c.cf, c.count);
+        update_Cf(ax, c.nozzle, c.cf);
         figure.remove_observer(id);
 
         const auto s = shot();
-        EXPECT_EQ(s.title, "") << c.what;
-        if (c.line_x.empty()) {
-            EXPECT_TRUE(s.lines.empty()) << c.what;
-            EXPECT_EQ(s.xlabel, "") << c.what;
-            EXPECT_FALSE(s.grid) << c.what;
-            EXPECT_EQ(events, std::vector<FigureEvent>{FigureEvent::Cleared}) << c.what;
+        EXPECT_TRUE(s.scatters.empty());
+        if (c.cf.empty()) {
+            EXPECT_TRUE(s.lines.empty());
+            EXPECT_EQ(s.title, "");
+            EXPECT_EQ(events, std::vector<FigureEvent>{FigureEvent::Cleared});
             continue;
         }
-        ASSERT_EQ(s.lines.size(), 1u) << c.what;
-        EXPECT_EQ(s.lines[0].x, c.line_x);
-        EXPECT_EQ(s.lines[0].y, c.line_y);
-        EXPECT_EQ(s.lines[0].color, kBlack);
-        EXPECT_EQ(s.lines[0].style, LineStyle::Solid);
-        EXPECT_FALSE(s.lines[0].markers);
-        EXPECT_TRUE(s.scatters.empty());
-        EXPECT_EQ(s.xlabel, "Index");
+        ASSERT_EQ(s.lines.size(), c.runs_x.size());
+        for (std::size_t i = 0; i < s.lines.size(); ++i) {
+            EXPECT_EQ(s.lines[i].x, c.runs_x[i]);
+            EXPECT_EQ(s.lines[i].y, c.runs_y[i]);
+            EXPECT_EQ(s.lines[i].color, kBlack);
+            EXPECT_TRUE(s.lines[i].markers);  // a run of one design still shows
+        }
+        EXPECT_EQ(s.title, figure_title(c.nozzle, "search history"));
+        EXPECT_EQ(s.xlabel, "Design (search order)");
         EXPECT_EQ(s.ylabel, "Thrust Coefficient Cf [-]");
         EXPECT_TRUE(s.grid);
         EXPECT_EQ(events, (std::vector<FigureEvent>{FigureEvent::Cleared, FigureEvent::DrawIdle}));
     }
-    const std::vector<double> cf{0.0, 1.6}, count{0.0};
-    EXPECT_THROW(update_Cf(ax, cf, count), std::invalid_argument);
+    EXPECT_EQ(figure_title(Nozzle::TIC, "search history"), "Truncated ideal contour (TIC) search history");
 }
 
 }  // namespace

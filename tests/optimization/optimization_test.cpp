@@ -4,13 +4,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 
 #include "app/entries.h"
 #include "core/console.h"
 #include "figures/figure.h"
+#include "io/design_from_store.h"
 #include "io/result_records.h"
 #include "optimization/optimization.h"
 #include "performance/cf_main.h"
@@ -69,6 +72,17 @@ void expect_identical(const SearchRun& a, const SearchRun& b)
     ASSERT_EQ(a.geometry.lines.size(), b.geometry.lines.size());
     for (std::size_t i = 0; i < a.geometry.lines.size(); ++i) EXPECT_EQ(a.geometry.lines[i].x, b.geometry.lines[i].x);
 }
+
+// The geometric envelope of the search settings, as the search applies it.
+struct Envelope {
+    const SearchSettings& s;
+    bool exceeded_by(const Performance& r) const
+    {
+        if (!s.envelope_active) return false;
+        return *std::max_element(r.x_wall.begin(), r.x_wall.end()) > s.envelope_max_length ||
+               *std::max_element(r.y_wall.begin(), r.y_wall.end()) > s.envelope_max_width;
+    }
+};
 
 std::size_t count(const std::vector<std::string>& lines, const std::string& line)
 {
@@ -187,15 +201,104 @@ TEST_F(Search, ReCentringGivesTheSameSearchOnAnyNumberOfThreads)
               0);
 }
 
-TEST_F(Search, CancelStopsAtTheSameDesignOnAnyNumberOfThreads)
+TEST_F(Search, CancelStopsAtTheSameDesignOnAnyNumberOfThreadsAndGivesTheBestSoFar)
 {
     parameters().set("optimize_TIC", 1);
-    // The second call of the third design says stop: two designs were evaluated.
+    // The second call of the third design says stop: two designs were evaluated, Mach 2.0
+    // (the first of the grid 2.0, 4.5, 7.0) at truncations 10 and 55 %.
     const SearchRun one = search(1, 6), two = search(2, 6);
     expect_identical(one, two);
-    EXPECT_FALSE(one.record.has_value());
     EXPECT_EQ(count(one.lines, "TIC Nozzle"), 2u);
     EXPECT_EQ(one.lines.back(), "end of program");
+    ASSERT_TRUE(one.record.has_value());
+    EXPECT_TRUE(one.record->boolean("cancelled"));
+    EXPECT_EQ(one.record->integer("designs_taken"), 2);
+    EXPECT_EQ(one.record->integer("designs_planned"), 2 * 3 * 3);  // depth 2, resolution 3
+
+    double best_Cf = 0.0, best_truncation = 0.0;
+    {
+        ThreadConsoleRedirect quiet([](std::string_view) {});
+        for (const double truncation : {10.0, 55.0}) {
+            const double Cf = evaluate_TIC(test::stored_design(), TicPoint{2.0, truncation}, false).result.Cf;
+            if (Cf >= best_Cf) best_Cf = Cf, best_truncation = truncation;
+        }
+    }
+    EXPECT_EQ(one.record->real("Cf_max"), best_Cf);
+    EXPECT_EQ(one.record->real("Ma_max"), 2.0);
+    EXPECT_EQ(one.record->real("truncation_max"), best_truncation);
+
+    // A TOP search judges the design it has evaluated before it hears the request.
+    parameters().set("optimize_TIC", 0);
+    parameters().set("optimize_TOP", 1);
+    const SearchRun top = search(2, 4);
+    ASSERT_TRUE(top.record.has_value());
+    EXPECT_EQ(top.record->integer("designs_taken"), 2);
+    EXPECT_EQ(top.record->integer("designs_planned"), 2 * 3 * 3 * 3);
+    EXPECT_EQ(count_starting(top.lines, "current theta_exit:"), 2u);
+}
+
+// After each design the observer sees the history up to and including that design: a value
+// for a design that counts, a gap (never a zero) for one that failed, was excluded or is
+// implausible.
+TEST_F(Search, HistoryHasOneEntryPerDesignWithGapsWhereDesignsDoNotCount)
+{
+    struct Case {
+        const char* what;
+        bool top;
+        void (*setup)();
+    };
+    const Case cases[] = {
+        {"TIC, some designs outside the envelope", false,
+         [] {
+             parameters().set("opt_geometric_envelope_active", true);
+             parameters().set("opt_geometric_envelope_max_length", 3000);
+         }},
+        {"TIC, every thrust coefficient implausible", false, [] { parameters().set("massflow", 22000.0); }},
+        // At n 20 some Mach 3 walls miss the throat's mass flow at the exit (see above).
+        {"TOP with friction, some flows failing", true,
+         [] {
+             parameters().set("optimization_depth", 1);
+             parameters().set("optimization_resolution", 2);
+             parameters().set("include_blasius_boundary_layer", true);
+             parameters().set("n_lines", 20);
+             parameters().set("Mach_distribution_from", 3.0);
+             parameters().set("Mach_distribution_to", 4.0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedFreshParameters fresh;
+        parameters().set("n_lines", 16);
+        parameters().set("optimization_depth", 2);
+        parameters().set("optimization_resolution", 3);
+        c.setup();
+        const NozzleDesign design = test::stored_design();
+        const SearchSettings settings = search_settings_from_store(parameters());
+        const Envelope envelope{settings};
+        std::size_t calls = 0, gaps = 0;
+        SearchObserver observer;
+        observer.evaluated = [&](const PerformanceEvaluation& ev, std::span<const std::optional<double>> history) {
+            ++calls;
+            ASSERT_EQ(history.size(), calls);
+            const Performance& r = ev.result;
+            const double ranked = settings.friction ? r.net_Cf : r.Cf;
+            const bool counts = !ev.failed() && r.error_top_main == 0 && !envelope.exceeded_by(r) && ranked >= 0.0 &&
+                                r.Cf < 3.0 && r.net_Cf < 3.0;
+            if (counts) {
+                ASSERT_TRUE(history.back().has_value());
+                EXPECT_EQ(*history.back(), ranked);
+            } else {
+                EXPECT_FALSE(history.back().has_value());
+                ++gaps;
+            }
+        };
+        ThreadConsoleRedirect quiet([](std::string_view) {});
+        const SearchResult found =
+            c.top ? run_optimize_TOP(design, settings, observer) : run_optimize_TIC(design, settings, observer);
+        EXPECT_FALSE(found.cancelled);
+        EXPECT_GT(gaps, 0u);
+        EXPECT_EQ(gaps == calls, !found.optimum.has_value());
+    }
 }
 
 TEST_F(Search, ImplausibleOrExcludedDesignsLeaveNoOptimum)
@@ -208,9 +311,10 @@ TEST_F(Search, ImplausibleOrExcludedDesignsLeaveNoOptimum)
     SearchRun r = search(2);
     EXPECT_EQ(*r.record, (Record{{"Cf_max", nullptr}, {"truncation_max", nullptr}, {"Ma_max", nullptr}}));
     EXPECT_EQ(count(r.lines, "No valid design found within given geometric parameters"), 1u);
-    // The history plots those designs as 0 (drawn up to the evaluation before the last).
-    ASSERT_EQ(r.history.lines.size(), 1u);
-    for (double v : r.history.lines[0].y) EXPECT_EQ(v, 0.0);
+    // The history leaves gaps for those designs: no line at all, and never a thrust
+    // coefficient of 0.
+    EXPECT_TRUE(r.history.lines.empty());
+    EXPECT_FALSE(r.history.title.empty());  // drawn, up to the last design
 
     // An envelope that the very first design exceeds: one evaluation, then the Mach loop
     // stops because no thrust coefficient was recorded.

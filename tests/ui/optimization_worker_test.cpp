@@ -4,6 +4,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <vector>
+
 #include "core/console.h"
 #include "figures/figure.h"
 #include "test_support.h"
@@ -29,21 +31,33 @@ TEST(OptimizationWorker, FormatDuration)
         EXPECT_EQ(OptimizationWorker::format_duration(r.seconds).toStdString(), r.text) << r.seconds;
 }
 
-TEST(OptimizationWorker, ProgressCountsHalfAStepPerCall)
+TEST(OptimizationWorker, ProgressCountsHalfAStepPerCallAndReportsAtMostTenTimesASecond)
 {
-    OptimizationWorker w(nullptr, nullptr, 147);
+    double now = 100.0;  // s
+    OptimizationWorker w(nullptr, nullptr, 147, nullptr, [&now] { return now; });
     QSignalSpy progress(&w, &OptimizationWorker::progress);
     QSignalSpy eta(&w, &OptimizationWorker::eta);
-    for (int i = 0; i < 2; ++i) EXPECT_TRUE(w.on_progress());
-    EXPECT_EQ(progress.last().at(0).toInt(), 0);  // one of 147 designs
-    for (int i = 2; i < 148; ++i) w.on_progress();
-    EXPECT_EQ(w.completed_steps(), 74.0);
-    EXPECT_EQ(progress.last().at(0).toInt(), 50);
-    EXPECT_EQ(eta.count(), 148);
+    EXPECT_TRUE(w.on_progress());  // the first call reports at once
+    ASSERT_EQ(progress.count(), 1);
+    EXPECT_EQ(progress.last().at(0).toInt(), 0);
 
+    now += 0.05;  // calls within 0.1 s of the last report are only counted
+    for (int i = 1; i < 147; ++i) EXPECT_TRUE(w.on_progress());
+    EXPECT_EQ(progress.count(), 1);
+    EXPECT_EQ(w.completed_steps(), 73.5);
+
+    now = 174.0;  // 74 of 147 steps (half a design per call) in 74 s: 73 s to go
+    w.on_progress();
+    ASSERT_EQ(progress.count(), 2);
+    EXPECT_EQ(progress.last().at(0).toInt(), 50);
+    EXPECT_EQ(eta.last().at(0).toString(), "01 min 13 sec");
+    EXPECT_EQ(eta.count(), 2);
+
+    now += 1.0;
     w.cancel();
     EXPECT_FALSE(w.on_progress());  // nothing more is counted or emitted
-    EXPECT_EQ(progress.count(), 148);
+    EXPECT_EQ(w.completed_steps(), 74.0);
+    EXPECT_EQ(progress.count(), 2);
 }
 
 class WorkerRun : public test::FreshStore {
@@ -100,15 +114,19 @@ TEST_F(WorkerRun, SearchFinishesOnceWithItsRecord)
     const auto result = args.at(0).value<std::optional<Record>>();
     ASSERT_TRUE(result.has_value());
     EXPECT_FALSE(result->is_null("Cf_max"));
-    EXPECT_EQ(progress_count, 2 * 4);  // two calls per design, four designs
-    EXPECT_GT(geometry_artists, 0u);   // the search drew its last design into the model
+    EXPECT_GE(progress_count, 1);     // reported at the first of its eight calls, then at most ten times a second
+    EXPECT_GT(geometry_artists, 0u);  // the search drew its last design into the model
 }
 
-TEST_F(WorkerRun, CancelGivesTheCancelledRecord)
+TEST_F(WorkerRun, CancelGivesTheRecordOfTheDesignsSoFarMarkedCancelled)
 {
+    // Cancelled at the first progress call, before any design was taken.
     const auto result = run(4, true).at(0).value<std::optional<Record>>();
     ASSERT_TRUE(result.has_value());
-    EXPECT_EQ(*result, (Record{{"cancelled", true}}));
+    EXPECT_TRUE(result->boolean("cancelled"));
+    EXPECT_EQ(result->integer("designs_taken"), 0);
+    EXPECT_EQ(result->integer("designs_planned"), 4);
+    EXPECT_TRUE(result->is_null("Cf_max"));
 }
 
 TEST_F(WorkerRun, FailureGivesNoRecordAndTheReason)

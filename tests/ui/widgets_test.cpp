@@ -200,10 +200,10 @@ TEST(PlotWidget, ClearLeavesEmptyAxesAndQueuedChangesAreRendered)
     PlotFixture f;
     EXPECT_EQ(f.plot->canvas()->plottableCount(), 1);
     f.plot->ax()->set_title("title");
-    f.plot->ax()->draw_idle();  // as a worker thread would: rendered on the next turn
+    // As a worker thread would: rendered on a later turn, at most one render per 100 ms.
+    f.plot->ax()->draw_idle();
     EXPECT_TRUE(f.plot->shown().title.empty());
-    QApplication::processEvents();
-    EXPECT_EQ(f.plot->shown().title, "title");
+    QTRY_VERIFY(f.plot->shown().title == "title");
 
     f.plot->clear();
     EXPECT_TRUE(f.plot->shown().lines.empty());

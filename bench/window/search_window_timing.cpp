@@ -1,0 +1,153 @@
+// The design search run from the window's "Contour optimization" page against the same search
+// headless: wall time of each (median of the runs), the CPU time the GUI thread spent while the
+// window's search ran, and how often the two plots were rendered.
+//
+//   QT_QPA_PLATFORM=offscreen search_window_timing [--runs N] [--set KEY=VALUE]...
+//
+// The settings start from the parameter defaults (the TIC search unless --set optimize_TOP=1);
+// the console lines of both searches are discarded, so neither pays for printing them.
+#include <sys/resource.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/entries.h"
+#include "core/console.h"
+#include "io/parameters.h"
+#include "io/set_option.h"
+#include "ui/main_window.h"
+#include "ui/optimization_room.h"
+#include "ui/plot_widget.h"
+
+using namespace vantorel;
+
+namespace {
+
+struct Options {
+    int runs = 3;
+    std::vector<std::pair<std::string, Value>> sets;
+};
+
+Options parse(int argc, char** argv)
+{
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--runs" && i + 1 < argc) {
+            o.runs = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "--set" && i + 1 < argc) {
+            o.sets.push_back(parse_set_option(argv[++i]));
+        } else {
+            std::fprintf(stderr, "usage: %s [--runs N] [--set KEY=VALUE]...\n", argv[0]);
+            std::exit(2);
+        }
+    }
+    return o;
+}
+
+void apply(const Options& o)
+{
+    for (const auto& [key, value] : o.sets) parameters().set(key, value);
+    // One search, as the page runs it: TOP when asked for, else TIC.
+    const bool top = parameters().equals("optimize_TOP", 1);
+    parameters().set("optimize_TIC", top ? 0 : 1);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const std::size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+
+double thread_cpu_seconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+double headless_seconds(const Options& o)
+{
+    ScopedFreshParameters store;
+    apply(o);
+    QElapsedTimer clock;
+    clock.start();
+    if (!main_opt()) throw std::runtime_error("the headless search gave no record");
+    return static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+}
+
+struct WindowRun {
+    double seconds = 0, gui_cpu_seconds = 0;
+    int renders = 0;
+};
+
+WindowRun window_run(const Options& o)
+{
+    ScopedFreshParameters store;
+    MainWindow window;
+    window.show();
+    auto* pages = qobject_cast<QTabWidget*>(window.centralWidget());
+    OptimizationRoom& room = window.optimization();
+    pages->setCurrentWidget(&room);
+    // The settings over what the new window wrote into the store, then shown on the page.
+    apply(o);
+    room.show_store_values();
+    QCoreApplication::processEvents();
+
+    WindowRun run;
+    for (PlotWidget* plot : {&room.design_plot(), &room.history_plot()})
+        QObject::connect(plot, &PlotWidget::rendered, [&run] { ++run.renders; });
+    const double cpu_before = thread_cpu_seconds();
+    QElapsedTimer clock;
+    clock.start();
+    room.start_button()->click();
+    while (!room.start_button()->isEnabled()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    run.seconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    run.gui_cpu_seconds = thread_cpu_seconds() - cpu_before;
+    if (!room.optimum()) throw std::runtime_error("the window's search found no optimum");
+    return run;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const Options options = parse(argc, argv);
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    set_console_sink([](std::string_view) {});
+    try {
+        std::vector<double> headless, window, gui_cpu, renders;
+        headless_seconds(options);  // warm-up: caches, thread pool
+        for (int i = 0; i < options.runs; ++i) {
+            headless.push_back(headless_seconds(options));
+            const WindowRun w = window_run(options);
+            window.push_back(w.seconds);
+            gui_cpu.push_back(w.gui_cpu_seconds);
+            renders.push_back(w.renders);
+            std::printf("run %d: headless %.2f s, window %.2f s (GUI thread %.2f s CPU, %d renders)\n", i + 1,
+                        headless.back(), w.seconds, w.gui_cpu_seconds, w.renders);
+        }
+        const double h = median(headless), w = median(window);
+        std::printf(
+            "median of %d: headless %.2f s, window %.2f s, window/headless %.2f, GUI thread %.2f s CPU "
+            "(%.0f %% of the window's time), %.0f renders\n",
+            options.runs, h, w, w / h, median(gui_cpu), 100.0 * median(gui_cpu) / w, median(renders));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "figures/figure.h"
+#include "figures/search_figures.h"
+#include "test_support.h"
+
+namespace vantorel {
+namespace {
+
+// A drawable design whose wall ends at x = `length` (its net: one point inside), or a failed one.
+PerformanceEvaluation design(double length, bool failed = false)
+{
+    PerformanceEvaluation ev;
+    if (failed) {
+        ev.failure = "no exit point";
+        return ev;
+    }
+    ev.drawn_x = {0.0, length}, ev.drawn_y = {10.0, 12.0};
+    ev.result.x_wall = ev.drawn_x, ev.result.y_wall = ev.drawn_y;
+    ev.net_x = {0.5 * length}, ev.net_y = {1.0};
+    return ev;
+}
+
+struct Drawn {
+    AxesSnapshot contour, history;
+};
+
+// The designs given one by one with their history, then finish().
+Drawn run(const std::vector<PerformanceEvaluation>& designs, const std::vector<std::optional<double>>& history,
+          std::chrono::milliseconds interval)
+{
+    Figure figure;
+    Axes* geom = figure.add_axes();
+    Axes* cf = figure.add_axes();
+    SearchFigures figures(geom, cf, test::stored_plot_options(), interval);
+    for (std::size_t i = 0; i < designs.size(); ++i) figures.step(designs[i], std::span(history).first(i + 1));
+    figures.finish();
+    return {geom->snapshot(), cf->snapshot()};
+}
+
+class SearchFiguresEnd : public test::FreshStore {};
+
+// However many designs came between two drawings, the figures end showing the last drawable
+// design and the whole history, as when every design is drawn.
+TEST_F(SearchFiguresEnd, IsTheSameWhetherEveryDesignOrOnlyTheFirstWasDrawn)
+{
+    constexpr std::optional<double> gap;
+    const struct {
+        const char* what;
+        std::vector<PerformanceEvaluation> designs;
+        std::vector<std::optional<double>> history;
+        double last_wall_end;  // of the contour shown at the end
+    } cases[] = {
+        {"last design drawable", {design(10), design(20), design(30)}, {1.5, 1.6, 1.7}, 30.0},
+        {"last design failed", {design(10), design(20), design(0, true)}, {1.5, 1.6, gap}, 20.0},
+        {"only the first drawable", {design(10), design(0, true), design(0, true)}, {1.5, gap, gap}, 10.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Drawn every = run(c.designs, c.history, std::chrono::milliseconds(0));
+        const Drawn first_only = run(c.designs, c.history, std::chrono::hours(1));
+        ASSERT_EQ(first_only.contour.lines.size(), 1u);
+        EXPECT_EQ(first_only.contour.lines[0].x.back(), c.last_wall_end);
+        EXPECT_EQ(first_only.contour.lines[0].x, every.contour.lines[0].x);
+        EXPECT_EQ(first_only.contour.title, every.contour.title);
+        ASSERT_EQ(first_only.history.lines.size(), every.history.lines.size());
+        for (std::size_t i = 0; i < every.history.lines.size(); ++i) {
+            EXPECT_EQ(first_only.history.lines[i].x, every.history.lines[i].x);
+            EXPECT_EQ(first_only.history.lines[i].y, every.history.lines[i].y);
+        }
+        EXPECT_EQ(first_only.history.lines[0].x.front(), 1.0);
+        EXPECT_EQ(first_only.history.title, "Truncated ideal contour (TIC) search history");
+    }
+}
+
+}  // namespace
+}  // namespace vantorel
