@@ -26,6 +26,7 @@
 #include "core/format.h"
 #include "figures/figure.h"
 #include "figures/nozzle_figures.h"
+#include "figures/titles.h"
 #include "io/atomic_file.h"
 #include "io/design_from_store.h"
 #include "io/headless_options.h"
@@ -43,6 +44,14 @@ using namespace vantorel;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A value for a figure title, to a reader's precision (the record keeps every digit).
+std::string rounded(double value, int decimals)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+    return buffer;
+}
 
 const char* const kContourFigure = "optimum_contour.png";
 const char* const kHistoryFigure = "search_history.png";
@@ -172,13 +181,13 @@ void draw_optimum(Axes* ax, const Record& optimum)
         if (optimum.has("truncation_max")) {
             const double truncation = optimum.real("truncation_max");
             ev = evaluate_TIC(design, TicPoint{Mach, truncation}, friction);
-            title =
-                "Optimum TIC: exit Mach number " + format_real(Mach) + ", truncation " + format_real(truncation) + " %";
+            title = figure_title(Nozzle::TIC, "optimum") + ": exit Mach number " + rounded(Mach, 3) + ", truncation " +
+                    rounded(truncation, 1) + " %";
         } else {
             const double initial = optimum.real("theta_initial_max"), exit = optimum.real("theta_exit_max");
             ev = evaluate_TOP(design, TopPoint{Mach, initial, exit}, friction);
-            title = "Optimum TOP: exit Mach number " + format_real(Mach) + ", wall angles " + format_real(initial) +
-                    " and " + format_real(exit) + " deg";
+            title = figure_title(Nozzle::TOP, "optimum") + ": exit Mach number " + rounded(Mach, 3) + ", wall angles " +
+                    rounded(initial, 2) + "° and " + rounded(exit, 2) + "°";
         }
     }
     if (!ev.drawable()) throw CalculationError("the optimum's contour cannot be drawn: " + ev.failure);
@@ -245,7 +254,6 @@ int main(int argc, char** argv)
         std::unique_ptr<QApplication> qt;
         if (figures) {
             draw_optimum(figures->contour_ax, *result);
-            figures->history_ax->set_title("Thrust coefficient of each design in search order");
             qt = start_offscreen_qt(argv[0]);
             files.emplace_back(*options.figures_dir / kContourFigure, render_png(figures->contour.snapshot()));
             files.emplace_back(*options.figures_dir / kHistoryFigure, render_png(figures->history.snapshot()));

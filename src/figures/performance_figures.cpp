@@ -1,5 +1,6 @@
 #include "figures/performance_figures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -46,7 +47,14 @@ void add_points(Axes& ax, std::span<const double> x, std::span<const double> y, 
 void add_index_labels(Axes& ax, std::span<const double> x, std::span<const double> y)
 {
     for (std::size_t i = 0; i < x.size(); ++i)
-        ax.text(Text{.x = x[i], .y = y[i], .text = std::to_string(i), .font_size = 8.0, .color = kBlack});
+        ax.text(Text{.x = x[i],
+                     .y = y[i],
+                     .text = std::to_string(i),
+                     .font_size = 8.0,
+                     .color = kBlack,
+                     .z = 3.0,
+                     .clip = true,
+                     .declutter = true});  // where it fits: a net has thousands of points
 }
 
 bool is_search(PerformanceFigure kind)
@@ -116,6 +124,13 @@ void plot_performance_contour(Axes* ax, const PerformanceContourData& d, Perform
         add_index_labels(*ax, d.x_wall, d.y_wall);
         add_index_labels(*ax, d.x, d.y);  // every net point, filtered or not
     }
+
+    // The radius axis from the axis of symmetry to just above the highest wall or exit point.
+    double y_top = 0.0;
+    for (std::span<const double> ys : {d.y_wall, d.marked_point_y, d.truncation_point_y})
+        for (double y : ys)
+            if (std::isfinite(y)) y_top = std::max(y_top, y);
+    if (y_top > 0.0) ax->set_ylim(0.0, 1.05 * y_top);
 
     ax->set_xlabel("x [mm]");
     ax->set_ylabel("y [mm]");

@@ -151,7 +151,10 @@ TEST_F(PerformanceFigures, SeriesWallAndTexts)
         EXPECT_EQ(s.ylabel, "y [mm]");
         EXPECT_TRUE(s.grid);
         EXPECT_TRUE(s.equal_aspect);
-        EXPECT_FALSE(s.xlim || s.ylim);  // autoscaled by the window
+        EXPECT_FALSE(s.xlim.has_value());  // fitted to the data by the window
+        ASSERT_TRUE(s.ylim.has_value());   // the radius from the axis of symmetry
+        EXPECT_EQ(s.ylim->lower, 0.0);
+        EXPECT_GT(s.ylim->upper, 0.0);
     }
 }
 

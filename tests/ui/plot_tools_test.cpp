@@ -396,9 +396,20 @@ TEST(PlotTools, SaveDialogAddsTheSuffixOfTheChosenType)
         BoxCloser boxes;
         QTimer answer;
         answer.setInterval(10);
+        int ticks = 0;
         QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
+            QFileDialog* dialog = nullptr;
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible()) dialog = d;
+            if (!dialog) {
+                // A dialog that never shows must not hang the run: give up after 5 s.
+                if (++ticks > 500) {
+                    answer.stop();
+                    ADD_FAILURE() << "no file dialog appeared";
+                    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+                }
+                return;
+            }
             answer.stop();
             // The type is chosen as a user does, with the keyboard in its list.
             auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
