@@ -397,20 +397,30 @@ TEST(PlotTools, SaveDialogAddsTheSuffixOfTheChosenType)
         QTimer answer;
         answer.setInterval(10);
         int ticks = 0;
+        QFileDialog* answered = nullptr;
         QObject::connect(&answer, &QTimer::timeout, [&] {
             QFileDialog* dialog = nullptr;
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* d = qobject_cast<QFileDialog*>(top); d && d->isVisible()) dialog = d;
-            if (!dialog) {
-                // A dialog that never shows must not hang the run: give up after 5 s.
-                if (++ticks > 500) {
-                    answer.stop();
-                    ADD_FAILURE() << "no file dialog appeared";
-                    if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+            // A dialog that never shows, or stays open after its answer, must not hang the
+            // run: after 5 s it is closed and the case fails.
+            if (++ticks > 500) {
+                answer.stop();
+                ADD_FAILURE() << (dialog ? "the file dialog stayed open" : "no file dialog appeared");
+                if (QWidget* modal = QApplication::activeModalWidget()) modal->close();
+                return;
+            }
+            if (!dialog) return;
+            if (dialog == answered) {
+                // The dialog reads its folder on a thread of its own; a Save pressed before the
+                // folder is known leaves it open, and is pressed again, as a user would.
+                if (ticks % 20 == 0) {
+                    dialog->selectFile(dir.filePath(c.typed));
+                    QMetaObject::invokeMethod(dialog, "accept");
                 }
                 return;
             }
-            answer.stop();
+            answered = dialog;
             // The type is chosen as a user does, with the keyboard in its list.
             auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
             ASSERT_NE(types, nullptr);
