@@ -392,8 +392,11 @@ void OptimizationRoom::on_finished(const std::optional<Record>& result, const QS
         return;
     }
     opt_progress_->setValue(100);
+    // A search of under a minute is told to a tenth of a second ("00 sec" says too little).
+    const double elapsed = static_cast<double>(run_clock_.elapsed()) / 1000.0;
     opt_eta_label_->setText(QStringLiteral("Finished in ") +
-                            OptimizationWorker::format_duration(static_cast<double>(run_clock_.elapsed()) / 1000.0));
+                            (elapsed < 60.0 ? QString::number(elapsed, 'f', 1) + QStringLiteral(" s")
+                                            : OptimizationWorker::format_duration(elapsed)));
     if (!optimum_) {
         opt_results_box_->setPlainText(QStringLiteral("The resulting thrust coefficients are too high or too low.\n"
                                                       "Please check the chamber and flow properties.\n(Especially: ") +

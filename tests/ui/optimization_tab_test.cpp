@@ -85,7 +85,7 @@ TEST_F(OptimizationTab, SearchRunsToDoneWithItsSummary)
     EXPECT_TRUE(optimization().status_text().startsWith("Time to go: "));
     QTRY_VERIFY_WITH_TIMEOUT(optimization().start_button()->isEnabled(), 60000);
     // The time it took, not a time to go.
-    EXPECT_TRUE(optimization().status_text().contains(QRegularExpression("^Finished in \\d\\d sec$")))
+    EXPECT_TRUE(optimization().status_text().contains(QRegularExpression("^Finished in \\d+\\.\\d s$")))
         << optimization().status_text().toStdString();
     EXPECT_EQ(optimization().progress(), 100);
     EXPECT_FALSE(optimization().cancel_button()->isEnabled());
