@@ -268,8 +268,14 @@ ChamberState cea_answer_state(std::string_view answer)
     struct Bound {
         double lower, upper;
     };
-    constexpr std::array<Bound, 8> bounds = {
-        {{200.0, 6000.0}, {2.0, 60.0}, {1.0, 1.7}, {1.0, 1.7}, {1.0, 1.7}, {1e-6, 1e-3}, {300.0, 4000.0}, {50.0, 600.0}}};
+    constexpr std::array<Bound, 8> bounds = {{{200.0, 6000.0},
+                                              {2.0, 60.0},
+                                              {1.0, 1.7},
+                                              {1.0, 1.7},
+                                              {1.0, 1.7},
+                                              {1e-6, 1e-3},
+                                              {300.0, 4000.0},
+                                              {50.0, 600.0}}};
     ChamberState s;
     for (std::size_t c = 0; c < kStateColumns.size(); ++c) {
         const auto it = j.find(std::string(kStateColumns[c]));

@@ -48,9 +48,8 @@ TEST_F(WindowTest, StartUpState)
     // The method's combo box; the plot page's colouring box and the propellant box's own two
     // are others.
     auto method_boxes = contour().findChildren<QComboBox*>();
-    method_boxes.removeIf([&](QComboBox* c) {
-        return c->objectName() == "colour_by" || tabs().propellant_box()->isAncestorOf(c);
-    });
+    method_boxes.removeIf(
+        [&](QComboBox* c) { return c->objectName() == "colour_by" || tabs().propellant_box()->isAncestorOf(c); });
     ASSERT_EQ(method_boxes.size(), 1);
     EXPECT_EQ(method_boxes[0]->width(), INPUT_WIDTH + 40);
     EXPECT_TRUE(contour().flowfield_box()->isHidden());
