@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 
 #include "io/propellants.h"
+#include "io/result_table.h"
 #include "test_support.h"
 #include "ui/propellant_box.h"
 #include "ui_support.h"
@@ -55,6 +56,14 @@ TEST_F(PropellantBoxTest, ApplyFillsTheGasKeysAndTheirFields)
     EXPECT_TRUE(status.contains(QStringLiteral("LOX/RP-1, O/F 2.6, γ frozen (table)"))) << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("\ngamma = 1.20607"))) << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("c* = 18"))) << status.toStdString();
+
+    // The results of a run on that gas name where it came from.
+    set_resolution(10);
+    contour().run_contour();
+    ASSERT_FALSE(contour().result_rows().empty());
+    const ResultRow& last = contour().result_rows().back();
+    EXPECT_EQ(last.quantity, "O/F of LOX/RP-1, γ frozen (table)");
+    EXPECT_EQ(last.value, 2.6);
 
     // Outside the table: nothing is written, the box says why.
     const Value gamma_before = store.get("gamma");
