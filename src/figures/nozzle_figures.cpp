@@ -63,7 +63,7 @@ void draw_tic(Axes* ax, const TicContour& c, const IdealGas& gas, const PlotOpti
 void draw_top_contour(Axes* ax, const TopContour& c, const PlotOptions& options)
 {
     if (!options.plot_contour) return;
-    plot_contour_figure(ax, c.x, c.y, c.legs_x, c.legs_y, figure_title(Nozzle::TOP), "Parabola construction points",
+    plot_contour_figure(ax, c.x, c.y, c.legs_x, c.legs_y, figure_title(Nozzle::TOP), "End tangents of the parabola",
                         options);
 }
 
