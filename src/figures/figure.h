@@ -38,29 +38,29 @@ void set_default_line_marker_size(double points);
 enum class LineStyle { Solid, Dashed, Dotted, DashDot };
 
 struct Scatter {
-    std::vector<double> x;
-    std::vector<double> y;
+    std::vector<double> x{};
+    std::vector<double> y{};
     Color color = kBlack;                                                          // used when `colors` is empty
-    std::vector<Color> colors;                                                     // one per point, or empty
+    std::vector<Color> colors{};                                                   // one per point, or empty
     double marker_area = default_line_marker_size() * default_line_marker_size();  // pt²
     double z = 1.0;
-    std::string label;
+    std::string label{};
     // The value each point stands for (one per point, or empty), named by `value_name` with
     // its unit: a cursor over the canvas reads the value of the nearest point.
-    std::vector<double> values;
-    std::string value_name;
+    std::vector<double> values{};
+    std::string value_name{};
 };
 
 struct Line {
-    std::vector<double> x;
-    std::vector<double> y;
+    std::vector<double> x{};
+    std::vector<double> y{};
     Color color = kBlack;
     double width = kDefaultLineWidth;  // pt
     double z = 2.0;
     LineStyle style = LineStyle::Solid;
     bool markers = false;                             // a filled circle at every vertex
     double marker_size = default_line_marker_size();  // pt
-    std::string label;
+    std::string label{};
 };
 
 // A text whose left-bottom corner sits at (x, y).

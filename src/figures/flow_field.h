@@ -36,7 +36,7 @@ struct FlowFieldData {
     std::span<const double> temperature;  // K
     std::span<const double> pressure;     // Pa
     std::span<const double> density;      // kg/m^3
-    std::span<const double> Ma;           // Mach number
+    std::span<const double> Ma{};         // Mach number
 };
 
 std::string flow_field_title(FlowFieldMember member);

@@ -20,9 +20,9 @@ struct IsolineLevel {
 };
 
 struct IsolineField {
-    std::span<const double> x, y, value;  // the net points (equal lengths; NaN entries are skipped)
+    std::span<const double> x{}, y{}, value{};  // the net points (equal lengths; NaN entries are skipped)
     // The wall height at x: grid nodes above it are outside the flow. Empty: no wall limit.
-    std::span<const double> wall_x, wall_y;
+    std::span<const double> wall_x{}, wall_y{};
 };
 
 // `levels` values inside the range of the field, "nice" numbers (1, 2, 2.5 or 5 times a power
