@@ -148,8 +148,9 @@ std::vector<double> isoline_levels(double vmin, double vmax, int count, bool log
         return levels;
     }
     const double step = nice_step((vmax - vmin) / count);
-    for (double v = std::ceil(vmin / step) * step; v < vmax; v += step)
-        if (inside(v)) levels.push_back(std::abs(v) < 1e-12 * step ? 0.0 : v);
+    // Multiples of the step, counted by an integer so that no rounding accumulates.
+    for (auto k = static_cast<long long>(std::ceil(vmin / step)); static_cast<double>(k) * step < vmax; ++k)
+        if (const double v = static_cast<double>(k) * step; inside(v)) levels.push_back(k == 0 ? 0.0 : v);
     return levels;
 }
 

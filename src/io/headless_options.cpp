@@ -166,7 +166,10 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
         for (const auto& [key, v] : o.sets)
             for (std::string_view filled : propellant_filled_keys())
                 if (key == filled && key != "CC_P")
-                    throw UsageError("--set " + key + " and --propellant: the propellant fills " + key);
+                    throw UsageError(std::string("--set ")
+                                         .append(key)
+                                         .append(" and --propellant: the propellant fills ")
+                                         .append(key));
     return o;
 }
 
