@@ -104,7 +104,11 @@ WindowRun window_run(const Options& o)
     // The settings over what the new window wrote into the store, then shown on the page.
     apply(o);
     room.show_store_values();
-    QCoreApplication::processEvents();
+    // The new window's first paint and layout settle before the clock starts: the search is
+    // timed, not the window's start-up.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
     WindowRun run;
     for (PlotWidget* plot : {&room.design_plot(), &room.history_plot()})
