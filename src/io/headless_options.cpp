@@ -55,6 +55,23 @@ bool read_shared_option(const std::string& a, TakeValue&& value, Options& o)
     return true;
 }
 
+// Reads the command line of an entry: each argument is an option shared by both entries, one
+// `read_own` knows (it takes the option's value through `value`, and answers false for an
+// option it does not know), or an error.
+template <class Options, class ReadOwn>
+void read_options(const std::vector<std::string>& args, Options& o, ReadOwn&& read_own)
+{
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError("option " + printable_text(a) + " needs an argument");
+            return args[++i];
+        };
+        if (read_shared_option(a, value, o)) continue;
+        if (!read_own(a, value)) throw UsageError("unknown option \"" + printable_text(a) + "\"");
+    }
+}
+
 // A count of threads: the whole text a number of at least 1. A number too large for an int
 // still asks for "many"; the search clamps it (optimization_threads).
 int parse_thread_count(const std::string& text)
@@ -89,13 +106,7 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
     HeadlessOptions o;
     bool chord_tolerance_given = false;
     bool gamma_model_given = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw UsageError("option " + printable_text(a) + " needs an argument");
-            return args[++i];
-        };
-        if (read_shared_option(a, value, o)) continue;
+    read_options(args, o, [&](const std::string& a, auto&& value) {
         if (a == "--figures") {
             o.figures_dir = value();
         } else if (a == "--svg") {
@@ -150,9 +161,10 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
         } else if (a == "--convergent-angle") {
             o.sets.emplace_back("convergent_half_angle_deg", Value(number_argument(a, value())));
         } else {
-            throw UsageError("unknown option \"" + printable_text(a) + "\"");
+            return false;
         }
-    }
+        return true;
+    });
     if (o.thickness_mm && !o.step && !o.iges && !o.stl)
         throw UsageError("--thickness applies to --step, --iges or --stl, none given");
     if (o.step_ap242 && !o.step) throw UsageError("--step-schema applies to --step, not given");
@@ -228,13 +240,7 @@ std::string headless_usage(const std::string& program)
 OptimizeOptions parse_optimize_arguments(const std::vector<std::string>& args)
 {
     OptimizeOptions o;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size()) throw UsageError("option " + printable_text(a) + " needs an argument");
-            return args[++i];
-        };
-        if (read_shared_option(a, value, o)) continue;
+    read_options(args, o, [&](const std::string& a, auto&& value) {
         if (a == "--figures") {
             o.figures_dir = value();
         } else if (a == "--no-figures") {
@@ -248,9 +254,10 @@ OptimizeOptions parse_optimize_arguments(const std::vector<std::string>& args)
         } else if (a == "--csv" || a == "--report" || a == "--svg") {
             throw UsageError(a + ": the search writes no wall, report or SVG; use --record and --figures");
         } else {
-            throw UsageError("unknown option \"" + printable_text(a) + "\"");
+            return false;
         }
-    }
+        return true;
+    });
     return o;
 }
 
