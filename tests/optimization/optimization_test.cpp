@@ -95,6 +95,18 @@ std::size_t count_starting(const std::vector<std::string>& lines, const std::str
         std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(start); }));
 }
 
+// A small one-level TOP search with friction at a coarse net, in which some Mach 3 walls miss
+// the throat's mass flow at the exit (their flows fail). The method switch is the caller's.
+void set_small_top_search_with_friction()
+{
+    parameters().set("optimization_depth", 1);
+    parameters().set("optimization_resolution", 2);
+    parameters().set("include_blasius_boundary_layer", true);
+    parameters().set("n_lines", 20);
+    parameters().set("Mach_distribution_from", 3.0);
+    parameters().set("Mach_distribution_to", 4.0);
+}
+
 class Search : public test::FreshStore {
 protected:
     void SetUp() override
@@ -127,12 +139,7 @@ TEST_F(Search, TicOnTwoThreadsIsTheOneThreadSearch)
 TEST_F(Search, TopOnTwoThreadsIsTheOneThreadSearch)
 {
     parameters().set("optimize_TOP", 1);
-    parameters().set("optimization_depth", 1);
-    parameters().set("optimization_resolution", 2);
-    parameters().set("include_blasius_boundary_layer", true);
-    parameters().set("n_lines", 20);
-    parameters().set("Mach_distribution_from", 3.0);
-    parameters().set("Mach_distribution_to", 4.0);
+    set_small_top_search_with_friction();
     const SearchRun one = search(1), two = search(2);
     expect_identical(one, two);
     ASSERT_TRUE(one.record);
@@ -255,15 +262,7 @@ TEST_F(Search, HistoryHasOneEntryPerDesignWithGapsWhereDesignsDoNotCount)
          }},
         {"TIC, every thrust coefficient implausible", false, [] { parameters().set("massflow", 22000.0); }},
         // At n 20 some Mach 3 walls miss the throat's mass flow at the exit (see above).
-        {"TOP with friction, some flows failing", true,
-         [] {
-             parameters().set("optimization_depth", 1);
-             parameters().set("optimization_resolution", 2);
-             parameters().set("include_blasius_boundary_layer", true);
-             parameters().set("n_lines", 20);
-             parameters().set("Mach_distribution_from", 3.0);
-             parameters().set("Mach_distribution_to", 4.0);
-         }},
+        {"TOP with friction, some flows failing", true, [] { set_small_top_search_with_friction(); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
