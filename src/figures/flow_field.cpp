@@ -231,12 +231,18 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, c
         }
     }
 
-    if (shown && show_points) {
-        const Quantity& q = *shown;
+    // A quantity's values at the kept points, in the units shown.
+    const auto shown_values = [&](const Quantity& q) {
         if (q.values.size() != n)
             throw std::invalid_argument(std::string("flow-field figure: no values for ") + q.flag);
         std::vector<double> values = select(q.values, mask);
         for (double& v : values) v *= q.scale;
+        return values;
+    };
+
+    if (shown && show_points) {
+        const Quantity& q = *shown;
+        const std::vector<double> values = shown_values(q);
 
         // The scale runs from the smallest to the largest positive value (NaN, which has no
         // colour, takes no part in either bound); on a log scale the colour follows log10.
@@ -293,10 +299,7 @@ void plot_flow_field(Axes* ax, const FlowFieldData& d, FlowFieldMember member, c
     if (p.show_isolines) {
         // Of the colouring quantity, or of the Mach number over plain points.
         const Quantity& q = shown ? *shown : quantities[0];
-        if (q.values.size() != n)
-            throw std::invalid_argument(std::string("flow-field figure: no values for ") + q.flag);
-        std::vector<double> values = select(q.values, mask);
-        for (double& v : values) v *= q.scale;
+        const std::vector<double> values = shown_values(q);
         const bool own_filter_wall = !d.filter_wall_x.empty();
         draw_isolines(*ax, x, y, values, own_filter_wall ? d.filter_wall_x : d.wall_x,
                       own_filter_wall ? d.filter_wall_y : d.wall_y, q.name, q.logarithmic);
