@@ -1,0 +1,98 @@
+#pragma once
+// Trade studies: one base design evaluated over the grid of one or more varied store keys. Every
+// combination of the axes' values is one design; design i of the study is the same design on
+// every machine and in every shard, so the rows of a study can be computed anywhere and joined.
+
+#include <cstddef>
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/value.h"
+
+namespace vantorel {
+
+// One varied key and its values, in the order they are taken.
+struct SweepAxis {
+    std::string key;
+    std::vector<double> values;
+};
+
+// "KEY=FROM:TO:COUNT" (COUNT values spaced evenly from FROM to TO, both included) or
+// "KEY=V1,V2,..." (the values as listed). Throws UsageError naming the text when it is neither,
+// the key is not a numeric key of the store, or a value is not a finite number.
+SweepAxis parse_sweep_axis(std::string_view text);
+
+enum class SweepMethod { Ideal, TIC, TOP };
+
+// What a study evaluates: the base store values every design starts from, the axes, the method
+// and whether the friction loss on the boundary layer's displaced wall is included.
+struct SweepStudy {
+    std::vector<std::pair<std::string, Value>> base;  // set values of the base store
+    std::vector<SweepAxis> axes;                      // the first axis varies slowest
+    SweepMethod method = SweepMethod::TIC;
+    bool boundary_layer = false;
+
+    // The number of designs: the product of the axes' value counts (1 without axes).
+    std::size_t design_count() const;
+    // The axes' values of design `index` (row-major: the last axis varies fastest).
+    std::vector<double> values_of(std::size_t index) const;
+};
+
+// The I-th of N interleaved slices of a study (1 <= index <= count): design i belongs to the
+// slice i % count + 1, so every slice holds a like share of cheap and costly designs.
+struct SweepShard {
+    int index = 1, count = 1;
+    bool holds(std::size_t design) const { return design % static_cast<std::size_t>(count) + 1 == std::size_t(index); }
+};
+// "I/N"; throws UsageError unless 1 <= I <= N.
+SweepShard parse_sweep_shard(std::string_view text);
+
+// One evaluated design. Numbers are NaN where a failed design has none.
+struct SweepRow {
+    static constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
+    std::size_t index = 0;       // position in the unsharded order
+    std::vector<double> varied;  // one value per axis
+    double expansion_ratio = kNone;
+    double length_mm = kNone, exit_radius_mm = kNone, exit_wall_angle_deg = kNone;
+    double Cf = kNone, Isp_s = kNone;          // at the ambient pressure, net of friction when included
+    double Cf_vac = kNone, Isp_vac_s = kNone;  // in vacuum
+    double divergence_loss_percent = kNone, friction_loss_percent = kNone;
+    bool summerfield_ok = false;  // exit-wall pressure above 40 % of ambient (no separation expected)
+    bool envelope_ok = false;     // within the length and width envelope (true when none is set)
+    std::string error;            // why the design has no result; empty when it has one
+
+    bool failed() const { return !error.empty(); }
+};
+
+// Called after each evaluated design with the count done and the count the run holds; false
+// asks the run to stop (it returns the rows evaluated so far, in order, with gaps left out).
+using SweepProgress = std::function<bool(std::size_t done, std::size_t total)>;
+
+// Evaluates the designs of `shard` on all cores (oneTBB) and returns their rows in the
+// unsharded order. A design that fails gives a row with its error; it never stops the run.
+std::vector<SweepRow> run_sweep(const SweepStudy& study, SweepShard shard = {}, const SweepProgress& progress = {});
+
+// A sweep file: its provenance comment, the varied keys and the rows.
+struct SweepTable {
+    std::string comment;  // the text of the leading "# " line
+    std::vector<std::string> axis_keys;
+    std::vector<SweepRow> rows;
+};
+
+// The columns of a sweep file after the index and the varied keys, in order.
+std::vector<std::string> sweep_result_columns();
+// The value of a result column (or a varied key) of a row; verdicts read 1 or 0.
+double sweep_value(const SweepTable& table, const SweepRow& row, std::string_view column);
+
+// The file texts: CSV with one "# " comment line, a header and one line per row; JSON Lines
+// with the comment as the first object. Both are read back exactly (shortest round-trip numbers).
+std::string sweep_csv_text(const SweepTable& table);
+std::string sweep_jsonl_text(const SweepTable& table);
+// Reads a CSV sweep file; throws FileError naming the line when it is not one.
+SweepTable read_sweep_csv(std::string_view text);
+
+}  // namespace vantorel
