@@ -7,7 +7,7 @@
 namespace vantorel {
 
 SearchFigures::SearchFigures(Axes* ax_geom, Axes* ax_cf, const PlotOptions& options, std::chrono::milliseconds interval)
-    : ax_geom_(ax_geom), ax_cf_(ax_cf), options_(options), interval_(interval)
+    : ax_geom_(ax_geom), ax_cf_(ax_cf), options_(options), interval_(interval), last_drawn_(Clock::now())
 {
 }
 
@@ -19,7 +19,7 @@ void SearchFigures::step(const PerformanceEvaluation& ev, std::span<const std::o
     top_ = ev.top;
     history_drawn_ = false;
     const Clock::time_point now = Clock::now();
-    if (!last_drawn_ || now - *last_drawn_ >= interval_) {
+    if (now - last_drawn_ >= interval_) {
         last_drawn_ = now;
         draw(ev);
         return;

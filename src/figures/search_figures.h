@@ -5,7 +5,8 @@
 // A window repaints a changed figure at most ten times a second, on its own thread, which shares
 // the cores with the search: every repaint of the contour (some thousand net points) takes it
 // several milliseconds. So the figures are drawn at most every kSearchRedrawInterval (five a
-// second is still a live view), and finish() draws what came after the last drawing: the
+// second is still a live view), the first time one interval after the start (a search that
+// ends sooner shows only its end), and finish() draws what came after the last drawing: the
 // figures end the same, design for design, however fast the search ran.
 
 #include <chrono>
@@ -40,7 +41,7 @@ private:
     Axes* ax_cf_;
     PlotOptions options_;
     Clock::duration interval_;
-    std::optional<Clock::time_point> last_drawn_;
+    Clock::time_point last_drawn_;  // or the start, before the first drawing
     std::vector<std::optional<double>> history_;    // as the search has it so far
     std::optional<PerformanceEvaluation> undrawn_;  // the last drawable design not drawn yet
     bool top_ = false;                              // the designs are parabolas

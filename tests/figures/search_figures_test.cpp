@@ -45,9 +45,9 @@ Drawn run(const std::vector<PerformanceEvaluation>& designs, const std::vector<s
 
 class SearchFiguresEnd : public test::FreshStore {};
 
-// However many designs came between two drawings, the figures end showing the last drawable
+// However many designs came between two drawings (here: none before the end), the figures end showing the last drawable
 // design and the whole history, as when every design is drawn.
-TEST_F(SearchFiguresEnd, IsTheSameWhetherEveryDesignOrOnlyTheFirstWasDrawn)
+TEST_F(SearchFiguresEnd, IsTheSameWhetherEveryDesignOrNoneWasDrawnBeforeTheEnd)
 {
     constexpr std::optional<double> gap;
     const struct {
@@ -63,18 +63,18 @@ TEST_F(SearchFiguresEnd, IsTheSameWhetherEveryDesignOrOnlyTheFirstWasDrawn)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const Drawn every = run(c.designs, c.history, std::chrono::milliseconds(0));
-        const Drawn first_only = run(c.designs, c.history, std::chrono::hours(1));
-        ASSERT_EQ(first_only.contour.lines.size(), 1u);
-        EXPECT_EQ(first_only.contour.lines[0].x.back(), c.last_wall_end);
-        EXPECT_EQ(first_only.contour.lines[0].x, every.contour.lines[0].x);
-        EXPECT_EQ(first_only.contour.title, every.contour.title);
-        ASSERT_EQ(first_only.history.lines.size(), every.history.lines.size());
+        const Drawn at_end = run(c.designs, c.history, std::chrono::hours(1));
+        ASSERT_EQ(at_end.contour.lines.size(), 1u);
+        EXPECT_EQ(at_end.contour.lines[0].x.back(), c.last_wall_end);
+        EXPECT_EQ(at_end.contour.lines[0].x, every.contour.lines[0].x);
+        EXPECT_EQ(at_end.contour.title, every.contour.title);
+        ASSERT_EQ(at_end.history.lines.size(), every.history.lines.size());
         for (std::size_t i = 0; i < every.history.lines.size(); ++i) {
-            EXPECT_EQ(first_only.history.lines[i].x, every.history.lines[i].x);
-            EXPECT_EQ(first_only.history.lines[i].y, every.history.lines[i].y);
+            EXPECT_EQ(at_end.history.lines[i].x, every.history.lines[i].x);
+            EXPECT_EQ(at_end.history.lines[i].y, every.history.lines[i].y);
         }
-        EXPECT_EQ(first_only.history.lines[0].x.front(), 1.0);
-        EXPECT_EQ(first_only.history.title, "Truncated ideal contour (TIC) search history");
+        EXPECT_EQ(at_end.history.lines[0].x.front(), 1.0);
+        EXPECT_EQ(at_end.history.title, "Truncated ideal contour (TIC) search history");
     }
 }
 
