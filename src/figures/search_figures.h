@@ -41,7 +41,7 @@ private:
     Axes* ax_cf_;
     PlotOptions options_;
     Clock::duration interval_;
-    Clock::time_point last_drawn_;  // or the start, before the first drawing
+    Clock::time_point last_drawn_;                  // or the start, before the first drawing
     std::vector<std::optional<double>> history_;    // as the search has it so far
     std::optional<PerformanceEvaluation> undrawn_;  // the last drawable design not drawn yet
     bool top_ = false;                              // the designs are parabolas
