@@ -1,6 +1,7 @@
 // The design search run from the window's "Contour optimization" page against the same search
-// headless: wall time of each (median of the runs), the CPU time the GUI thread spent while the
-// window's search ran, and how often the two plots were rendered.
+// headless: wall time of each (median of the runs), the CPU time of all threads while each ran
+// (which a loaded machine disturbs less than the wall time) and of it the GUI thread's, and how
+// often the two plots were rendered.
 //
 //   QT_QPA_PLATFORM=offscreen search_window_timing [--runs N] [--set KEY=VALUE]...
 //
@@ -70,26 +71,34 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
 }
 
-double thread_cpu_seconds()
+double cpu_seconds(int who)
 {
     rusage u{};
-    getrusage(RUSAGE_THREAD, &u);
+    getrusage(who, &u);
     return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            1e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
 }
+double thread_cpu_seconds() { return cpu_seconds(RUSAGE_THREAD); }
+double process_cpu_seconds() { return cpu_seconds(RUSAGE_SELF); }
 
-double headless_seconds(const Options& o)
+// Wall time of a search and the CPU time the whole process spent while it ran (every thread).
+struct Timed {
+    double seconds = 0, cpu_seconds = 0;
+};
+
+Timed headless_run(const Options& o)
 {
     ScopedFreshParameters store;
     apply(o);
+    const double cpu_before = process_cpu_seconds();
     QElapsedTimer clock;
     clock.start();
     if (!main_opt()) throw std::runtime_error("the headless search gave no record");
-    return static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    return {static_cast<double>(clock.nsecsElapsed()) * 1e-9, process_cpu_seconds() - cpu_before};
 }
 
-struct WindowRun {
-    double seconds = 0, gui_cpu_seconds = 0;
+struct WindowRun : Timed {
+    double gui_cpu_seconds = 0;
     int renders = 0;
 };
 
@@ -113,13 +122,14 @@ WindowRun window_run(const Options& o)
     WindowRun run;
     for (PlotWidget* plot : {&room.design_plot(), &room.history_plot()})
         QObject::connect(plot, &PlotWidget::rendered, [&run] { ++run.renders; });
-    const double cpu_before = thread_cpu_seconds();
+    const double cpu_before = thread_cpu_seconds(), process_cpu_before = process_cpu_seconds();
     QElapsedTimer clock;
     clock.start();
     room.start_button()->click();
     while (!room.start_button()->isEnabled()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     run.seconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
     run.gui_cpu_seconds = thread_cpu_seconds() - cpu_before;
+    run.cpu_seconds = process_cpu_seconds() - process_cpu_before;
     if (!room.optimum()) throw std::runtime_error("the window's search found no optimum");
     return run;
 }
@@ -133,22 +143,27 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     set_console_sink([](std::string_view) {});
     try {
-        std::vector<double> headless, window, gui_cpu, renders;
-        headless_seconds(options);  // warm-up: caches, thread pool
+        std::vector<double> headless, window, headless_cpu, window_cpu, gui_cpu, renders;
+        headless_run(options);  // warm-up: caches, thread pool
         for (int i = 0; i < options.runs; ++i) {
-            headless.push_back(headless_seconds(options));
+            const Timed h = headless_run(options);
+            headless.push_back(h.seconds);
+            headless_cpu.push_back(h.cpu_seconds);
             const WindowRun w = window_run(options);
             window.push_back(w.seconds);
+            window_cpu.push_back(w.cpu_seconds);
             gui_cpu.push_back(w.gui_cpu_seconds);
             renders.push_back(w.renders);
-            std::printf("run %d: headless %.2f s, window %.2f s (GUI thread %.2f s CPU, %d renders)\n", i + 1,
-                        headless.back(), w.seconds, w.gui_cpu_seconds, w.renders);
+            std::printf(
+                "run %d: headless %.3f s (%.3f s CPU), window %.3f s (%.3f s CPU, of it GUI thread %.3f s, %d "
+                "renders)\n",
+                i + 1, h.seconds, h.cpu_seconds, w.seconds, w.cpu_seconds, w.gui_cpu_seconds, w.renders);
         }
         const double h = median(headless), w = median(window);
         std::printf(
-            "median of %d: headless %.2f s, window %.2f s, window/headless %.2f, GUI thread %.2f s CPU "
-            "(%.0f %% of the window's time), %.0f renders\n",
-            options.runs, h, w, w / h, median(gui_cpu), 100.0 * median(gui_cpu) / w, median(renders));
+            "median of %d: headless %.3f s, window %.3f s, window/headless %.2f; CPU headless %.3f s, window "
+            "%.3f s, of it GUI thread %.3f s; %.0f renders\n",
+            options.runs, h, w, w / h, median(headless_cpu), median(window_cpu), median(gui_cpu), median(renders));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

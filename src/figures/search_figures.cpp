@@ -39,6 +39,8 @@ void SearchFigures::finish()
         ax_cf_->restore(cf->snapshot());
         history_drawn_ = true;
     }
+    // A search without a drawable design leaves no contour of an earlier one behind.
+    if (ax_geom_ && !contour_drawn_) ax_geom_->clear();
 }
 
 void SearchFigures::draw(const PerformanceEvaluation& ev)
@@ -49,7 +51,10 @@ void SearchFigures::draw(const PerformanceEvaluation& ev)
     Axes* geom = aside.add_axes();
     Axes* cf = aside.add_axes();
     draw_search_step(geom, cf, ev, history_, options_);
-    if (ax_geom_ && ev.drawable()) ax_geom_->restore(geom->snapshot());
+    if (ax_geom_ && ev.drawable()) {
+        ax_geom_->restore(geom->snapshot());
+        contour_drawn_ = true;
+    }
     if (ax_cf_) ax_cf_->restore(cf->snapshot());
     undrawn_.reset();
     history_drawn_ = true;

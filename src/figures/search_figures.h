@@ -30,7 +30,9 @@ public:
 
     // After each design the search took, with the history up to and including it.
     void step(const PerformanceEvaluation& ev, std::span<const std::optional<double>> Cf_history);
-    // Draws the last drawable design and the whole history, where they were not drawn yet.
+    // Draws the last drawable design and the whole history, where they were not drawn yet, and
+    // clears the contour axes when no design could be drawn. Until then the axes keep what
+    // they showed before: the first drawing replaces it whole.
     void finish();
 
 private:
@@ -46,6 +48,7 @@ private:
     std::optional<PerformanceEvaluation> undrawn_;  // the last drawable design not drawn yet
     bool top_ = false;                              // the designs are parabolas
     bool history_drawn_ = true;                     // the history figure shows history_
+    bool contour_drawn_ = false;                    // the contour figure shows a design of this search
 };
 
 }  // namespace vantorel

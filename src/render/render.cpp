@@ -43,6 +43,49 @@ QFont font_of_size(double points)
     return font;
 }
 
+// Images of one dot per colour, drawn as the painter would draw the ellipse, for stamping.
+class DotStamps {
+public:
+    DotStamps(double radius, double device_pixel_ratio, bool antialiased)
+        : radius_(radius), ratio_(device_pixel_ratio), antialiased_(antialiased),
+          side_(static_cast<int>(std::ceil(2.0 * radius)) + 2)
+    {
+    }
+
+    // The dot of `color` centred on `at` (logical pixels).
+    void draw(QPainter& painter, const QPointF& at, const QColor& color)
+    {
+        const QRgb key = color.rgba();
+        auto found = images_.find(key);
+        if (found == images_.end()) found = images_.emplace(key, image_of(color)).first;
+        // Whole device pixels: an image placed between pixels would be resampled.
+        const double half = 0.5 * side_;
+        painter.drawImage(
+            QPointF(std::round((at.x() - half) * ratio_) / ratio_, std::round((at.y() - half) * ratio_) / ratio_),
+            found->second);
+    }
+
+private:
+    QImage image_of(const QColor& color) const
+    {
+        const int pixels = static_cast<int>(std::ceil(side_ * ratio_));
+        QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio_);
+        image.fill(Qt::transparent);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, antialiased_);
+        p.setPen(Qt::NoPen);
+        p.setBrush(color);
+        p.drawEllipse(QPointF(0.5 * side_, 0.5 * side_), radius_, radius_);
+        return image;
+    }
+
+    double radius_, ratio_;
+    bool antialiased_;
+    int side_;  // logical pixels
+    std::unordered_map<QRgb, QImage> images_;
+};
+
 // Dots with one colour each, drawn in one pass: a graph per colour would be far slower for
 // nets of thousands of points with hundreds of distinct colours.
 class DotCloud : public QCPAbstractPlottable {
@@ -73,11 +116,24 @@ protected:
         applyScattersAntialiasingHint(painter);
         painter->setPen(Qt::NoPen);
         painter->setBrush(color_);
+        // On the screen each dot is stamped from an image drawn once per colour: filling an
+        // antialiased ellipse per point costs several times more, and a window repaints the
+        // net of a running search a few times a second. Scaled or vector output (the exported
+        // figures) keeps an exact ellipse per point.
+        const bool stamp = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster &&
+                           painter->transform().isIdentity();
+        DotStamps stamps(radius_, painter->device() ? painter->device()->devicePixelRatioF() : 1.0,
+                         painter->antialiasing());
         for (std::size_t i = 0; i < x_.size(); ++i) {
             if (!std::isfinite(x_[i]) || !std::isfinite(y_[i])) continue;
             const QPointF at(key->coordToPixel(x_[i]), value->coordToPixel(y_[i]));
             if (!visible.contains(at)) continue;
-            if (!colors_.empty()) painter->setBrush(colors_[i]);
+            const QColor& color = colors_.empty() ? color_ : colors_[i];
+            if (stamp) {
+                stamps.draw(*painter, at, color);
+                continue;
+            }
+            if (!colors_.empty()) painter->setBrush(color);
             painter->drawEllipse(at, radius_, radius_);
         }
     }

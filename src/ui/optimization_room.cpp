@@ -312,8 +312,9 @@ void OptimizationRoom::on_run()
         return;
     }
     opt_start_button_->setEnabled(false);
-    opt_plot_geom_->clear();
-    opt_plot_cf_->clear();
+    // The plots keep the last search until this one's first drawing replaces them (a fifth of a
+    // second in, or at its end): painting them empty would take the GUI thread several
+    // milliseconds while the search wants both cores.
     opt_results_box_->clear();
     opt_progress_->setValue(0);
     opt_eta_label_->setText(QStringLiteral("Time to go: --"));
@@ -370,6 +371,8 @@ void OptimizationRoom::on_finished(const std::optional<Record>& result, const QS
     opt_cancel_button_->setEnabled(false);
     opt_start_button_->setEnabled(true);
     if (!result) {
+        opt_plot_geom_->clear();
+        opt_plot_cf_->clear();
         opt_progress_->setValue(0);
         opt_eta_label_->setText(QStringLiteral("Failed"));
         // The reason helps the user more than the bare verdict.

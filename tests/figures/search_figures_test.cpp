@@ -78,5 +78,38 @@ TEST_F(SearchFiguresEnd, IsTheSameWhetherEveryDesignOrNoneWasDrawnBeforeTheEnd)
     }
 }
 
+// The axes keep an earlier search's drawing until this search's first drawing replaces it; a
+// search without a drawable design clears the contour rather than leave the earlier one shown.
+TEST_F(SearchFiguresEnd, ReplacesOrClearsWhatAnEarlierSearchDrew)
+{
+    for (const bool drawable : {true, false}) {
+        SCOPED_TRACE(drawable ? "a drawable design" : "no drawable design");
+        Figure figure;
+        Axes* geom = figure.add_axes();
+        Axes* cf = figure.add_axes();
+        const std::vector<std::optional<double>> earlier_history{1.2, 1.3};
+        {
+            SearchFigures earlier(geom, cf, test::stored_plot_options(), std::chrono::hours(1));
+            earlier.step(design(99), std::span(earlier_history).first(1));
+            earlier.step(design(98), earlier_history);
+            earlier.finish();
+        }
+        const std::vector<std::optional<double>> history{drawable ? std::optional<double>(1.5) : std::nullopt};
+        SearchFigures figures(geom, cf, test::stored_plot_options(), std::chrono::hours(1));
+        figures.step(drawable ? design(10) : design(0, true), history);
+        EXPECT_EQ(geom->snapshot().lines.size(), 1u) << "kept until the end of the search";
+        figures.finish();
+        const AxesSnapshot contour = geom->snapshot();
+        if (drawable) {
+            ASSERT_EQ(contour.lines.size(), 1u);
+            EXPECT_EQ(contour.lines[0].x.back(), 10.0);
+        } else {
+            EXPECT_TRUE(contour.lines.empty());
+            EXPECT_TRUE(contour.scatters.empty());
+        }
+        EXPECT_EQ(cf->snapshot().lines.empty(), !drawable) << "the history holds this search only";
+    }
+}
+
 }  // namespace
 }  // namespace vantorel
