@@ -305,7 +305,8 @@ std::vector<SweepRow> run_sweep(const SweepStudy& study, SweepShard shard, const
 {
     refuse_axes_over_filled_keys(study);
     std::vector<std::size_t> designs;
-    for (std::size_t i = 0; i < study.design_count(); ++i)
+    const std::size_t count = study.design_count();
+    for (std::size_t i = 0; i < count; ++i)
         if (shard.holds(i)) designs.push_back(i);
 
     std::vector<std::optional<SweepRow>> rows(designs.size());
