@@ -8,6 +8,8 @@
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <numbers>
 #include <optional>
@@ -30,6 +32,13 @@
 namespace vantorel {
 
 namespace {
+
+double rounded_to_15_digits(double v)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", v);
+    return std::strtod(text, nullptr);
+}
 
 // The most values one axis may take: beyond it a typing slip ("1e9") would only fill memory.
 constexpr long long kMostAxisValues = 1'000'000;
@@ -253,7 +262,9 @@ SweepAxis parse_sweep_axis(std::string_view text)
         if (c.empty() || end != c.data() + c.size() || error != std::errc() || count < 1 || count > kMostAxisValues)
             refuse_axis(text, "COUNT \"" + printable_text(c) + "\" is not a whole number from 1 to 1000000");
         if (count == 1 && from != to) refuse_axis(text, "one value: FROM and TO must be equal");
-        axis.values = linspace(from, to, static_cast<int>(count));
+        // Rounded to 15 significant digits, below which the spacing's binary rounding lies: a
+        // decimal grid then holds the decimals typed (2.8, not 2.8000000000000003) in every file.
+        for (double v : linspace(from, to, static_cast<int>(count))) axis.values.push_back(rounded_to_15_digits(v));
         return axis;
     }
     if (range.size() != 1) refuse_axis(text, "expected KEY=FROM:TO:COUNT or KEY=V1,V2,...");
