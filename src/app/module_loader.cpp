@@ -1,0 +1,61 @@
+#include "app/module_loader.h"
+
+#include <dlfcn.h>
+
+#include <cstring>
+#include <system_error>
+#include <vector>
+
+namespace vantorel {
+
+namespace fs = std::filesystem;
+
+fs::path executable_folder()
+{
+    std::error_code ec;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (ec || !exe.is_absolute())
+        throw ModuleError("cannot find the folder of the running program: /proc/self/exe: " + ec.message());
+    return exe.parent_path();
+}
+
+LoadedModule::LoadedModule(const std::string& file_name, const std::string& description,
+                           const std::string& interface_name)
+    : description_(description)
+{
+    const fs::path folder = executable_folder();
+    const std::vector<fs::path> candidates = {folder / file_name,
+                                              (folder / VANTOREL_MODULE_INSTALL_DIR / file_name).lexically_normal()};
+    // The first that exists; when none does, the one beside the program, whose absence the
+    // message then reports.
+    path_ = candidates.front();
+    std::error_code ec;
+    for (const fs::path& candidate : candidates)
+        if (fs::exists(candidate, ec)) {
+            path_ = candidate;
+            break;
+        }
+    const std::string failure = "cannot load the " + description_ + " " + path_.string() + ": ";
+    // An absolute path: dlopen searches no folder for it. RTLD_LOCAL keeps the module's own
+    // copies of the program's lower layers out of the symbols later modules bind to.
+    handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!handle_) {
+        const char* error = dlerror();
+        throw ModuleError(failure + (error ? error : "unknown error"));
+    }
+    const auto* found = static_cast<const char* const*>(dlsym(handle_, "vantorel_module_interface"));
+    if (!found || !*found) throw ModuleError(failure + "it names no interface (not a module of this program)");
+    if (interface_name != *found)
+        throw ModuleError(failure + "its interface is \"" + *found + "\", this program needs \"" + interface_name +
+                          "\" (a module of another build)");
+}
+
+void* LoadedModule::entry(const char* name) const
+{
+    void* address = dlsym(handle_, name);
+    if (!address)
+        throw ModuleError("cannot load the " + description_ + " " + path_.string() + ": it has no entry " + name);
+    return address;
+}
+
+}  // namespace vantorel
