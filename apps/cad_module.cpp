@@ -15,7 +15,7 @@ using namespace vantorel;
 extern "C" {
 
 __attribute__((visibility("default"))) extern const char* const vantorel_module_interface;
-const char* const vantorel_module_interface = cad_module::kInterface;
+const char* const vantorel_module_interface = cad_module::kModule.interface_name;
 
 __attribute__((visibility("default"))) bool vantorel_cad_model_text(CadFormat format, std::span<const double> x,
                                                                     std::span<const double> y,

@@ -21,7 +21,7 @@ using namespace vantorel;
 extern "C" {
 
 __attribute__((visibility("default"))) extern const char* const vantorel_module_interface;
-const char* const vantorel_module_interface = figure_module::kInterface;
+const char* const vantorel_module_interface = figure_module::kModule.interface_name;
 
 __attribute__((visibility("default"))) bool vantorel_render_figures(const std::vector<FigureSnapshot>& figures,
                                                                     bool svg, const std::string& program,

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 
+#include "app/module_loader.h"
 #include "cad/cad_export.h"
 
 namespace vantorel {
@@ -14,16 +15,16 @@ namespace vantorel {
 enum class CadFormat { Step, Iges };
 
 // step_text or iges_text (cad/cad_export.h) of the wall, through the module. Throws CadError
-// as they do, and ModuleError (app/module_loader.h) when the module cannot be loaded.
+// as they do, and ModuleError when the module cannot be loaded.
 std::string cad_model_text(CadFormat format, std::span<const double> x, std::span<const double> y,
                            const CadOptions& options);
 
-// The interface between this process and the module; changed whenever the entry's
-// arguments or the types they carry change, so that a module of another build is refused.
+// The module and its entry (app/module_loader.h).
 namespace cad_module {
-inline constexpr const char* kFileName = "libvantorel_cad_module.so";
-inline constexpr const char* kInterface = "vantorel CAD exporter 1";
-inline constexpr const char* kEntry = "vantorel_cad_model_text";
+inline constexpr ModuleInterface kModule{.file_name = "libvantorel_cad_module.so",
+                                         .description = "CAD exporter",
+                                         .interface_name = "vantorel CAD exporter 1",
+                                         .entry = "vantorel_cad_model_text"};
 // Sets `text` and returns true, or sets `error` (a CadError's message) and returns false.
 using Entry = bool (*)(CadFormat format, std::span<const double> x, std::span<const double> y,
                        const CadOptions& options, std::string& text, std::string& error);

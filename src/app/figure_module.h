@@ -5,12 +5,12 @@
 //
 // The module gets the figures as snapshots, plain data made in this process. It holds its own
 // copy of the lower layers (they are static libraries), so its figure registry is another,
-// empty one: the figures must travel through the entry, never through the registry. Both
-// sides are built by one compiler from one source, so C++ types cross the entry as they are.
+// empty one: the figures must travel through the entry, never through the registry.
 
 #include <string>
 #include <vector>
 
+#include "app/module_loader.h"
 #include "figures/figure.h"
 
 namespace vantorel {
@@ -23,17 +23,17 @@ struct FigureImages {
 
 // Draws each figure (PNG, and SVG when `svg`) with the renderer module, starting Qt on the
 // offscreen platform for the call when the process has no QApplication. `program` is the
-// process's argv[0] (Qt's application name). Throws ModuleError (app/module_loader.h) when
-// the module cannot be loaded and std::runtime_error when a figure cannot be drawn.
+// process's argv[0] (Qt's application name). Throws ModuleError when the module cannot be
+// loaded and std::runtime_error when a figure cannot be drawn.
 std::vector<FigureImages> render_figures(const std::vector<FigureSnapshot>& figures, bool svg,
                                          const std::string& program);
 
-// The interface between this process and the module; changed whenever the entry's
-// arguments or the types they carry change, so that a module of another build is refused.
+// The module and its entry (app/module_loader.h).
 namespace figure_module {
-inline constexpr const char* kFileName = "libvantorel_render_module.so";
-inline constexpr const char* kInterface = "vantorel figure renderer 1";
-inline constexpr const char* kEntry = "vantorel_render_figures";
+inline constexpr ModuleInterface kModule{.file_name = "libvantorel_render_module.so",
+                                         .description = "figure renderer",
+                                         .interface_name = "vantorel figure renderer 1",
+                                         .entry = "vantorel_render_figures"};
 // Fills `images` (one per figure) and returns true, or sets `error` and returns false.
 using Entry = bool (*)(const std::vector<FigureSnapshot>& figures, bool svg, const std::string& program,
                        std::vector<FigureImages>& images, std::string& error);

@@ -2,7 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <cstring>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -19,13 +19,21 @@ fs::path executable_folder()
     return exe.parent_path();
 }
 
-LoadedModule::LoadedModule(const std::string& file_name, const std::string& description,
-                           const std::string& interface_name)
-    : description_(description)
+namespace {
+// The loader's last message. glibc keeps it per thread.
+std::string loader_error()
+{
+    const char* error = dlerror();  // NOLINT(concurrency-mt-unsafe): a per-thread state in glibc
+    return error ? error : "unknown error";
+}
+}  // namespace
+
+LoadedModule::LoadedModule(const ModuleInterface& interface) : interface_(interface)
 {
     const fs::path folder = executable_folder();
-    const std::vector<fs::path> candidates = {folder / file_name,
-                                              (folder / VANTOREL_MODULE_INSTALL_DIR / file_name).lexically_normal()};
+    const std::vector<fs::path> candidates = {
+        folder / interface_.file_name,
+        (folder / VANTOREL_MODULE_INSTALL_DIR / interface_.file_name).lexically_normal()};
     // The first that exists; when none does, the one beside the program, whose absence the
     // message then reports.
     path_ = candidates.front();
@@ -35,26 +43,24 @@ LoadedModule::LoadedModule(const std::string& file_name, const std::string& desc
             path_ = candidate;
             break;
         }
-    const std::string failure = "cannot load the " + description_ + " " + path_.string() + ": ";
+    const std::string failure = std::string("cannot load the ") + interface_.description + " " + path_.string() + ": ";
     // An absolute path: dlopen searches no folder for it. RTLD_LOCAL keeps the module's own
     // copies of the program's lower layers out of the symbols later modules bind to.
     handle_ = dlopen(path_.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle_) {
-        const char* error = dlerror();
-        throw ModuleError(failure + (error ? error : "unknown error"));
-    }
+    if (!handle_) throw ModuleError(failure + loader_error());
     const auto* found = static_cast<const char* const*>(dlsym(handle_, "vantorel_module_interface"));
     if (!found || !*found) throw ModuleError(failure + "it names no interface (not a module of this program)");
-    if (interface_name != *found)
-        throw ModuleError(failure + "its interface is \"" + *found + "\", this program needs \"" + interface_name +
-                          "\" (a module of another build)");
+    if (std::string_view(*found) != interface_.interface_name)
+        throw ModuleError(failure + "its interface is \"" + *found + "\", this program needs \"" +
+                          interface_.interface_name + "\" (a module of another build)");
 }
 
-void* LoadedModule::entry(const char* name) const
+void* LoadedModule::entry() const
 {
-    void* address = dlsym(handle_, name);
+    void* address = dlsym(handle_, interface_.entry);
     if (!address)
-        throw ModuleError("cannot load the " + description_ + " " + path_.string() + ": it has no entry " + name);
+        throw ModuleError(std::string("cannot load the ") + interface_.description + " " + path_.string() +
+                          ": it has no entry " + interface_.entry);
     return address;
 }
 

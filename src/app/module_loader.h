@@ -5,12 +5,12 @@
 // loader's work on them.
 //
 // A module is loaded only from the folder of the running executable (read from /proc/self/exe,
-// symbolic links resolved) or, for an installed program, from the modules' library folder beside that
-// folder (VANTOREL_MODULE_INSTALL_DIR, the build's relative path from the installed bin
-// folder to the modules' folder). Never from the current folder, an environment variable or the library search path:
-// a file someone leaves elsewhere is never run. A module carries its interface name in the
-// symbol `vantorel_module_interface`; a module of another interface (a stale build, another
-// version) is refused before any of its entries is called.
+// symbolic links resolved) or, for an installed program, from the modules' folder relative to
+// it (VANTOREL_MODULE_INSTALL_DIR, set by the build from the install layout). Never from the
+// current folder, an environment variable or the library search path: a file someone leaves
+// elsewhere is never run. A module names its interface in the symbol
+// `vantorel_module_interface`; a module of another interface (a stale build, another version)
+// is refused before its entry is called.
 
 #include <filesystem>
 #include <stdexcept>
@@ -29,22 +29,28 @@ public:
 // /proc/self/exe cannot be read.
 std::filesystem::path executable_folder();
 
+// What the program expects of a module. Both sides are built by one compiler from one source,
+// so C++ types cross the entry as they are; `interface_name` changes whenever the entry's
+// arguments or the types they carry change, so that a module of another build is refused.
+struct ModuleInterface {
+    const char* file_name;       // e.g. "libvantorel_render_module.so"
+    const char* description;     // the module in messages, e.g. "figure renderer"
+    const char* interface_name;  // the module's `vantorel_module_interface`
+    const char* entry;           // the symbol of its one entry
+};
+
 // A loaded module. It stays loaded until the process ends (Qt and OpenCASCADE register
 // exit handlers that must not outlive their code).
 class LoadedModule {
 public:
-    // Loads `file_name` (e.g. "libvantorel_render_module.so") from the folders above and checks
-    // that its `vantorel_module_interface` equals `interface_name`; `description` names the
-    // module in messages ("figure renderer"). Throws ModuleError.
-    LoadedModule(const std::string& file_name, const std::string& description, const std::string& interface_name);
+    // Loads the module from the folders named above and checks its interface. Throws ModuleError.
+    explicit LoadedModule(const ModuleInterface& interface);
 
-    // The address of the entry `name`; throws ModuleError when the module has none.
-    void* entry(const char* name) const;
-
-    const std::filesystem::path& path() const { return path_; }
+    // The address of the entry; throws ModuleError when the module has none.
+    void* entry() const;
 
 private:
-    std::string description_;
+    ModuleInterface interface_;
     std::filesystem::path path_;
     void* handle_ = nullptr;
 };
