@@ -6,9 +6,6 @@
 // failure form, a figure of merit or a wall that is not real numbers ends the run), then
 // every requested text is made in memory, and only then are the files written.
 
-#include <QApplication>
-
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +17,9 @@
 #include <system_error>
 #include <vector>
 
+#include "app/cad_module.h"
 #include "app/dispatcher.h"
-#include "cad/cad_export.h"
+#include "app/figure_module.h"
 #include "contours/profile.h"
 #include "core/errors.h"
 #include "core/format.h"
@@ -40,8 +38,6 @@
 #include "io/stl.h"
 #include "io/validation.h"
 #include "io/wall_csv.h"
-#include "offscreen_qt.h"
-#include "render/render.h"
 
 using namespace vantorel;
 namespace fs = std::filesystem;
@@ -152,8 +148,8 @@ void add_geometry_files(const HeadlessOptions& options, const std::optional<Calc
     CadOptions cad;
     if (options.thickness_mm) cad.body = CadOptions::Body::Shell, cad.thickness_mm = *options.thickness_mm;
     if (options.step_ap242) cad.schema = CadOptions::StepSchema::AP242;
-    if (options.step) files.push_back({*options.step, step_text(p.x, p.y, cad)});
-    if (options.iges) files.push_back({*options.iges, iges_text(p.x, p.y, cad)});
+    if (options.step) files.push_back({*options.step, cad_model_text(CadFormat::Step, p.x, p.y, cad)});
+    if (options.iges) files.push_back({*options.iges, cad_model_text(CadFormat::Iges, p.x, p.y, cad)});
     if (options.stl)
         files.push_back(
             {*options.stl, stl_binary(p.x, p.y, options.chord_tolerance_mm, options.thickness_mm.value_or(0.0))});
@@ -234,6 +230,20 @@ void write_all(const std::vector<PendingFile>& files)
     }
 }
 
+// figure_1.png, figure_2.png, ... (and figure_N.svg beside each with --svg) of every
+// registered figure, drawn by the figure renderer.
+void add_figure_files(const HeadlessOptions& options, const std::string& program, std::vector<PendingFile>& files)
+{
+    std::vector<FigureSnapshot> snapshots;
+    for (const auto& figure : registered_figures()) snapshots.push_back(figure->snapshot());
+    std::vector<FigureImages> images = render_figures(snapshots, options.svg, program);
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const std::string stem = "figure_" + std::to_string(i + 1);
+        files.push_back({options.figures_dir / (stem + ".png"), std::move(images[i].png)});
+        if (options.svg) files.push_back({options.figures_dir / (stem + ".svg"), std::move(images[i].svg)});
+    }
+}
+
 // The pairs of the propellant table, one a line, with the O/F and chamber pressures it covers.
 std::string propellant_list()
 {
@@ -299,14 +309,11 @@ int main(int argc, char** argv)
         // is not needed while the figures are rendered (they hold their own copies).
         result.reset();
         // The figures are rendered in memory too, so that every output is written or none.
-        std::unique_ptr<QApplication> qt;
         std::size_t figure_files = 0;
         if (options.figures && !registered_figures().empty()) {
-            qt = start_offscreen_qt(argv[0]);
-            for (RenderedFigure& f : render_registered_figures(options.figures_dir, options.svg)) {
-                files.push_back({std::move(f.path), std::move(f.bytes)});
-                ++figure_files;
-            }
+            const std::size_t before = files.size();
+            add_figure_files(options, program, files);
+            figure_files = files.size() - before;
         }
         check_writable(files, options);
         bool made_figure_folder = false;

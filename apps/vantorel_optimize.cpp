@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/entries.h"
+#include "app/figure_module.h"
 #include "core/console.h"
 #include "core/errors.h"
 #include "core/format.h"
@@ -35,10 +36,8 @@
 #include "io/record_json.h"
 #include "io/set_option.h"
 #include "io/validation.h"
-#include "offscreen_qt.h"
 #include "optimization/optimization.h"
 #include "performance/cf_main.h"
-#include "render/render.h"
 
 using namespace vantorel;
 namespace fs = std::filesystem;
@@ -251,12 +250,12 @@ int main(int argc, char** argv)
         // Everything is made in memory before the first file is written.
         std::vector<std::pair<fs::path, std::string>> files;
         if (options.record) files.emplace_back(*options.record, record_to_json(*result));
-        std::unique_ptr<QApplication> qt;
         if (figures) {
             draw_optimum(figures->contour_ax, *result);
-            qt = start_offscreen_qt(argv[0]);
-            files.emplace_back(*options.figures_dir / kContourFigure, render_png(figures->contour.snapshot()));
-            files.emplace_back(*options.figures_dir / kHistoryFigure, render_png(figures->history.snapshot()));
+            std::vector<FigureImages> images =
+                render_figures({figures->contour.snapshot(), figures->history.snapshot()}, false, program);
+            files.emplace_back(*options.figures_dir / kContourFigure, std::move(images.at(0).png));
+            files.emplace_back(*options.figures_dir / kHistoryFigure, std::move(images.at(1).png));
             fs::create_directories(*options.figures_dir);
         }
         for (const auto& [path, content] : files) write_file_atomically(path, content);

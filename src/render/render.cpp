@@ -753,19 +753,6 @@ void export_svg(const FigureSnapshot& figure, const std::filesystem::path& path)
     export_rendered(figure, path, render_svg);
 }
 
-std::vector<RenderedFigure> render_registered_figures(const std::filesystem::path& dir, bool svg)
-{
-    std::vector<RenderedFigure> out;
-    const auto figures = registered_figures();
-    for (std::size_t i = 0; i < figures.size(); ++i) {
-        const FigureSnapshot snapshot = figures[i]->snapshot();
-        const std::string stem = "figure_" + std::to_string(i + 1);
-        out.push_back({dir / (stem + ".png"), render_png(snapshot)});
-        if (svg) out.push_back({dir / (stem + ".svg"), render_svg(snapshot)});
-    }
-    return out;
-}
-
 std::vector<std::filesystem::path> export_registered_figures(const std::filesystem::path& dir, bool svg)
 {
     require_application();

@@ -66,15 +66,6 @@ std::string plot_png(QCustomPlot& plot, double scale);
 std::string plot_svg(QCustomPlot& plot);
 std::string plot_pdf(QCustomPlot& plot);
 
-// figure_1.png, figure_2.png, ... (and figure_N.svg beside each when `svg`) of every
-// registered figure, rendered in memory with the paths they are to have in `dir`; nothing
-// is written, so a caller can write them together with its other outputs or not at all.
-struct RenderedFigure {
-    std::filesystem::path path;
-    std::string bytes;
-};
-std::vector<RenderedFigure> render_registered_figures(const std::filesystem::path& dir, bool svg);
-
 // Writes figure_1.png, figure_2.png, ... (and figure_N.svg beside each when `svg`) for every
 // registered figure into `dir` (created when missing). Returns the written paths in order.
 // Needs a QApplication.
