@@ -234,11 +234,10 @@ class Headless(unittest.TestCase):
     def test_provenance_is_the_design_and_the_build(self):
         """Two runs of one design write the same record, provenance included; the order of
         --set options does not matter, a changed value does, and every output of a run carries
-        the same provenance."""
-        design = [["--set", "n_lines=16", "--set", "ideal=0", "--set", "TIC=1", "--set", "Get_Cf_TIC=1"],
-                  ["--set", "Get_Cf_TIC=1", "--set", "TIC=1", "--set", "ideal=0", "--set", "n_lines=16"]]
-        outputs = ["--record", "r.json", "--csv", "w.csv", "--report", "e.txt", "--dxf", "w.dxf",
-                   "--stl", "w.stl", "--no-figures"]
+        the same provenance; the efficiency run of the design (a run request on top) too."""
+        design = [["--set", "n_lines=16", "--set", "ideal=0", "--set", "TIC=1"],
+                  ["--set", "TIC=1", "--set", "ideal=0", "--set", "n_lines=16"]]
+        outputs = ["--record", "r.json", "--csv", "w.csv", "--dxf", "w.dxf", "--stl", "w.stl", "--no-figures"]
         runs = []
         for i, args in enumerate(design + design[:1]):
             folder = self.path(f"run{i}")
@@ -251,8 +250,6 @@ class Headless(unittest.TestCase):
             line = provenance_line(record)
             with open(os.path.join(folder, "w.csv")) as f:
                 self.assertEqual(f.readline(), "# " + line + "\n")
-            with open(os.path.join(folder, "e.txt"), encoding="utf-8") as f:
-                self.assertEqual(f.read().splitlines()[-1], line)
             with open(os.path.join(folder, "w.dxf")) as f:
                 self.assertEqual(f.read().split("\n")[:2], ["999", line])
             with open(os.path.join(folder, "w.stl"), "rb") as f:
@@ -263,6 +260,10 @@ class Headless(unittest.TestCase):
         first, reordered = (json.loads(r)["provenance"] for r in runs[:2])
         self.assertEqual(first, reordered)
         self.assertRegex(first["input_sha256"], r"^[0-9a-f]{64}$")
+        p = run(design[0] + ["--set", "Get_Cf_TIC=1", "--report", "e.txt", "--no-figures"], self.dir)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        with open(self.path("e.txt"), encoding="utf-8") as f:
+            self.assertEqual(f.read().splitlines()[-1], provenance_line(json.loads(runs[0])))
         p = run(design[0] + ["--set", "max_length_percent=70", "--record", "other.json", "--no-figures"], self.dir)
         self.assertEqual(p.returncode, 0, p.stderr)
         with open(self.path("other.json")) as f:
