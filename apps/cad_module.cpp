@@ -19,11 +19,12 @@ const char* const vantorel_module_interface = cad_module::kModule.interface_name
 
 __attribute__((visibility("default"))) bool vantorel_cad_model_text(CadFormat format, std::span<const double> x,
                                                                     std::span<const double> y,
-                                                                    const CadOptions& options, std::string& text,
-                                                                    std::string& error)
+                                                                    const CadOptions& options,
+                                                                    const std::optional<Provenance>& provenance,
+                                                                    std::string& text, std::string& error)
 {
     try {
-        text = format == CadFormat::Step ? step_text(x, y, options) : iges_text(x, y, options);
+        text = format == CadFormat::Step ? step_text(x, y, options, provenance) : iges_text(x, y, options, provenance);
         return true;
     } catch (const std::exception& e) {
         error = e.what();

@@ -33,6 +33,7 @@
 #include "io/parameters.h"
 #include "io/project_file.h"
 #include "io/propellants.h"
+#include "io/provenance.h"
 #include "io/record_json.h"
 #include "io/set_option.h"
 #include "io/stl.h"
@@ -136,7 +137,7 @@ Profile export_profile(const std::optional<CalculationResult>& result, const fs:
 // Geometry exports: a DXF drawing of the profile, and the profile revolved about the axis as
 // STEP and IGES models and as an STL mesh.
 void add_geometry_files(const HeadlessOptions& options, const std::optional<CalculationResult>& result,
-                        std::vector<PendingFile>& files)
+                        const Provenance& provenance, std::vector<PendingFile>& files)
 {
     const std::optional<fs::path> target = options.dxf    ? options.dxf
                                            : options.step ? options.step
@@ -144,48 +145,51 @@ void add_geometry_files(const HeadlessOptions& options, const std::optional<Calc
                                                           : options.stl;
     if (!target) return;
     const Profile p = export_profile(result, *target);
-    if (options.dxf) files.push_back({*options.dxf, contour_dxf_text(p.x, p.y, dxf_options(options, p.x, p.y))});
+    if (options.dxf)
+        files.push_back({*options.dxf, contour_dxf_text(p.x, p.y, dxf_options(options, p.x, p.y), provenance)});
     CadOptions cad;
     if (options.thickness_mm) cad.body = CadOptions::Body::Shell, cad.thickness_mm = *options.thickness_mm;
     if (options.step_ap242) cad.schema = CadOptions::StepSchema::AP242;
-    if (options.step) files.push_back({*options.step, cad_model_text(CadFormat::Step, p.x, p.y, cad)});
-    if (options.iges) files.push_back({*options.iges, cad_model_text(CadFormat::Iges, p.x, p.y, cad)});
+    if (options.step) files.push_back({*options.step, cad_model_text(CadFormat::Step, p.x, p.y, cad, provenance)});
+    if (options.iges) files.push_back({*options.iges, cad_model_text(CadFormat::Iges, p.x, p.y, cad, provenance)});
     if (options.stl)
-        files.push_back(
-            {*options.stl, stl_binary(p.x, p.y, options.chord_tolerance_mm, options.thickness_mm.value_or(0.0))});
+        files.push_back({*options.stl, stl_binary(p.x, p.y, options.chord_tolerance_mm,
+                                                  options.thickness_mm.value_or(0.0), provenance)});
 }
 
-// The texts the options ask for, made from the result; throws when one cannot be made.
-std::vector<PendingFile> requested_files(const HeadlessOptions& options, const std::optional<CalculationResult>& result)
+// The texts the options ask for, made from the result, each carrying the provenance of the
+// design the result was computed from; throws when one cannot be made.
+std::vector<PendingFile> requested_files(const HeadlessOptions& options, const std::optional<CalculationResult>& result,
+                                         const Provenance& provenance)
 {
     std::vector<PendingFile> files;
     if (options.record) {
         if (!result)
             throw std::runtime_error("the calculation returned no result to write to " + options.record->string());
         const auto* general = std::get_if<GeneralFlowResult>(&*result);
-        files.push_back(
-            {*options.record, general ? general_flow_to_json(*general) : record_to_json(std::get<Record>(*result))});
+        files.push_back({*options.record, general ? general_flow_to_json(*general, provenance)
+                                                  : record_to_json(std::get<Record>(*result), provenance)});
     }
     if (options.csv) {
         std::span<const double> x, y;
         if (!wall_of(result, x, y))
             throw std::runtime_error("the calculation returned no wall contour to write to " + options.csv->string());
-        files.push_back({*options.csv, wall_to_csv(x, y)});
+        files.push_back({*options.csv, wall_to_csv(x, y, provenance)});
     }
     if (options.report) {
         // The report the window shows after an efficiency run, for the same switches.
         const Record* record = result ? std::get_if<Record>(&*result) : nullptr;
         const Parameters& store = parameters();
-        const EfficiencyReport report =
-            efficiency_report(record, store.equals("ideal", 1), store.equals("Get_Cf_TIC", 1),
-                              store.equals("Get_Cf_TOP", 1), !store.equals("Boundary_Layer_displacement", 0));
+        const EfficiencyReport report = efficiency_report(record, store.equals("ideal", 1),
+                                                          store.equals("Get_Cf_TIC", 1), store.equals("Get_Cf_TOP", 1),
+                                                          !store.equals("Boundary_Layer_displacement", 0), provenance);
         if (!report.exportable || report.text.empty())
             throw std::runtime_error("no efficiency report to write to " + options.report->string() + ": " +
                                      (report.text.empty() ? "set Get_Cf_TIC or Get_Cf_TOP to 1"
                                                           : report.text.substr(0, report.text.find('\n'))));
         files.push_back({*options.report, report.text});
     }
-    add_geometry_files(options, result, files);
+    add_geometry_files(options, result, provenance, files);
     return files;
 }
 
@@ -288,10 +292,12 @@ int main(int argc, char** argv)
     }
 
     std::optional<CalculationResult> result;
+    Provenance provenance;
     try {
         if (options.project) apply_parameters(load_project_file(*options.project), parameters());
         for (const auto& [key, value] : options.sets) parameters().set(key, value);
         if (options.propellant) fill_from_propellant(options);
+        provenance = provenance_of(parameters());  // the design as the run reads it
         result = dispatch::main(nullptr);
         if (result) validate_result(*result);
     } catch (const std::exception& e) {
@@ -304,7 +310,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     try {
-        std::vector<PendingFile> files = requested_files(options, result);
+        std::vector<PendingFile> files = requested_files(options, result, provenance);
         // The record's net is the largest thing held; once the files made from it exist it
         // is not needed while the figures are rendered (they hold their own copies).
         result.reset();

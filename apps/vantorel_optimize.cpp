@@ -33,6 +33,7 @@
 #include "io/headless_options.h"
 #include "io/parameters.h"
 #include "io/project_file.h"
+#include "io/provenance.h"
 #include "io/record_json.h"
 #include "io/set_option.h"
 #include "io/validation.h"
@@ -233,6 +234,7 @@ int main(int argc, char** argv)
             throw FileError("cannot write figures into \"" + options.figures_dir->string() + "\": it is not a folder");
 
         validate_search_inputs();
+        const Provenance provenance = provenance_of(parameters());  // the search's input, as it starts
         if (options.progress.value_or(isatty(STDERR_FILENO) == 1))
             progress = std::make_unique<ProgressLine>(expected_designs(parameters()), isatty(STDERR_FILENO) == 1);
         ProgressCallback callback;
@@ -249,7 +251,7 @@ int main(int argc, char** argv)
 
         // Everything is made in memory before the first file is written.
         std::vector<std::pair<fs::path, std::string>> files;
-        if (options.record) files.emplace_back(*options.record, record_to_json(*result));
+        if (options.record) files.emplace_back(*options.record, record_to_json(*result, provenance));
         if (figures) {
             draw_optimum(figures->contour_ax, *result);
             std::vector<FigureImages> images =

@@ -12,6 +12,7 @@
 #include <IGESControl_Writer.hxx>
 #include <IGESData_GlobalSection.hxx>
 #include <IGESData_IGESModel.hxx>
+#include <Interface_HArray1OfHAsciiString.hxx>
 #include <Interface_Static.hxx>
 #include <Message.hxx>
 #include <Message_Messenger.hxx>
@@ -38,6 +39,7 @@
 #include <sstream>
 #include <vector>
 
+#include "core/build_info.h"
 #include "core/format.h"
 #include "io/atomic_file.h"
 
@@ -45,7 +47,7 @@ namespace vantorel {
 namespace {
 
 // The program that made the file, as the headers name it.
-const char* const originating_system = "Vantorel " VANTOREL_VERSION;
+std::string originating_system() { return "Vantorel " + std::string(program_version()); }
 // The files' fixed date: the Unix epoch, so that a file depends on the wall alone.
 const char* const step_time_stamp = "1970-01-01T00:00:00";
 const char* const iges_date = "19700101.000000";
@@ -288,7 +290,25 @@ private:
     std::filesystem::path path_;
 };
 
-std::string make_step(const TopoDS_Shape& shape, CadOptions::StepSchema schema)
+// The provenance line cut at its spaces into pieces of at most `width` characters (a piece
+// with no space in its first `width` characters is cut at `width`).
+std::vector<std::string> wrapped(const std::string& line, std::size_t width)
+{
+    std::vector<std::string> pieces;
+    std::size_t start = 0;
+    while (line.size() - start > width) {
+        const std::size_t space = line.rfind(' ', start + width);
+        const bool at_space = space != std::string::npos && space > start;
+        const std::size_t end = at_space ? space : start + width;
+        pieces.push_back(line.substr(start, end - start));
+        start = at_space ? end + 1 : end;
+    }
+    pieces.push_back(line.substr(start));
+    return pieces;
+}
+
+std::string make_step(const TopoDS_Shape& shape, CadOptions::StepSchema schema,
+                      const std::optional<Provenance>& provenance)
 {
     STEPControl_Controller::Init();
     Interface_Static::SetCVal("write.step.schema", schema == CadOptions::StepSchema::AP242 ? "AP242DIS" : "AP214IS");
@@ -310,16 +330,19 @@ std::string make_step(const TopoDS_Shape& shape, CadOptions::StepSchema schema)
     header.SetTimeStamp(text(step_time_stamp));
     header.SetAuthorValue(1, text(""));
     header.SetOrganizationValue(1, text(""));
-    header.SetOriginatingSystem(text(originating_system));
+    header.SetOriginatingSystem(text(originating_system().c_str()));
     header.SetAuthorisation(text(""));
-    header.SetDescriptionValue(1, text("nozzle wall revolved about the x axis, millimetres"));
+    Handle(Interface_HArray1OfHAsciiString) description = new Interface_HArray1OfHAsciiString(1, provenance ? 2 : 1);
+    description->SetValue(1, text("nozzle wall revolved about the x axis, millimetres"));
+    if (provenance) description->SetValue(2, text(provenance_line(*provenance).c_str()));
+    header.SetDescription(description);
 
     const ScratchFile scratch;
     if (writer.Write(scratch.path().c_str()) != IFSelect_RetDone) throw CadError("the STEP writer failed");
     return read_text_file(scratch.path(), std::size_t{1} << 30);
 }
 
-std::string make_iges(const TopoDS_Shape& shape)
+std::string make_iges(const TopoDS_Shape& shape, const std::optional<Provenance>& provenance)
 {
     IGESControl_Controller::Init();
     Interface_Static::SetCVal("write.iges.unit", "MM");
@@ -332,13 +355,19 @@ std::string make_iges(const TopoDS_Shape& shape)
     // global section names the wall and Vantorel instead, and no person.
     global.SetSendName(text(model_name));
     global.SetFileName(text(model_name));
-    global.SetSystemId(text(originating_system));
+    global.SetSystemId(text(originating_system().c_str()));
     global.SetReceiveName(text(""));
     global.SetAuthorName(text(""));
     global.SetCompanyName(text(""));
     global.SetDate(text(iges_date));
     global.SetLastChangeDate(text(iges_date));
     writer.Model()->SetGlobalSection(global);
+    // The start section is free text for people, 72 characters a line.
+    if (provenance) {
+        writer.Model()->ClearStartSection();
+        for (const std::string& piece : wrapped(provenance_line(*provenance), 72))
+            writer.Model()->AddStartLine(piece.c_str());
+    }
     std::ostringstream out;
     if (!writer.Write(out)) throw CadError("the IGES writer failed");
     return out.str();
@@ -346,26 +375,28 @@ std::string make_iges(const TopoDS_Shape& shape)
 
 }  // namespace
 
-std::string step_text(std::span<const double> x, std::span<const double> y, const CadOptions& options)
+std::string step_text(std::span<const double> x, std::span<const double> y, const CadOptions& options,
+                      const std::optional<Provenance>& provenance)
 {
-    return guarded([&] { return make_step(wall_model(x, y, options), options.schema); });
+    return guarded([&] { return make_step(wall_model(x, y, options), options.schema, provenance); });
 }
 
-std::string iges_text(std::span<const double> x, std::span<const double> y, const CadOptions& options)
+std::string iges_text(std::span<const double> x, std::span<const double> y, const CadOptions& options,
+                      const std::optional<Provenance>& provenance)
 {
-    return guarded([&] { return make_iges(wall_model(x, y, options)); });
+    return guarded([&] { return make_iges(wall_model(x, y, options), provenance); });
 }
 
 void write_step(const std::filesystem::path& path, std::span<const double> x, std::span<const double> y,
-                const CadOptions& options)
+                const CadOptions& options, const std::optional<Provenance>& provenance)
 {
-    write_file_atomically(path, step_text(x, y, options));
+    write_file_atomically(path, step_text(x, y, options, provenance));
 }
 
 void write_iges(const std::filesystem::path& path, std::span<const double> x, std::span<const double> y,
-                const CadOptions& options)
+                const CadOptions& options, const std::optional<Provenance>& provenance)
 {
-    write_file_atomically(path, iges_text(x, y, options));
+    write_file_atomically(path, iges_text(x, y, options, provenance));
 }
 
 }  // namespace vantorel

@@ -17,13 +17,18 @@
 // The files hold no date, login or host name: the same wall gives the same bytes. The
 // STEP header names Vantorel and its version as the originating system, the IGES global
 // section as the native system; both name the model "nozzle wall", leave author and
-// organisation empty and carry the Unix epoch as their date.
+// organisation empty and carry the Unix epoch as their date. Given a provenance, its line is
+// the second value of the STEP header's FILE_DESCRIPTION and the IGES start section (split
+// into lines of at most 72 characters at its spaces).
 // IGES is written in faces mode: each face is a trimmed surface (entity type 144).
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
+
+#include "io/provenance.h"
 
 namespace vantorel {
 
@@ -48,15 +53,17 @@ inline constexpr double cad_fit_tolerance_mm = 1e-3;
 
 // The model as STEP text (schema options.schema) or IGES text. Both sequences must have the
 // same length, at least 2. Throws CadError.
-std::string step_text(std::span<const double> x, std::span<const double> y, const CadOptions& options = {});
-std::string iges_text(std::span<const double> x, std::span<const double> y, const CadOptions& options = {});
+std::string step_text(std::span<const double> x, std::span<const double> y, const CadOptions& options = {},
+                      const std::optional<Provenance>& provenance = std::nullopt);
+std::string iges_text(std::span<const double> x, std::span<const double> y, const CadOptions& options = {},
+                      const std::optional<Provenance>& provenance = std::nullopt);
 
 // Writes step_text / iges_text to `path`, creating or replacing it atomically. Throws
 // CadError as the text functions do (nothing is written then) and FileError
 // (io/atomic_file.h) when the file cannot be written; a previous file stays as it was.
 void write_step(const std::filesystem::path& path, std::span<const double> x, std::span<const double> y,
-                const CadOptions& options = {});
+                const CadOptions& options = {}, const std::optional<Provenance>& provenance = std::nullopt);
 void write_iges(const std::filesystem::path& path, std::span<const double> x, std::span<const double> y,
-                const CadOptions& options = {});
+                const CadOptions& options = {}, const std::optional<Provenance>& provenance = std::nullopt);
 
 }  // namespace vantorel

@@ -664,7 +664,8 @@ std::string contour_dxf_text(std::span<const double> x, std::span<const double> 
     return contour_dxf_text(x, y, DxfOptions{});
 }
 
-std::string contour_dxf_text(std::span<const double> x, std::span<const double> y, const DxfOptions& options)
+std::string contour_dxf_text(std::span<const double> x, std::span<const double> y, const DxfOptions& options,
+                             const std::optional<Provenance>& provenance)
 {
     const std::size_t count = checked_point_count(x, y);
     // The points that bound the drawing: the polyline's vertices, or the spline's fit points.
@@ -684,6 +685,7 @@ std::string contour_dxf_text(std::span<const double> x, std::span<const double> 
     const Extents extents = extents_of(drawn);
 
     DxfWriter w;
+    if (provenance) w.text(999, provenance_line(*provenance));
     write_header(w, extents, plan.next_free);
     write_classes(w);
     write_tables(w, extents, plan);
@@ -706,9 +708,9 @@ void write_contour_dxf(const std::filesystem::path& path, std::span<const double
 }
 
 void write_contour_dxf(const std::filesystem::path& path, std::span<const double> x, std::span<const double> y,
-                       const DxfOptions& options)
+                       const DxfOptions& options, const std::optional<Provenance>& provenance)
 {
-    write_file_atomically(path, contour_dxf_text(x, y, options));
+    write_file_atomically(path, contour_dxf_text(x, y, options, provenance));
 }
 
 }  // namespace vantorel

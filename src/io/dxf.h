@@ -19,8 +19,11 @@
 // marker can be added on layers of their own.
 
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "io/provenance.h"
 
 namespace vantorel {
 
@@ -49,8 +52,10 @@ std::string contour_dxf_text(std::span<const double> x, std::span<const double> 
 // The drawing with `options`; with the default options the same text as above. Also throws
 // std::invalid_argument for a spline or dense wall of fewer than 2 distinct points, a chord
 // tolerance that is not a positive number (or would need more than a million vertices),
-// and a throat marker whose position is not finite or whose radius is not positive.
-std::string contour_dxf_text(std::span<const double> x, std::span<const double> y, const DxfOptions& options);
+// and a throat marker whose position is not finite or whose radius is not positive. With a
+// provenance its line opens the file as a 999 comment group, ahead of the first section.
+std::string contour_dxf_text(std::span<const double> x, std::span<const double> y, const DxfOptions& options,
+                             const std::optional<Provenance>& provenance = std::nullopt);
 
 // Writes contour_dxf_text(x, y) to `path`, creating or replacing the file atomically.
 // Throws std::invalid_argument as contour_dxf_text does (nothing is written then) and
@@ -58,6 +63,6 @@ std::string contour_dxf_text(std::span<const double> x, std::span<const double> 
 // file at `path` stays as it was.
 void write_contour_dxf(const std::filesystem::path& path, std::span<const double> x, std::span<const double> y);
 void write_contour_dxf(const std::filesystem::path& path, std::span<const double> x, std::span<const double> y,
-                       const DxfOptions& options);
+                       const DxfOptions& options, const std::optional<Provenance>& provenance = std::nullopt);
 
 }  // namespace vantorel

@@ -249,7 +249,7 @@ std::string top_error_text(const Record& record)
 }
 
 EfficiencyReport efficiency_report(const Record* record, bool ideal, bool tic_requested, bool top_requested,
-                                   bool boundary_layer)
+                                   bool boundary_layer, const std::optional<Provenance>& provenance)
 {
     if (record == nullptr || ideal)
         return {"No efficiency data available. Please use either method TIC or TOP.\n", false};
@@ -263,6 +263,7 @@ EfficiencyReport efficiency_report(const Record* record, bool ideal, bool tic_re
         }
         paragraphs.push_back(performance_report(*record, true, boundary_layer));
     }
+    if (provenance && !paragraphs.empty()) paragraphs.push_back(provenance_line(*provenance) + "\n");
     return {join_paragraphs(paragraphs), true};
 }
 

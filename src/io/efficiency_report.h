@@ -31,7 +31,10 @@
 // The report functions read the record's entries by name and let the record's error (an
 // std::out_of_range naming the entry) through when one is missing or of another kind.
 
+#include <optional>
 #include <string>
+
+#include "io/provenance.h"
 
 namespace vantorel {
 
@@ -64,7 +67,9 @@ struct EfficiencyReport {
 //  - `top_requested`: the TOP error text, not exportable, when the record's
 //    `Error_no_exit_point` or `Error_too_high_mach` is true; otherwise the TOP report.
 //  - Every other outcome is exportable (with neither request the text is empty).
+// An exportable report that is not empty ends with the provenance line (provenance_line) as
+// its own paragraph when a provenance is given.
 EfficiencyReport efficiency_report(const Record* record, bool ideal, bool tic_requested, bool top_requested,
-                                   bool boundary_layer);
+                                   bool boundary_layer, const std::optional<Provenance>& provenance = std::nullopt);
 
 }  // namespace vantorel

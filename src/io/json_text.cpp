@@ -53,4 +53,16 @@ std::string json_real(double value)
     return format_real(value);
 }
 
+std::string json_value(const Value& value)
+{
+    switch (value.kind()) {
+    case ValueKind::Null: return "null";
+    case ValueKind::Boolean: return value.as_bool() ? "true" : "false";
+    case ValueKind::Integer: return format_integer(value.as_integer());
+    case ValueKind::Real: return json_real(value.as_real());
+    case ValueKind::Text: return json_string(value.as_text());
+    }
+    return "null";  // not reached: every kind is handled above
+}
+
 }  // namespace vantorel

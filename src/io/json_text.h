@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/text.h"  // printable_text, for the messages about files
+#include "core/value.h"
 
 namespace vantorel {
 
@@ -19,6 +20,9 @@ std::string json_string(std::string_view text);
 // always with a decimal point or an exponent). JSON has no NaN or infinity: those are
 // written as null.
 std::string json_real(double value);
+
+// A store value as JSON: null, true / false, an integer's digits, json_real, json_string.
+std::string json_value(const Value& value);
 
 
 }  // namespace vantorel

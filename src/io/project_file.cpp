@@ -18,18 +18,6 @@
 namespace vantorel {
 namespace {
 
-std::string json_value(const Value& value)
-{
-    switch (value.kind()) {
-    case ValueKind::Null: return "null";
-    case ValueKind::Boolean: return value.as_bool() ? "true" : "false";
-    case ValueKind::Integer: return format_integer(value.as_integer());
-    case ValueKind::Real: return json_real(value.as_real());
-    case ValueKind::Text: return json_string(value.as_text());
-    }
-    return "null";  // not reached: every kind is handled above
-}
-
 // Outside text (a path, a key, a value) inside a message, quoted and with every control
 // character escaped, so that a file cannot write to the terminal or shape a message box.
 std::string in_quotes(std::string_view text) { return "\"" + printable_text(text) + "\""; }

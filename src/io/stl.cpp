@@ -166,12 +166,20 @@ void put_vec(std::string& out, Vec3 v)
     put_f32(out, v.z);
 }
 
-std::string binary(const Mesh& mesh)
+// The 80 header bytes. A header that begins with "solid" makes some readers take the file for
+// ASCII STL; this one begins with "Vantorel".
+std::string header_of(const std::optional<Provenance>& provenance)
 {
-    // A header that begins with "solid" makes some readers take the file for ASCII STL.
-    constexpr std::string_view header = "Vantorel nozzle profile revolved about the x axis, mm";
-    std::string out(header);
-    out.resize(80, ' ');
+    std::string header =
+        provenance ? "Vantorel " + provenance->version + " " + provenance->commit + " " + provenance->input_hash
+                   : "Vantorel nozzle profile revolved about the x axis, mm";
+    header.resize(80, ' ');
+    return header;
+}
+
+std::string binary(const Mesh& mesh, const std::optional<Provenance>& provenance)
+{
+    std::string out = header_of(provenance);
     put_u32(out, static_cast<std::uint32_t>(mesh.triangles.size()));
     out.reserve(84 + 50 * mesh.triangles.size());
     for (const Triangle& t : mesh.triangles) {
@@ -198,7 +206,8 @@ int stl_sectors(double r_max, double tolerance)
     return n > 1e9 ? 1'000'000'000 : std::max(3, static_cast<int>(n));
 }
 
-std::string stl_binary(std::span<const double> x, std::span<const double> y, double tolerance, double thickness)
+std::string stl_binary(std::span<const double> x, std::span<const double> y, double tolerance, double thickness,
+                       const std::optional<Provenance>& provenance)
 {
     if (!std::isfinite(tolerance) || tolerance <= 0.0)
         refuse("the chord tolerance " + format_general(tolerance) + " mm must be a positive number");
@@ -242,13 +251,13 @@ std::string stl_binary(std::span<const double> x, std::span<const double> y, dou
     // Written for a profile running in +x; one that runs in -x turns every face inside out.
     if (mesh.six_volume() < 0.0)
         for (Triangle& t : mesh.triangles) std::swap(t[1], t[2]);
-    return binary(mesh);
+    return binary(mesh, provenance);
 }
 
 void write_stl(const std::filesystem::path& path, std::span<const double> x, std::span<const double> y,
-               double tolerance, double thickness)
+               double tolerance, double thickness, const std::optional<Provenance>& provenance)
 {
-    write_file_atomically(path, stl_binary(x, y, tolerance, thickness));
+    write_file_atomically(path, stl_binary(x, y, tolerance, thickness, provenance));
 }
 
 }  // namespace vantorel

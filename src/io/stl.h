@@ -13,13 +13,17 @@
 // Every edge is shared by exactly two triangles, which run through it in opposite directions;
 // normals point out of the solid and the vertices of each triangle run counter-clockwise seen
 // from outside. The file: an 80-byte header naming the program (no date, so that equal inputs
-// give equal files), the triangle count (uint32), then per triangle its normal and three
+// give equal files; with a provenance "Vantorel 0.1 <commit> <input sha256>", the hash cut
+// where the 80 bytes end), the triangle count (uint32), then per triangle its normal and three
 // vertices (float32 x, y, z each) and a zero uint16, all little endian.
 
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+
+#include "io/provenance.h"
 
 namespace vantorel {
 
@@ -33,7 +37,8 @@ int stl_sectors(double r_max, double chord_tolerance_mm);
 // chord tolerance or thickness that is not a usable number, or a mesh beyond
 // max_stl_triangles. Consecutive equal points are taken once.
 std::string stl_binary(std::span<const double> x, std::span<const double> y,
-                       double chord_tolerance_mm = default_chord_tolerance_mm, double thickness_mm = 0.0);
+                       double chord_tolerance_mm = default_chord_tolerance_mm, double thickness_mm = 0.0,
+                       const std::optional<Provenance>& provenance = std::nullopt);
 
 // The largest mesh written: 20 million triangles make a 1 GB file.
 inline constexpr std::size_t max_stl_triangles = 20'000'000;
@@ -41,6 +46,7 @@ inline constexpr std::size_t max_stl_triangles = 20'000'000;
 // Writes stl_binary(...) to `path` in one atomic write (io/atomic_file). Throws as
 // stl_binary does, or FileError.
 void write_stl(const std::filesystem::path& path, std::span<const double> x, std::span<const double> y,
-               double chord_tolerance_mm = default_chord_tolerance_mm, double thickness_mm = 0.0);
+               double chord_tolerance_mm = default_chord_tolerance_mm, double thickness_mm = 0.0,
+               const std::optional<Provenance>& provenance = std::nullopt);
 
 }  // namespace vantorel

@@ -44,6 +44,7 @@
 #include "io/flow_profiles.h"
 #include "io/parameter_table.h"
 #include "io/parameters.h"
+#include "io/provenance.h"
 #include "io/stl.h"
 #include "io/validation.h"
 #include "io/wall_csv.h"
@@ -661,11 +662,13 @@ void ContourRoom::run_efficiency()
     EfficiencyReport report;
     std::vector<ResultRow> rows;
     try {
+        const Provenance provenance = provenance_of(parameters());  // the design as the run reads it
         const std::optional<CalculationResult> result = dispatch::efficiency(plot_widget_->ax());
         // A TOP breakdown keeps its report lines; other failed or non-finite results are errors.
         if (result && !top) validate_result(*result);
         const Record* record = result ? std::get_if<Record>(&*result) : nullptr;
-        report = efficiency_report(record, store_flag("ideal"), tic, top, store_flag("Boundary_Layer_displacement"));
+        report = efficiency_report(record, store_flag("ideal"), tic, top, store_flag("Boundary_Layer_displacement"),
+                                   provenance);
         if (record && !top_breakdown(*record)) rows = result_rows_of_run(*record);
         show_error_estimate(result);
     } catch (const std::exception& e) {
@@ -760,6 +763,9 @@ void ContourRoom::export_contour_to(QString path, const ExportChoice& choice)
         // The drawn and revolved formats take the whole profile: the convergent section before
         // the designed wall when it is on.
         const Parameters& store = parameters();
+        // The inputs are those of the result (exportable_contour), and the convergent section
+        // is read here: the store now is the design the file shows.
+        const Provenance provenance = provenance_of(store);
         const auto section = convergent_section_from_store(store, design_from_store(store).throat.radius);
         const Profile p = section ? complete_profile(*section, wall->x, wall->y) : Profile{wall->x, wall->y};
         CadOptions cad;
@@ -768,7 +774,7 @@ void ContourRoom::export_contour_to(QString path, const ExportChoice& choice)
             cad.thickness_mm = choice.thickness_mm;
         }
         switch (choice.format) {
-        case ExportFormat::Csv: write_file_atomically(file, wall_table_csv(*wall)); break;
+        case ExportFormat::Csv: write_file_atomically(file, wall_table_csv(*wall, provenance)); break;
         case ExportFormat::Dxf: {
             DxfOptions dxf;
             dxf.form = choice.dxf_wall;
@@ -779,12 +785,14 @@ void ContourRoom::export_contour_to(QString path, const ExportChoice& choice)
             const auto throat = static_cast<std::size_t>(std::min_element(p.y.begin(), p.y.end()) - p.y.begin());
             dxf.throat_x = p.x[throat];
             dxf.throat_radius = p.y[throat];
-            write_contour_dxf(file, p.x, p.y, dxf);
+            write_contour_dxf(file, p.x, p.y, dxf, provenance);
             break;
         }
-        case ExportFormat::Step: write_step(file, p.x, p.y, cad); break;
-        case ExportFormat::Iges: write_iges(file, p.x, p.y, cad); break;
-        case ExportFormat::Stl: write_stl(file, p.x, p.y, choice.chord_tolerance_mm, choice.thickness_mm); break;
+        case ExportFormat::Step: write_step(file, p.x, p.y, cad, provenance); break;
+        case ExportFormat::Iges: write_iges(file, p.x, p.y, cad, provenance); break;
+        case ExportFormat::Stl:
+            write_stl(file, p.x, p.y, choice.chord_tolerance_mm, choice.thickness_mm, provenance);
+            break;
         }
     } catch (const std::exception& e) {
         QMessageBox::critical(&window_, QStringLiteral("Export Error"), QString::fromStdString(e.what()));

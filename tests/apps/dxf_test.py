@@ -56,6 +56,7 @@ class DxfForms(unittest.TestCase):
             cls.docs[form] = ezdxf.readfile(os.path.join(cls.tmp.name, form + ".dxf"))
         with open(os.path.join(cls.tmp.name, "rec.json")) as f:
             record = json.load(f)
+        cls.provenance = record["provenance"]
         cls.wall = list(zip(record["contour_x"], record["contour_y"]))
 
     @classmethod
@@ -86,6 +87,15 @@ class DxfForms(unittest.TestCase):
                 self.assertGreater(axis.dxf.end.x, self.wall[-1][0])
                 self.assertEqual(tuple(marker.dxf.start), (throat[0], 0.0, 0.0))
                 self.assertEqual(tuple(marker.dxf.end), (throat[0], throat[1], 0.0))
+
+    def test_each_drawing_opens_with_the_provenance_comment(self):
+        # A 999 group is a comment: ezdxf read the files above past it, and it names the build
+        # and the design input of the record written beside them.
+        p = self.provenance
+        line = f"Vantorel {p['version']}, commit {p['commit']}, input sha256 {p['input_sha256']}"
+        for form in self.docs:
+            with self.subTest(form=form), open(os.path.join(self.tmp.name, form + ".dxf")) as f:
+                self.assertEqual([f.readline(), f.readline(), f.readline()], ["999\n", line + "\n", "0\n"])
 
     def test_polyline_is_the_computed_points(self):
         wall = self.entities("polyline")["NOZZLE_CONTOUR"]

@@ -17,6 +17,18 @@ def run(args, cwd):
     return subprocess.run([BINARY, *args], cwd=cwd, capture_output=True, text=True, timeout=120)
 
 
+def provenance_line(record):
+    """The line the text outputs carry, from a record's "provenance" object."""
+    p = record["provenance"]
+    return f"Vantorel {p['version']}, commit {p['commit']}, input sha256 {p['input_sha256']}"
+
+
+def csv_rows(path):
+    """The rows of a CSV file, without its "#" comment lines."""
+    with open(path) as f:
+        return [line for line in f.read().splitlines() if not line.startswith("#")]
+
+
 class Headless(unittest.TestCase):
     def setUp(self):
         self.tmp = tempfile.TemporaryDirectory()
@@ -41,8 +53,10 @@ class Headless(unittest.TestCase):
         with open(self.path("rec.json")) as f:
             record = json.load(f)
         self.assertEqual(list(record)[:4], ["contour_x", "contour_y", "theta_contour", "Ma_contour"])
+        self.assertEqual(list(record)[-1], "provenance")
         with open(self.path("wall.csv")) as f:
-            rows = f.read().splitlines()
+            self.assertEqual(f.readline(), "# " + provenance_line(record) + "\n")
+        rows = csv_rows(self.path("wall.csv"))
         self.assertEqual(rows[0], "x_mm,y_mm")
         self.assertEqual(len(rows) - 1, len(record["contour_x"]))
         x, y = rows[1].split(",")
@@ -77,10 +91,11 @@ class Headless(unittest.TestCase):
         self.assertEqual(p.returncode, 0, p.stderr)
         with open(self.path("gen.json")) as f:
             general = json.load(f)
-        self.assertEqual(len(general), 9)  # wall x, y, Mach, angle; net x, y, angle, Mach, velocity
+        # wall x, y, Mach, angle; net x, y, angle, Mach, velocity; the provenance
+        self.assertEqual(len(general), 10)
+        self.assertEqual(sorted(general[9]), ["commit", "input_sha256", "version"])
         self.assertEqual(len(general[0]), 39)
-        with open(self.path("gen.csv")) as f:
-            self.assertEqual(len(f.read().splitlines()), 40)
+        self.assertEqual(len(csv_rows(self.path("gen.csv"))), 40)
 
     def test_efficiency_report(self):
         p = run(["--set", "n_lines=20", "--set", "ideal=0", "--set", "TIC=1", "--set", "Get_Cf_TIC=1",
@@ -90,9 +105,10 @@ class Headless(unittest.TestCase):
             text = f.read()
         self.assertTrue(text.startswith("EFFICIENCY EVALUATION\n=====================\n\nMethod: TIC\n"))
         self.assertIn("\nDesign Mach number: 4.750\n", text)
-        self.assertTrue(text.endswith(" s\n") and not text.endswith("\n\n"), text[-40:])
         with open(self.path("perf.json")) as f:
             perf = json.load(f)
+        # The table ends the report proper; the provenance line follows as a paragraph of its own.
+        self.assertTrue(text.endswith(" s\n\n" + provenance_line(perf) + "\n"), text[-200:])
         lines = text.splitlines()
         def line(start):
             found = [l for l in lines if l.startswith(start)]
@@ -211,9 +227,49 @@ class Headless(unittest.TestCase):
         self.assertEqual(lines[0], "starting optimization calculation TIC")
         self.assertEqual(lines[-1], "end of program")
         with open(self.path("opt.json")) as f:
-            self.assertEqual(list(json.load(f)), ["Cf_max", "truncation_max", "Ma_max", "search_notes"])
+            self.assertEqual(list(json.load(f)), ["Cf_max", "truncation_max", "Ma_max", "search_notes", "provenance"])
         bad = subprocess.run([OPTIMIZE, "--csv", "x.csv"], cwd=self.dir, capture_output=True, text=True)
         self.assertEqual(bad.returncode, 2)
+
+    def test_provenance_is_the_design_and_the_build(self):
+        """Two runs of one design write the same record, provenance included; the order of
+        --set options does not matter, a changed value does, and every output of a run carries
+        the same provenance; the efficiency run of the design (a run request on top) too."""
+        design = [["--set", "n_lines=16", "--set", "ideal=0", "--set", "TIC=1"],
+                  ["--set", "TIC=1", "--set", "ideal=0", "--set", "n_lines=16"]]
+        outputs = ["--record", "r.json", "--csv", "w.csv", "--dxf", "w.dxf", "--stl", "w.stl", "--no-figures"]
+        runs = []
+        for i, args in enumerate(design + design[:1]):
+            folder = self.path(f"run{i}")
+            os.mkdir(folder)
+            p = run(args + outputs, folder)
+            self.assertEqual(p.returncode, 0, p.stderr)
+            with open(os.path.join(folder, "r.json"), "rb") as f:
+                runs.append(f.read())
+            record = json.loads(runs[-1])
+            line = provenance_line(record)
+            with open(os.path.join(folder, "w.csv")) as f:
+                self.assertEqual(f.readline(), "# " + line + "\n")
+            with open(os.path.join(folder, "w.dxf")) as f:
+                self.assertEqual(f.read().split("\n")[:2], ["999", line])
+            with open(os.path.join(folder, "w.stl"), "rb") as f:
+                prov = record["provenance"]
+                expected = f"Vantorel {prov['version']} {prov['commit']} {prov['input_sha256']}".encode()[:80]
+                self.assertEqual(f.read(80), expected.ljust(80, b" "))
+        self.assertEqual(runs[0], runs[2])  # the same run twice: the same bytes
+        first, reordered = (json.loads(r)["provenance"] for r in runs[:2])
+        self.assertEqual(first, reordered)
+        self.assertRegex(first["input_sha256"], r"^[0-9a-f]{64}$")
+        p = run(design[0] + ["--set", "Get_Cf_TIC=1", "--report", "e.txt", "--no-figures"], self.dir)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        with open(self.path("e.txt"), encoding="utf-8") as f:
+            self.assertEqual(f.read().splitlines()[-1], provenance_line(json.loads(runs[0])))
+        p = run(design[0] + ["--set", "max_length_percent=70", "--record", "other.json", "--no-figures"], self.dir)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        with open(self.path("other.json")) as f:
+            other = json.load(f)["provenance"]
+        self.assertNotEqual(other["input_sha256"], first["input_sha256"])
+        self.assertEqual((other["version"], other["commit"]), (first["version"], first["commit"]))
 
     def test_calculation_error_writes_nothing(self):
         p = run(["--set", "n_lines=2", "--record", "r.json", "--csv", "w.csv"], self.dir)

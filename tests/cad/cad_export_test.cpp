@@ -275,6 +275,40 @@ TEST(CadExport, SameWallGivesSameBytesWithFixedHeaders)
     }
 }
 
+// The provenance: the second FILE_DESCRIPTION value of STEP, the start section of IGES (its
+// 72-column text cut at spaces); both files still read back as the same model.
+TEST(CadExport, ProvenanceInTheHeaders)
+{
+    const KnownWall w = known_walls().front();
+    const CadOptions shell{Body::Shell, 2, CadOptions::StepSchema::AP214};
+    const Provenance provenance{"0.1", "1a2b3c4d5e6f-dirty", std::string(64, 'c')};
+    const std::string line = provenance_line(provenance);
+    const std::string step = step_text(w.x, w.y, shell, provenance);
+    const std::string iges = iges_text(w.x, w.y, shell, provenance);
+
+    // Part 21 ignores line breaks inside a string: read the header as one line.
+    std::string header = step.substr(0, step.find("ENDSEC;"));
+    std::erase(header, '\n');
+    std::erase(header, '\r');
+    EXPECT_NE(header.find("FILE_DESCRIPTION(('nozzle wall revolved about the x axis, millimetres','" + line + "')"),
+              std::string::npos)
+        << header;
+
+    std::string start;
+    std::istringstream in(iges);
+    for (std::string card; std::getline(in, card) && card.size() == 80 && card[72] == 'S';) {
+        std::string text = card.substr(0, 72);
+        text.erase(text.find_last_not_of(' ') + 1);
+        start += (start.empty() ? "" : " ") + text;
+    }
+    EXPECT_EQ(start, line);
+
+    expect_box(read_step(step), w.x.front(), w.x.back(), w.shell_max_radius, "STEP with provenance");
+    expect_box(read_iges(iges), w.x.front(), w.x.back(), w.shell_max_radius, "IGES with provenance");
+    EXPECT_EQ(step_text(w.x, w.y, shell).find("input sha256"), std::string::npos);
+    EXPECT_EQ(iges_text(w.x, w.y, shell).find("input sha256"), std::string::npos);
+}
+
 // IGES is a card image: every line 80 columns, the section letter in column 73 and its
 // sequence number in 74-80; the global section holds comma-separated fields ending in ';'.
 TEST(CadExport, IgesIsCardImagesOfTrimmedSurfaces)

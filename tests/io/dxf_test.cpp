@@ -71,6 +71,7 @@ struct Record {
 };
 
 struct Drawing {
+    std::vector<std::string> comments;  // 999 groups, which a reader skips wherever they stand
     std::vector<std::string> sections;
     std::map<std::string, std::vector<Tag>> header;  // variable name -> its value tags
     std::vector<Record> records;                     // every object outside HEADER
@@ -138,7 +139,9 @@ Drawing read_drawing(const std::string& text)
     std::string variable;
     for (std::size_t i = 0; i < tags.size(); ++i) {
         const Tag& t = tags[i];
-        if (t.code == 0 && t.value == "SECTION") {
+        if (t.code == 999) {
+            d.comments.push_back(t.value);
+        } else if (t.code == 0 && t.value == "SECTION") {
             EXPECT_TRUE(section.empty()) << "section inside section " << section;
             EXPECT_TRUE(i + 1 < tags.size() && tags[i + 1].code == 2);
             section = i + 1 < tags.size() ? tags[i + 1].value : "";
@@ -307,6 +310,26 @@ void expect_consistent_drawing(const Drawing& d)
     std::vector<std::string> root_names = root->all(3);
     std::sort(root_names.begin(), root_names.end());
     EXPECT_EQ(root_names, (std::vector<std::string>{"ACAD_GROUP", "ACAD_LAYOUT", "ACAD_PLOTSTYLENAME"}));
+}
+
+// The provenance is a 999 comment ahead of the first section; the drawing around it is the
+// same, object for object.
+TEST(DxfContour, ProvenanceCommentOpensAnOtherwiseUnchangedDrawing)
+{
+    std::vector<double> x, y;
+    bell_wall(50, x, y);
+    DxfOptions o;
+    o.axis = o.throat_marker = true;
+    o.throat_x = x.front();
+    o.throat_radius = y.front();
+    const std::string plain = contour_dxf_text(x, y, o);
+    const std::string text = contour_dxf_text(x, y, o, Provenance{"0.1", "1a2b3c4d5e6f", std::string(64, 'f')});
+    const std::string comment = "999\nVantorel 0.1, commit 1a2b3c4d5e6f, input sha256 " + std::string(64, 'f') + "\n";
+    EXPECT_EQ(text, comment + plain);
+    const Drawing d = read_drawing(text);
+    EXPECT_EQ(d.comments, std::vector<std::string>{comment.substr(4, comment.size() - 5)});
+    expect_consistent_drawing(d);
+    EXPECT_TRUE(read_drawing(plain).comments.empty());
 }
 
 TEST(DxfContour, DrawingHasEverythingAStrictCadReaderNeeds)

@@ -340,6 +340,7 @@ TEST(EfficiencyReport, AssembledAsTheWindowShowsIt)
     const Record top_error{{"Error_no_exit_point", true}, {"Error_too_high_mach", true}};
     const Record too_high_mach_only{{"Error_no_exit_point", false}, {"Error_too_high_mach", true}};
     const Record no_exit_point_only{{"Error_no_exit_point", true}, {"Error_too_high_mach", false}};
+    const Provenance provenance{"0.1", "1a2b3c4d5e6f", std::string(64, 'e')};
     struct Case {
         const char* what;
         const Record* record;
@@ -369,9 +370,15 @@ TEST(EfficiencyReport, AssembledAsTheWindowShowsIt)
         ASSERT_GE(report.text.size(), 2u) << c.what;
         EXPECT_EQ(report.text.back(), '\n') << c.what;
         EXPECT_NE(report.text[report.text.size() - 2], '\n') << c.what;
+        // With a provenance a report for export ends with its line, a paragraph of its own.
+        const EfficiencyReport traced =
+            efficiency_report(c.record, c.ideal, c.tic, c.top, c.boundary_layer, provenance);
+        EXPECT_EQ(traced.text, c.exportable ? c.text + "\n" + provenance_line(provenance) + "\n" : c.text) << c.what;
+        EXPECT_EQ(traced.exportable, c.exportable) << c.what;
     }
-    // With neither method requested there is nothing to report.
+    // With neither method requested there is nothing to report, nor to trace.
     EXPECT_EQ(efficiency_report(&tic, false, false, false, true).text, "");
+    EXPECT_EQ(efficiency_report(&tic, false, false, false, true, provenance).text, "");
 }
 
 TEST(EfficiencyReport, NumbersThatAreNotFiniteReadNotAvailable)

@@ -328,7 +328,8 @@ TEST_F(FreshStore, TheDefaultWallIsTheCheckedOne)
         std::ifstream in(std::string(VANTOREL_TEST_DATA) + "/ideal_wall_n" + std::to_string(n) + ".csv");
         ASSERT_TRUE(in) << n;
         std::string line;
-        std::getline(in, line);
+        // Lines starting "#" are comments (the provenance line of a newer --csv).
+        while (std::getline(in, line) && line.starts_with('#')) {}
         ASSERT_EQ(line, "x_mm,y_mm");
         std::vector<double> gx, gy;
         while (std::getline(in, line)) {

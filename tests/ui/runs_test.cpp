@@ -8,6 +8,7 @@
 #include <functional>
 #include <qcustomplot.h>
 
+#include "io/provenance.h"
 #include "one_d_theory.h"
 #include "ui/plot_widget.h"
 #include "ui_support.h"
@@ -151,11 +152,12 @@ TEST_F(RunTest, DxfExportWritesTheWall)
 }
 
 // The export dialog remembers the last choice; the CSV wall table holds the wall with its angle
-// and Mach number.
+// and Mach number. Every format carries the provenance of the design it shows.
 TEST_F(RunTest, ExportFormatsAndTheRememberedChoice)
 {
     choose_method("TIC");
     contour().run_contour();
+    const QByteArray provenance = QByteArray::fromStdString(provenance_line(provenance_of(parameters())));
     ExportChoice csv;
     csv.format = ExportFormat::Csv;
     BoxCloser closer;
@@ -164,8 +166,9 @@ TEST_F(RunTest, ExportFormatsAndTheRememberedChoice)
     EXPECT_EQ(closer.seen[0].title, "Export successful");
     const QStringList lines = QString::fromUtf8(read_file(at("wall.csv"))).split('\n', Qt::SkipEmptyParts);
     const Record& record = std::get<Record>(*contour().result());
-    ASSERT_EQ(lines.size(), static_cast<qsizetype>(record.sequence("contour_x").size() + 1));
-    EXPECT_EQ(lines[0], "x_mm,y_mm,wall_angle_deg,wall_Mach");
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(record.sequence("contour_x").size() + 2));
+    EXPECT_EQ(lines[0], "# " + QString::fromUtf8(provenance));
+    EXPECT_EQ(lines[1], "x_mm,y_mm,wall_angle_deg,wall_Mach");
     EXPECT_EQ(lines.last().split(',').size(), 4);
     EXPECT_FALSE(lines.last().endsWith(','));  // the TIC wall has its Mach numbers
 
@@ -174,17 +177,22 @@ TEST_F(RunTest, ExportFormatsAndTheRememberedChoice)
     step.format = ExportFormat::Step;
     step.thickness_mm = 2.0;
     contour().export_contour_to(at("wall"), step);
-    EXPECT_TRUE(read_file(at("wall.step")).startsWith("ISO-10303-21;"));
+    const QByteArray step_file = read_file(at("wall.step"));
+    EXPECT_TRUE(step_file.startsWith("ISO-10303-21;"));
+    EXPECT_TRUE(QByteArray(step_file).replace("\n", "").replace("\r", "").contains("'" + provenance + "'"));
     ExportChoice iges;
     iges.format = ExportFormat::Iges;
     contour().export_contour_to(at("wall"), iges);
-    EXPECT_EQ(read_file(at("wall.igs")).mid(72, 1), "S");
+    const QByteArray iges_file = read_file(at("wall.igs"));
+    EXPECT_EQ(iges_file.mid(72, 1), "S");
+    EXPECT_TRUE(iges_file.contains(provenance.right(64)));  // the hash on a start line of its own
     ExportChoice dxf;
     dxf.dxf_wall = WallForm::Spline;
     dxf.dxf_axis = dxf.dxf_throat = true;
     contour().export_contour_to(at("spline"), dxf);
     const QByteArray drawing = read_file(at("spline.dxf"));
     EXPECT_TRUE(drawing.contains("SPLINE") && drawing.contains("AXIS") && drawing.contains("THROAT"));
+    EXPECT_TRUE(drawing.startsWith("999\n" + provenance + "\n"));
     ASSERT_EQ(closer.seen.size(), 4u);
     EXPECT_EQ(closer.seen[3].title, "Export successful");
 
@@ -199,6 +207,10 @@ TEST_F(RunTest, ExportFormatsAndTheRememberedChoice)
     const QByteArray diverging = read_file(at("diverging.stl")), whole = read_file(at("whole.stl"));
     EXPECT_EQ(diverging.size() % 50, 84 % 50);  // 84-byte head, 50 bytes per triangle
     EXPECT_GT(whole.size(), diverging.size());
+    EXPECT_TRUE(diverging.startsWith("Vantorel "));
+    EXPECT_TRUE(provenance.contains(diverging.left(80).split(' ').last()));  // the hash, cut at 80 bytes
+    // The convergent section is design input: the whole nozzle's provenance is another.
+    EXPECT_NE(diverging.left(80), whole.left(80));
     contour().export_contour_to(at("whole"), csv);  // the wall table stays the designed wall
     EXPECT_EQ(QString::fromUtf8(read_file(at("whole.csv"))).split('\n', Qt::SkipEmptyParts).size(), lines.size());
     ASSERT_EQ(closer.seen.size(), 7u);
@@ -472,9 +484,11 @@ TEST_F(RunTest, EfficiencyReportAndItsFile)
         EXPECT_EQ(file, text);
         EXPECT_TRUE(file.endsWith('\n') && !file.endsWith("\n\n"));
         const QStringList lines = file.split('\n', Qt::SkipEmptyParts);
-        ASSERT_GE(lines.size(), 2);
-        EXPECT_TRUE(lines[lines.size() - 2].startsWith(c.last_thrust_row)) << lines[lines.size() - 2].toStdString();
-        EXPECT_TRUE(lines.last().trimmed().startsWith("Isp ")) << lines.last().toStdString();
+        ASSERT_GE(lines.size(), 3);
+        // The report ends with the provenance of the design it evaluated.
+        EXPECT_EQ(lines.last().toStdString(), provenance_line(provenance_of(parameters())));
+        EXPECT_TRUE(lines[lines.size() - 3].startsWith(c.last_thrust_row)) << lines[lines.size() - 3].toStdString();
+        EXPECT_TRUE(lines[lines.size() - 2].trimmed().startsWith("Isp ")) << lines[lines.size() - 2].toStdString();
     }
     // A contour run empties the report and disables its export.
     contour().run_contour();

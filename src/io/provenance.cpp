@@ -1,0 +1,36 @@
+#include "io/provenance.h"
+
+#include "core/build_info.h"
+#include "core/sha256.h"
+#include "io/json_text.h"
+#include "io/parameter_table.h"
+#include "io/parameters.h"
+
+namespace vantorel {
+
+std::string design_input_text(const Parameters& store)
+{
+    std::string text;
+    for (const auto& [key, value] : store.list_values()) {
+        if (is_run_request(key)) continue;
+        text += key;
+        text += '=';
+        text += json_value(value);
+        text += '\n';
+    }
+    return text;
+}
+
+Provenance provenance_of_text(std::string_view input)
+{
+    return {std::string(program_version()), std::string(build_commit()), sha256_hex(input)};
+}
+
+Provenance provenance_of(const Parameters& store) { return provenance_of_text(design_input_text(store)); }
+
+std::string provenance_line(const Provenance& p)
+{
+    return "Vantorel " + p.version + ", commit " + p.commit + ", input sha256 " + p.input_hash;
+}
+
+}  // namespace vantorel
