@@ -53,24 +53,27 @@ std::string labelled(const char* key, double value)
 }
 
 // A number (a flag counts as 0 or 1) that `range` accepts.
-double number(const char* key, const AcceptedRange& range, const std::string& accepted)
+double number(const Parameters& s, const char* key, const AcceptedRange& range, const std::string& accepted)
 {
-    const Value v = parameters().get(key);
+    const Value v = s.get(key);
     const auto n = v.number();
     if (!n || !range.accepts(*n)) refuse(key, v, {accepted, range.in_words()});
     return *n;
 }
 
 // A key checked on its own: the range and the text of its row in the parameter table.
-double in_range(const char* key)
+double in_range(const Parameters& s, const char* key)
 {
     const ParameterRow* row = find_parameter_row(key);
     if (!row || !row->range.checked()) throw std::logic_error("No accepted range for parameter " + std::string(key));
-    return number(key, row->range, std::string(row->accepted));
+    return number(s, key, row->range, std::string(row->accepted));
 }
 
 // A search sets the truncation itself from its own range: of the criteria it needs numbers only.
-void any_number(const char* key) { number(key, {.rule = AcceptedRange::Rule::Number}, "a number is needed"); }
+void any_number(const Parameters& s, const char* key)
+{
+    number(s, key, {.rule = AcceptedRange::Rule::Number}, "a number is needed");
+}
 
 // The exit Mach number of an isentropic expansion from p0 to pa (1-D relation); infinite for
 // expansion into vacuum.
@@ -80,28 +83,27 @@ double mach_from_pressures(double p0, double pa, double gamma)
 }
 
 // A wall angle of the parabola; no value means "from the angle table" where `may_be_empty`.
-void wall_angle(const char* key, bool may_be_empty)
+void wall_angle(const Parameters& s, const char* key, bool may_be_empty)
 {
-    if (may_be_empty && parameters().get(key).is_null()) return;
-    in_range(key);
+    if (may_be_empty && s.get(key).is_null()) return;
+    in_range(s, key);
 }
 
 // The gas, the chamber, the throat and the net. `expands` is set when a stage evaluates the
 // flow against the ambient pressure (thrust, the searches): the gas then has to leave the
 // chamber, so the chamber pressure must exceed the ambient one.
-void gas_and_numerics(bool expands)
+void gas_and_numerics(const Parameters& s, bool expands)
 {
-    const Parameters& s = parameters();
-    const double gamma = in_range("gamma");
-    const double CC_P = in_range("CC_P");
-    in_range("CC_T");
-    in_range("R_spec");
-    in_range("rad_throat");
-    in_range("rad_arc");
-    const double Env_P = in_range("Env_P");
-    in_range("n_lines");
-    in_range("Mach_IVL");
-    const double M = in_range("Mach_exit");
+    const double gamma = in_range(s, "gamma");
+    const double CC_P = in_range(s, "CC_P");
+    in_range(s, "CC_T");
+    in_range(s, "R_spec");
+    in_range(s, "rad_throat");
+    in_range(s, "rad_arc");
+    const double Env_P = in_range(s, "Env_P");
+    in_range(s, "n_lines");
+    in_range(s, "Mach_IVL");
+    const double M = in_range(s, "Mach_exit");
     // An exit Mach number of 0 is taken from the pressures: the field to change is Mach_exit
     // (give a number), or else the pressures its text names.
     auto refuse_derived_mach = [&s](const Accepted& accepted) {
@@ -136,30 +138,30 @@ void gas_and_numerics(bool expands)
                {"the chamber pressure must exceed the ambient pressure Env_P = " + format_real(Env_P) +
                     " Pa for the gas to flow out through the nozzle; accepted: (Env_P, 1e+09] Pa",
                 "it must exceed " + labelled("Env_P", Env_P) + " for the gas to flow out through the nozzle"});
-    for (const char* key : {"loop_numb", "Error_tolerance", "massflow", "delta", "g_0"}) in_range(key);
+    for (const char* key : {"loop_numb", "Error_tolerance", "massflow", "delta", "g_0"}) in_range(s, key);
 }
 
 // The truncation criteria of a TIC; 0 (or false) leaves a criterion unused.
-void truncation()
+void truncation(const Parameters& s)
 {
-    for (const char* key : {"max_length", "ER", "max_width", "exit_angle", "max_length_percent"}) in_range(key);
+    for (const char* key : {"max_length", "ER", "max_width", "exit_angle", "max_length_percent"}) in_range(s, key);
 }
 
-void parabola(bool table_allowed)
+void parabola(const Parameters& s, bool table_allowed)
 {
-    wall_angle("theta_max_deg", table_allowed);
-    wall_angle("theta_exit_deg", table_allowed);
-    const Value tmax = parameters().get("theta_max_deg"), texit = parameters().get("theta_exit_deg");
+    wall_angle(s, "theta_max_deg", table_allowed);
+    wall_angle(s, "theta_exit_deg", table_allowed);
+    const Value tmax = s.get("theta_max_deg"), texit = s.get("theta_exit_deg");
     if (!tmax.is_null() && !texit.is_null() && *tmax.number() == *texit.number())
         refuse("theta_exit_deg", texit,
                {"the exit wall angle must differ from the initial angle theta_max_deg",
                 "it must differ from " + labelled("theta_max_deg", *tmax.number())});
-    in_range("epsilon");
+    in_range(s, "epsilon");
 }
 
-void boundary_layer()
+void boundary_layer(const Parameters& s)
 {
-    for (const char* key : {"mu_0", "S", "T_ref"}) in_range(key);
+    for (const char* key : {"mu_0", "S", "T_ref"}) in_range(s, key);
 }
 
 }  // namespace
@@ -179,41 +181,45 @@ StageSwitches StageSwitches::from(const Parameters& store)
 
 void validate_calculation_inputs() { validate_calculation_inputs(StageSwitches::from(parameters())); }
 
-void validate_calculation_inputs(const StageSwitches& s)
+void validate_calculation_inputs(const StageSwitches& switches) { validate_calculation_inputs(parameters(), switches); }
+
+void validate_calculation_inputs(const Parameters& store, const StageSwitches& s)
 {
     // The performance evaluations weigh the exit pressure against the ambient one.
-    gas_and_numerics(s.equals("Get_Cf_TIC", 1) || s.equals("Get_Cf_TOP", 1));
+    gas_and_numerics(store, s.equals("Get_Cf_TIC", 1) || s.equals("Get_Cf_TOP", 1));
     const bool tic = s.equals("TIC", 1) || s.equals("Get_Cf_TIC", 1);
     const bool top =
         s.equals("TOP", 1) || s.equals("TOPflow", 1) || s.equals("General_flow", 1) || s.equals("Get_Cf_TOP", 1);
-    if (tic) truncation();
+    if (tic) truncation(store);
     // The flow field takes a missing wall angle from its table; the bare geometry needs both.
     if (top)
-        parabola(!(s.equals("TOP", 1) && s.equals("TOPflow", 0) && s.equals("Get_Cf_TOP", 0) &&
-                   s.equals("Boundary_Layer_displacement", 0)));
-    if (!s.equals("Boundary_Layer_displacement", 0)) boundary_layer();
+        parabola(store, !(s.equals("TOP", 1) && s.equals("TOPflow", 0) && s.equals("Get_Cf_TOP", 0) &&
+                          s.equals("Boundary_Layer_displacement", 0)));
+    if (!s.equals("Boundary_Layer_displacement", 0)) boundary_layer(store);
 }
 
 void validate_search_inputs()
 {
     const Parameters& s = parameters();
     // Every design of a search is a performance evaluation.
-    gas_and_numerics(true);
+    gas_and_numerics(s, true);
     for (const char* key :
          {"optimization_depth", "optimization_resolution", "Mach_distribution_from", "Mach_distribution_to"})
-        in_range(key);
+        in_range(s, key);
     if (s.equals("optimize_TIC", 1)) {
-        for (const char* key : {"truncation_distribution_from", "truncation_distribution_to"}) in_range(key);
-        for (const char* key : {"max_length", "max_length_percent", "ER", "max_width", "exit_angle"}) any_number(key);
+        for (const char* key : {"truncation_distribution_from", "truncation_distribution_to"}) in_range(s, key);
+        for (const char* key : {"max_length", "max_length_percent", "ER", "max_width", "exit_angle"})
+            any_number(s, key);
     }
     if (s.equals("optimize_TOP", 1)) {
         for (const char* key : {"theta_initial_from", "theta_initial_to", "theta_exit_from", "theta_exit_to"})
-            in_range(key);
-        in_range("epsilon");
+            in_range(s, key);
+        in_range(s, "epsilon");
     }
-    if (s.get_bool("include_blasius_boundary_layer")) boundary_layer();
+    if (s.get_bool("include_blasius_boundary_layer")) boundary_layer(s);
     if (s.get_bool("opt_geometric_envelope_active"))
-        for (const char* key : {"opt_geometric_envelope_max_length", "opt_geometric_envelope_max_width"}) in_range(key);
+        for (const char* key : {"opt_geometric_envelope_max_length", "opt_geometric_envelope_max_width"})
+            in_range(s, key);
 }
 
 namespace {

@@ -70,9 +70,11 @@ struct StageSwitches {
     }};
 };
 
-// The keys the dispatcher's stages read, for the given switches (or those the store holds).
+// The keys the dispatcher's stages read, for the given switches (or those the store holds),
+// in the process-wide store or in `store` (a trade study checks each design's own store).
 void validate_calculation_inputs(const StageSwitches& switches);
 void validate_calculation_inputs();
+void validate_calculation_inputs(const Parameters& store, const StageSwitches& switches);
 
 // The same for a design search, with the search's own settings.
 void validate_search_inputs();

@@ -144,21 +144,14 @@ struct Recorded {
     }
 };
 
-// The geometric envelope and the Summerfield criterion shared by both searches.
+// The geometric envelope and the Summerfield criterion shared by both searches, as each
+// search's settings switch them on.
 struct Limits {
     const SearchSettings& search;
     double Env_P;
 
-    bool outside_envelope(const Performance& r) const
-    {
-        if (!search.envelope_active) return false;
-        const Sequence& x = r.x_wall;
-        const Sequence& y = r.y_wall;
-        return *std::max_element(x.begin(), x.end()) > search.envelope_max_length ||
-               *std::max_element(y.begin(), y.end()) > search.envelope_max_width;
-    }
-    // Flow separation is expected where the exit pressure falls to 40 % of ambient.
-    bool separates(const Performance& r) const { return search.summerfield && r.Exit_P_Summerfield <= 0.4 * Env_P; }
+    bool outside_envelope(const Performance& r) const { return vantorel::outside_envelope(r, search); }
+    bool separates(const Performance& r) const { return search.summerfield && separates_by_summerfield(r, Env_P); }
 };
 
 // One searched variable: the name it is printed under, the first-pass range the user gave, the
@@ -243,6 +236,20 @@ bool proceed(const ProgressCallback& callback)
 }
 
 }  // namespace
+
+bool separates_by_summerfield(const Performance& r, double ambient_pressure)
+{
+    return r.Exit_P_Summerfield <= 0.4 * ambient_pressure;
+}
+
+bool outside_envelope(const Performance& r, const SearchSettings& search)
+{
+    if (!search.envelope_active) return false;
+    const Sequence& x = r.x_wall;
+    const Sequence& y = r.y_wall;
+    return *std::max_element(x.begin(), x.end()) > search.envelope_max_length ||
+           *std::max_element(y.begin(), y.end()) > search.envelope_max_width;
+}
 
 int optimization_threads()
 {

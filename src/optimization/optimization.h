@@ -39,6 +39,16 @@ struct SearchSettings {
     Range Mach, truncation, theta_initial, theta_exit;
 };
 
+// The two criteria a design must meet to be taken by a search (when they are switched on) and
+// that a trade study reports for every design.
+//
+// Summerfield's criterion: the flow separates from the wall where the wall pressure at the exit
+// falls to 40 % of the ambient pressure or below.
+bool separates_by_summerfield(const Performance& r, double ambient_pressure);
+// The geometric envelope: a wall longer than `max_length` or wider than `max_width` (mm)
+// leaves it; nothing leaves an envelope that is not active.
+bool outside_envelope(const Performance& r, const SearchSettings& search);
+
 // What a search reports as it goes: every design in search order, once it was judged, with the
 // thrust-coefficient history up to and including it (for a live figure), and its progress
 // (which may ask it to stop). The history holds one entry per design taken: the coefficient the

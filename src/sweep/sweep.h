@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -21,12 +22,19 @@ struct SweepAxis {
     std::vector<double> values;
 };
 
-// "KEY=FROM:TO:COUNT" (COUNT values spaced evenly from FROM to TO, both included) or
-// "KEY=V1,V2,..." (the values as listed). Throws UsageError naming the text when it is neither,
-// the key is not a numeric key of the store, or a value is not a finite number.
+// "KEY=FROM:TO:COUNT" (COUNT values spaced evenly from FROM to TO, both included; COUNT 1 takes
+// FROM alone and then asks TO to equal it, as one value has no spacing) or "KEY=V1,V2,..." (the
+// values as listed). Throws UsageError naming the text when it is neither, the key is not a
+// numeric key of the store (a number, or a key with a numeric range, such as epsilon; switches
+// are not varied), a value is not a finite number, or COUNT is not a whole number from 1 to
+// 1000000.
 SweepAxis parse_sweep_axis(std::string_view text);
 
 enum class SweepMethod { Ideal, TIC, TOP };
+// "ideal", "TIC", "TOP": the command line's and the files' words.
+std::string_view sweep_method_word(SweepMethod method);
+// The method of a word; nullopt for any other text.
+std::optional<SweepMethod> sweep_method_of(std::string_view word);
 
 // What a study evaluates: the base store values every design starts from, the axes, the method
 // and whether the friction loss on the boundary layer's displaced wall is included.
@@ -72,8 +80,11 @@ struct SweepRow {
 // asks the run to stop (it returns the rows evaluated so far, in order, with gaps left out).
 using SweepProgress = std::function<bool(std::size_t done, std::size_t total)>;
 
-// Evaluates the designs of `shard` on all cores (oneTBB) and returns their rows in the
-// unsharded order. A design that fails gives a row with its error; it never stops the run.
+// Evaluates the designs of `shard` on the threads optimization_threads() gives (oneTBB) and
+// returns their rows in the unsharded order, the same for any thread count. A design that fails
+// gives a row with its error; it never stops the run. `progress` is called from one thread at a
+// time, at most about ten times a second and for the last design. Throws UsageError before any
+// design when an axis varies a gas key that the store's propellant fills (all but CC_P).
 std::vector<SweepRow> run_sweep(const SweepStudy& study, SweepShard shard = {}, const SweepProgress& progress = {});
 
 // A sweep file: its provenance comment, the varied keys and the rows.
@@ -94,5 +105,21 @@ std::string sweep_csv_text(const SweepTable& table);
 std::string sweep_jsonl_text(const SweepTable& table);
 // Reads a CSV sweep file; throws FileError naming the line when it is not one.
 SweepTable read_sweep_csv(std::string_view text);
+
+// The text of a sweep file's comment line: what the study is, the same for every shard.
+std::string sweep_comment(const SweepStudy& study);
+// The number of designs a comment made by sweep_comment names; nullopt when it names none.
+std::optional<std::size_t> design_count_of_comment(std::string_view comment);
+
+// One shard's CSV file, by the name messages give it.
+struct SweepFile {
+    std::string name;
+    std::string text;
+};
+// The shard files of one study (N files for N shards) joined into the file the unsharded run
+// writes, byte for byte. Throws FileError naming the file whose comment or header differs from
+// the first's, both files of a design found twice, and the shard I/N of designs missing (design
+// i belongs to shard i % N + 1).
+std::string merge_sweep_files(const std::vector<SweepFile>& files);
 
 }  // namespace vantorel

@@ -1,0 +1,346 @@
+// The trade-study entry: one base design (parameter defaults, a project file, --set options and a
+// propellant) evaluated over the grid of the --vary axes, one row per design, as CSV or JSON
+// Lines; --shard I/N evaluates every N-th design, and `merge` joins the shards' files into the
+// file of the whole study.
+//
+// The rows go to --output (written whole, or not at all) or to standard output; the progress
+// line and the closing summary go to standard error.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/format.h"
+#include "core/text.h"
+#include "io/atomic_file.h"
+#include "io/parameters.h"
+#include "io/project_file.h"
+#include "io/propellants.h"
+#include "io/set_option.h"
+#include "io/validation.h"
+#include "optimization/optimization.h"
+#include "sweep/sweep.h"
+
+using namespace vantorel;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SweepOptions {
+    std::optional<fs::path> project;
+    std::vector<std::pair<std::string, Value>> sets;
+    std::optional<std::string> propellant;
+    std::optional<double> of;
+    std::optional<GammaModel> gamma_model;
+    SweepStudy study;
+    SweepShard shard;
+    std::optional<int> threads;
+    std::optional<bool> progress;
+    bool jsonl = false;
+    std::optional<fs::path> output;
+    bool help = false;
+};
+
+std::string usage(const std::string& program)
+{
+    return "usage: " + program +
+           " --vary KEY=FROM:TO:COUNT|KEY=V1,V2,... [--vary ...]... [--project FILE] [--set KEY=VALUE]...\n"
+           "       [--propellant PAIR --of O/F [--gamma-model equilibrium|frozen]] [--method ideal|TIC|TOP]\n"
+           "       [--boundary-layer] [--shard I/N] [--threads N] [--progress] [--no-progress] [--jsonl]\n"
+           "       [--output FILE] [--help]\n"
+           "       " +
+           program +
+           " merge OUT.csv SHARD.csv...\n"
+           "\n"
+           "Evaluates one design for every combination of the --vary axes' values (the first axis varies\n"
+           "slowest) on the parameter defaults, changed by a project file, --set options and a propellant\n"
+           "(applied in that order), and writes one row per design.\n"
+           "  --vary KEY=FROM:TO:COUNT   COUNT values evenly from FROM to TO, both included (COUNT 1: FROM = TO)\n"
+           "  --vary KEY=V1,V2,...       the values listed; KEY is any numeric parameter (Mach_exit,\n"
+           "                             max_length_percent, CC_P, propellant_OF, n_lines, ...)\n"
+           "  --propellant PAIR --of O/F the gas of every design from the propellant table at its own CC_P\n"
+           "                             and propellant_OF (--vary propellant_OF=2:3.2:13 changes the gas)\n"
+           "  --method ideal|TIC|TOP     the contour evaluated (default TIC, truncated by the store's keys)\n"
+           "  --boundary-layer           Cf and Isp net of the laminar friction loss on the displaced wall\n"
+           "  --shard I/N                only designs i with i % N = I - 1, for N machines or jobs; join the\n"
+           "                             files with `" +
+           program +
+           " merge OUT.csv PART...` (all N files)\n"
+           "  --threads N                evaluate on N threads (default: VANTOREL_THREADS, else all cores)\n"
+           "  --progress, --no-progress  a progress line on stderr (default: when stderr is a terminal)\n"
+           "  --jsonl                    JSON Lines instead of CSV\n"
+           "  --output FILE              write the rows there, whole or not at all (default: standard output)\n"
+           "A design that fails is a row with its error, not a failed run.\n"
+           "Exit status: 0 the study ran, 1 an error (message on stderr, nothing written), 2 a usage error.\n";
+}
+
+// A count of threads; a count beyond an int still asks for "many" (optimization_threads clamps it).
+int thread_count(const std::string& text)
+{
+    const Value v = parse_set_value(text);
+    if (v.kind() != ValueKind::Integer || v.as_integer() < 1)
+        throw UsageError("--threads takes a whole number of threads, at least 1, not \"" + printable_text(text) + "\"");
+    return static_cast<int>(std::min<std::int64_t>(v.as_integer(), std::numeric_limits<int>::max()));
+}
+
+SweepOptions parse_arguments(const std::vector<std::string>& args)
+{
+    SweepOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError("option " + printable_text(a) + " needs an argument");
+            return args[++i];
+        };
+        if (a == "--project") {
+            o.project = value();
+        } else if (a == "--set") {
+            o.sets.push_back(parse_set_option(value()));
+        } else if (a == "--vary") {
+            o.study.axes.push_back(parse_sweep_axis(value()));
+        } else if (a == "--propellant") {
+            o.propellant = value();
+        } else if (a == "--of") {
+            const Value v = parse_set_value(value());
+            if (!v.number() || v.kind() == ValueKind::Boolean)
+                throw UsageError("--of needs a number, got \"" + printable_text(args[i]) + "\"");
+            o.of = *v.number();
+        } else if (a == "--gamma-model") {
+            o.gamma_model = gamma_model_of(value());
+            if (!o.gamma_model)
+                throw UsageError("--gamma-model takes equilibrium or frozen, not \"" + printable_text(args[i]) + "\"");
+        } else if (a == "--method") {
+            const auto method = sweep_method_of(value());
+            if (!method) throw UsageError("--method takes ideal, TIC or TOP, not \"" + printable_text(args[i]) + "\"");
+            o.study.method = *method;
+        } else if (a == "--boundary-layer") {
+            o.study.boundary_layer = true;
+        } else if (a == "--shard") {
+            o.shard = parse_sweep_shard(value());
+        } else if (a == "--threads") {
+            o.threads = thread_count(value());
+        } else if (a == "--progress") {
+            o.progress = true;
+        } else if (a == "--no-progress") {
+            o.progress = false;
+        } else if (a == "--jsonl") {
+            o.jsonl = true;
+        } else if (a == "--output") {
+            o.output = value();
+        } else if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else {
+            throw UsageError("unknown option \"" + printable_text(a) + "\"");
+        }
+    }
+    if (o.help) return o;
+    if (o.study.axes.empty()) throw UsageError("no --vary axis: a study varies at least one key");
+    for (std::size_t a = 0; a < o.study.axes.size(); ++a)
+        for (std::size_t b = 0; b < a; ++b)
+            if (o.study.axes[a].key == o.study.axes[b].key)
+                throw UsageError("--vary " + o.study.axes[a].key + " is given twice");
+    if (o.propellant.has_value() != o.of.has_value()) throw UsageError("--propellant and --of go together");
+    if (o.gamma_model && !o.propellant) throw UsageError("--gamma-model applies to --propellant, not given");
+    if (o.propellant && !propellant_table().find(*o.propellant))
+        throw UsageError("--propellant \"" + printable_text(*o.propellant) + "\" is not a pair of the table");
+    if (o.propellant)
+        for (const auto& [key, v] : o.sets)
+            for (std::string_view filled : propellant_filled_keys())
+                if (key == filled && key != "CC_P")
+                    throw UsageError("--set " + key + " and --propellant: the propellant fills " + key);
+    return o;
+}
+
+// The store's set values once the project, the --set options and the propellant are applied:
+// the base every design starts from.
+std::vector<std::pair<std::string, Value>> base_values(const SweepOptions& o)
+{
+    Parameters& store = parameters();
+    if (o.project) apply_parameters(load_project_file(*o.project), store);
+    for (const auto& [key, value] : o.sets) store.set(key, value);
+    if (o.propellant) {
+        store.set("propellant", Value(*o.propellant));
+        store.set("propellant_OF", Value(*o.of));
+        store.set("propellant_gamma_model",
+                  Value(std::string(gamma_model_word(o.gamma_model.value_or(GammaModel::EquilibriumThroat)))));
+    }
+    return store.list_set_values();
+}
+
+// m:ss, or h:mm:ss from an hour on.
+std::string clock_text(double seconds)
+{
+    const auto s = static_cast<long long>(std::max(seconds, 0.0) + 0.5);
+    char text[32];
+    if (s >= 3600)
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
+    else
+        std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
+    return text;
+}
+
+// The progress line on stderr: percent, designs done and the time to go at the mean pace so far;
+// redrawn in place on a terminal, a line per update elsewhere (at most every 250 ms there too,
+// as the run calls at most ten times a second).
+class ProgressLine {
+public:
+    explicit ProgressLine(bool terminal) : terminal_(terminal), start_(Clock::now()) {}
+
+    bool update(std::size_t done, std::size_t total)
+    {
+        const auto now = Clock::now();
+        if (done < total && shown_ && now - last_ < std::chrono::milliseconds(250)) return true;
+        last_ = now;
+        const double elapsed = std::chrono::duration<double>(now - start_).count();
+        char counts[96];
+        std::snprintf(counts, sizeof counts, "sweep %3zu %%  %zu/%zu designs  ", 100 * done / total, done, total);
+        const double to_go = elapsed * static_cast<double>(total - done) / static_cast<double>(done);
+        const std::string line =
+            counts + (done == total ? "done in " + clock_text(elapsed) : clock_text(to_go) + " to go");
+        if (terminal_) {
+            const std::string pad(width_ > line.size() ? width_ - line.size() : 0, ' ');
+            std::cerr << '\r' << line << pad << (done == total ? "\n" : "") << std::flush;
+            width_ = line.size();
+        } else {
+            std::cerr << line << '\n' << std::flush;
+        }
+        shown_ = done < total;
+        return true;
+    }
+
+    // Ends a line drawn in place, so that a message after it starts on a line of its own.
+    void abandon()
+    {
+        if (terminal_ && shown_) std::cerr << "\n" << std::flush;
+        shown_ = false;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    bool terminal_;
+    Clock::time_point start_, last_{};
+    bool shown_ = false;
+    std::size_t width_ = 0;
+};
+
+// "231 designs, 3 failed, in 12.3 s (18.8 designs/s); best Cf 1.79 at design 117 (Mach_exit 4.2,
+// max_length_percent 80.0)": the best of the designs without error that meet the envelope and,
+// where the store switches it on, Summerfield's criterion, as the design search ranks them.
+std::string summary(const SweepTable& table, double seconds, bool summerfield_counts)
+{
+    const std::size_t failed = static_cast<std::size_t>(
+        std::count_if(table.rows.begin(), table.rows.end(), [](const SweepRow& r) { return r.failed(); }));
+    char pace[96];
+    std::snprintf(pace, sizeof pace, " in %.1f s (%.1f designs/s)", seconds,
+                  seconds > 0 ? static_cast<double>(table.rows.size()) / seconds : 0.0);
+    std::string text = format_integer(static_cast<std::int64_t>(table.rows.size())) + " designs, " +
+                       format_integer(static_cast<std::int64_t>(failed)) + " failed," + pace;
+    const SweepRow* best = nullptr;
+    for (const SweepRow& r : table.rows)
+        if (!r.failed() && r.envelope_ok && (r.summerfield_ok || !summerfield_counts) && (!best || r.Cf > best->Cf))
+            best = &r;
+    if (!best) return text + "; no design has a thrust coefficient";
+    text += "; best Cf " + format_real(best->Cf) + " at design " +
+            format_integer(static_cast<std::int64_t>(best->index)) + " (";
+    for (std::size_t a = 0; a < table.axis_keys.size(); ++a)
+        text += (a ? ", " : "") + table.axis_keys[a] + " " + format_real(best->varied[a]);
+    return text + ")";
+}
+
+void write_output(const std::optional<fs::path>& output, const std::string& text)
+{
+    if (output) {
+        write_file_atomically(*output, text);
+    } else {
+        std::cout << text << std::flush;
+        if (!std::cout) throw FileError("cannot write the rows to standard output");
+    }
+}
+
+// `merge OUT.csv SHARD...`: the shards' files joined, or nothing written.
+int merge(const std::string& program, const std::vector<std::string>& args)
+{
+    if (args.size() < 2) {
+        std::cerr << program << ": merge needs the output file and at least one shard file\n" << usage(program);
+        return 2;
+    }
+    try {
+        std::vector<SweepFile> files;
+        for (std::size_t i = 1; i < args.size(); ++i) {
+            if (same_file(args[0], args[i])) throw UsageError("merge: the output " + args[0] + " is also a shard file");
+            files.push_back({args[i], read_text_file(args[i], std::size_t{1} << 32)});
+        }
+        write_file_atomically(args[0], merge_sweep_files(files));
+    } catch (const UsageError& e) {
+        std::cerr << program << ": " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << program << ": " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string program = argc > 0 ? argv[0] : "vantorel-sweep";
+    const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
+    if (!args.empty() && args.front() == "merge") return merge(program, {args.begin() + 1, args.end()});
+
+    SweepOptions options;
+    std::vector<std::pair<std::string, Value>> base;
+    try {
+        options = parse_arguments(args);
+        if (options.help) {
+            std::cout << usage(program);
+            return 0;
+        }
+        if (options.project && options.output && same_file(*options.project, *options.output))
+            throw UsageError("--output names the --project file");
+        options.study.design_count();  // refuses a study too large to count
+    } catch (const UsageError& e) {
+        std::cerr << program << ": " << e.what() << "\n" << usage(program);
+        return 2;
+    }
+    if (options.threads) set_optimization_threads(*options.threads);
+
+    std::optional<ProgressLine> progress;
+    try {
+        options.study.base = base_values(options);
+        const bool summerfield_counts = parameters().get_bool("include_summerfield_criterion");
+        const bool terminal = isatty(STDERR_FILENO) == 1;
+        if (options.progress.value_or(terminal)) progress.emplace(terminal);
+        SweepProgress callback;
+        if (progress)
+            callback = [&progress](std::size_t done, std::size_t total) { return progress->update(done, total); };
+
+        const auto start = std::chrono::steady_clock::now();
+        SweepTable table{sweep_comment(options.study), {}, run_sweep(options.study, options.shard, callback)};
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        for (const SweepAxis& axis : options.study.axes) table.axis_keys.push_back(axis.key);
+
+        write_output(options.output, options.jsonl ? sweep_jsonl_text(table) : sweep_csv_text(table));
+        std::cerr << summary(table, seconds, summerfield_counts) << "\n";
+    } catch (const UsageError& e) {
+        if (progress) progress->abandon();
+        std::cerr << program << ": " << e.what() << "\n";
+        return 2;
+    } catch (const std::exception& e) {
+        if (progress) progress->abandon();
+        std::cerr << program << ": " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
