@@ -37,9 +37,9 @@ constexpr ColumnName kColumnNames[] = {
     {"summerfield_ok", "Summerfield criterion met [1 yes, 0 no]", "Summerfield verdict"},
     {"envelope_ok", "Within the envelope [1 yes, 0 no]", "envelope verdict"},
     {"Mach_exit", "", "exit Mach number"},
-    {"max_length_percent", "Truncation [% of ideal length]", "truncation"},
+    {"max_length_percent", "", "truncation"},
     {"CC_P", "", "chamber pressure"},
-    {"propellant_OF", "O/F [-]", "O/F"},
+    {"propellant_OF", "", "O/F"},
     {"theta_max_deg", "", "initial wall angle"},
     {"theta_exit_deg", "", "exit wall angle"},
 };
@@ -67,18 +67,6 @@ std::string number_text(double value, const char* format = "%.6g")
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
-}
-
-// The design a study is run to find: of highest Cf among those with a result that meet the
-// Summerfield criterion and lie within the envelope; null when none does.
-const SweepRow* optimum_of(const std::vector<const SweepRow*>& rows)
-{
-    const SweepRow* best = nullptr;
-    for (const SweepRow* row : rows) {
-        if (row->failed() || !row->summerfield_ok || !row->envelope_ok || !std::isfinite(row->Cf)) continue;
-        if (!best || row->Cf > best->Cf) best = row;
-    }
-    return best;
 }
 
 std::size_t axis_index(const SweepTable& table, const std::string& key, const char* role)
@@ -118,16 +106,24 @@ double at_cell_position(const std::vector<double>& centres, double position)
 
 void mark_optimum(Axes& ax, const SweepRow& best, double x, double y)
 {
-    // A black disc with a white centre reads on every colour of the map.
-    ax.scatter(Scatter{.x = {x}, .y = {y}, .color = kBlack, .marker_area = 90.0, .z = 6.0, .label = kOptimumLabel});
+    // A black disc with a white centre reads on every colour of the map. The legend carries
+    // the value; the label beside the marker shows where it fits inside the axes.
+    const std::string cf = "Cf " + number_text(best.Cf, "%.4f");
+    ax.scatter(Scatter{.x = {x},
+                       .y = {y},
+                       .color = kBlack,
+                       .marker_area = 90.0,
+                       .z = 6.0,
+                       .label = std::string(kOptimumLabel) + ": " + cf});
     ax.scatter(Scatter{.x = {x}, .y = {y}, .color = Color{255, 255, 255}, .marker_area = 20.0, .z = 6.1});
     ax.text(Text{.x = x,
                  .y = y,
-                 .text = "  Optimum: Cf " + number_text(best.Cf, "%.4f"),
+                 .text = "  " + cf,
                  .font_size = 9.0,
                  .color = kBlack,
                  .z = 6.2,
-                 .clip = true});
+                 .clip = true,
+                 .declutter = true});
 }
 
 // Isolines of the nozzle length over the grid of cells, each level labelled once in mm.
@@ -256,6 +252,16 @@ void draw_curve(Axes& ax, const SweepTable& table, const std::vector<const Sweep
 
 }  // namespace
 
+const SweepRow* sweep_optimum(const std::vector<SweepRow>& rows)
+{
+    const SweepRow* best = nullptr;
+    for (const SweepRow& row : rows) {
+        if (row.failed() || !row.summerfield_ok || !row.envelope_ok || !std::isfinite(row.Cf)) continue;
+        if (!best || row.Cf > best->Cf) best = &row;
+    }
+    return best;
+}
+
 std::string landscape_axis_label(std::string_view column)
 {
     if (const ColumnName* n = find_name(column); n && !n->label.empty()) return std::string(n->label);
@@ -278,17 +284,15 @@ void draw_landscape(Axes* ax_given, const SweepTable& table, const LandscapeOpti
                                         " varied values for " + std::to_string(table.axis_keys.size()) + " keys");
 
     // The other keys are held at the optimum's values: the slice through the best design.
-    std::vector<const SweepRow*> all;
-    for (const SweepRow& row : table.rows) all.push_back(&row);
-    const SweepRow* best = optimum_of(all);
+    const SweepRow* best = sweep_optimum(table.rows);
     const SweepRow& reference = best ? *best : table.rows.front();
     std::vector<const SweepRow*> rows;
     std::string held;
-    for (const SweepRow* row : all) {
+    for (const SweepRow& row : table.rows) {
         bool in_slice = true;
         for (std::size_t k = 0; k < table.axis_keys.size(); ++k)
-            if (k != ix && k != iy && row->varied[k] != reference.varied[k]) in_slice = false;
-        if (in_slice) rows.push_back(row);
+            if (k != ix && k != iy && row.varied[k] != reference.varied[k]) in_slice = false;
+        if (in_slice) rows.push_back(&row);
     }
     for (std::size_t k = 0; k < table.axis_keys.size(); ++k)
         if (k != ix && k != iy)

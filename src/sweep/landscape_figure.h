@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sweep/sweep.h"
 
@@ -26,8 +27,11 @@ struct LandscapeOptions {
 inline constexpr const char* kFailedDesignsLabel = "Failed designs";
 inline constexpr const char* kSeparationLabel = "Separation (Summerfield)";
 inline constexpr const char* kOutsideEnvelopeLabel = "Outside envelope";
-inline constexpr const char* kOptimumLabel = "Optimum";
+inline constexpr const char* kOptimumLabel = "Optimum";  // followed by ": Cf 1.2345"
 inline constexpr const char* kLengthIsolinesLabel = "Length [mm]";
+
+// The optimum of a study's rows (see above); null when no design passes.
+const SweepRow* sweep_optimum(const std::vector<SweepRow>& rows);
 
 // How a figure names a column or a varied key on an axis or a colour bar: "Thrust coefficient
 // Cf [-]", "Exit Mach number [-]" (the window's label of a store key); the name itself when

@@ -51,15 +51,6 @@ const MethodChoice kMethods[] = {
     {QStringLiteral("TOP"), SweepMethod::TOP},
 };
 
-// The result columns a landscape can colour by: the numbers of a row (not its error text).
-std::vector<std::string> colourable_columns()
-{
-    std::vector<std::string> columns;
-    for (const std::string& c : sweep_result_columns())
-        if (c != "error") columns.push_back(c);
-    return columns;
-}
-
 // The text a table cell shows for a number: empty where a failed design has none.
 QStandardItem* number_item(double value)
 {
@@ -111,7 +102,7 @@ TradeStudyRoom::TradeStudyRoom(QWidget* parent) : QWidget(parent)
     boundary_layer_box_->setChecked(parameters().get_bool("include_blasius_boundary_layer"));
     form->addRow(QString(), boundary_layer_box_);
     column_combo_ = new QComboBox;
-    for (const std::string& c : colourable_columns())
+    for (const std::string& c : sweep_result_columns())
         column_combo_->addItem(QString::fromStdString(landscape_axis_label(c)), QString::fromStdString(c));
     column_combo_->setCurrentIndex(std::max(0, column_combo_->findData(QStringLiteral("Cf"))));
     // Another column is drawn from the rows at hand: no new run.
@@ -214,11 +205,11 @@ void TradeStudyRoom::propose_range(int axis)
     for (QWidget* field : std::initializer_list<QWidget*>{f.from, f.to, f.count}) field->setEnabled(used);
     if (!used) return;
     // From 80 % to 120 % of the store's value, inside what the key accepts.
-    const Value v = store_value_or_zero(key);
-    double lower = 0.8 * v.as_real(), upper = 1.2 * v.as_real();
+    const double v = store_value_or_zero(key).number().value_or(0.0);
+    double lower = 0.8 * v, upper = 1.2 * v;
     if (const ParameterRow* row = find_parameter_row(key); row && row->range.checked()) {
-        if (!row->range.accepts(upper)) upper = v.as_real();
-        if (!row->range.accepts(lower)) lower = v.as_real();
+        if (!row->range.accepts(upper)) upper = v;
+        if (!row->range.accepts(lower)) lower = v;
     }
     f.from->setText(QString::fromStdString(format_general(lower)));
     f.to->setText(QString::fromStdString(format_general(upper)));
@@ -355,7 +346,7 @@ void TradeStudyRoom::on_finished(const std::vector<SweepRow>& rows, bool cancell
     }
     const std::size_t planned = running_study_ ? running_study_->design_count() : rows.size();
     SweepTable table;
-    table.comment = "Vantorel trade study in the window";
+    table.comment = sweep_comment(*running_study_);
     for (const SweepAxis& axis : running_study_->axes) table.axis_keys.push_back(axis.key);
     table.rows = rows;
     table_ = std::move(table);
@@ -395,17 +386,13 @@ void TradeStudyRoom::show_landscape()
     }
     plot_->draw();
     // The optimum as the landscape marks it: the best Cf of the designs that pass both verdicts.
-    const SweepRow* best = nullptr;
-    for (const SweepRow& row : table_->rows)
-        if (!row.failed() && row.summerfield_ok && row.envelope_ok && std::isfinite(row.Cf) &&
-            (!best || row.Cf > best->Cf))
-            best = &row;
-    if (best) {
-        text += QStringLiteral("\nOptimum: Cf %1, Isp %2 s at").arg(best->Cf, 0, 'f', 4).arg(best->Isp_s, 0, 'f', 1);
+    if (const SweepRow* best = sweep_optimum(table_->rows)) {
+        QStringList at;
         for (std::size_t k = 0; k < table_->axis_keys.size(); ++k)
-            text +=
-                QStringLiteral(" %1 = %2")
-                    .arg(display_name(table_->axis_keys[k]), QString::fromStdString(format_general(best->varied[k])));
+            at << display_name(table_->axis_keys[k]) + QStringLiteral(" = ") +
+                      QString::fromStdString(format_general(best->varied[k]));
+        text += QStringLiteral("\nOptimum: Cf %1, Isp %2 s at ").arg(best->Cf, 0, 'f', 4).arg(best->Isp_s, 0, 'f', 1) +
+                at.join(QStringLiteral(", "));
     } else {
         text += QStringLiteral("\nNo design meets the Summerfield criterion and the envelope.");
     }
@@ -420,19 +407,15 @@ void TradeStudyRoom::fill_table()
     for (const std::string& key : table_->axis_keys) headers << QString::fromStdString(key);
     const std::vector<std::string> columns = sweep_result_columns();
     for (const std::string& c : columns) headers << QString::fromStdString(c);
+    headers << QStringLiteral("error");
     table_model_->setHorizontalHeaderLabels(headers);
     for (const SweepRow& row : table_->rows) {
         QList<QStandardItem*> items{number_item(static_cast<double>(row.index))};
         for (double v : row.varied) items << number_item(v);
-        for (const std::string& c : columns) {
-            if (c == "error") {
-                auto* item = new QStandardItem(QString::fromStdString(row.error));
-                item->setEditable(false);
-                items << item;
-            } else {
-                items << number_item(sweep_value(*table_, row, c));
-            }
-        }
+        for (const std::string& c : columns) items << number_item(sweep_value(*table_, row, c));
+        auto* error = new QStandardItem(QString::fromStdString(row.error));
+        error->setEditable(false);
+        items << error;
         table_model_->appendRow(items);
     }
     table_view_->resizeColumnsToContents();

@@ -27,9 +27,6 @@ bool TradeStudyWorker::on_progress(std::size_t done, std::size_t total)
 {
     if (cancel_requested_.load()) return false;
     const double now = clock_();
-    std::lock_guard lock(report_mutex_);
-    if (last_reported_ && now - *last_reported_ < kReportInterval) return true;
-    last_reported_ = now;
     // The designs so far took this long each on average; the rest will take as long.
     const double per_design = done > 0 ? (now - start_time_) / static_cast<double>(done) : 0.0;
     const double remaining = per_design * static_cast<double>(total > done ? total - done : 0);

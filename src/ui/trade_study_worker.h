@@ -8,8 +8,6 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
-#include <mutex>
-#include <optional>
 #include <vector>
 
 #include "sweep/sweep.h"
@@ -24,16 +22,13 @@ public:
     // `study` is a copy: the store may change while it runs.
     explicit TradeStudyWorker(SweepStudy study, QObject* parent = nullptr, Clock clock = {});
 
-    // The shortest time between two progress reports (events for the window's thread).
-    static constexpr double kReportInterval = 0.1;  // s
-
     // Asks the study to stop after the designs under way. Safe from any thread.
     void cancel() { cancel_requested_.store(true); }
     bool cancel_requested() const { return cancel_requested_.load(); }
 
-    // The progress callback of the sweep (called from its threads): false once a cancel was
-    // requested; otherwise emits the percentage and time to go at the first call and then at
-    // most every kReportInterval.
+    // The progress callback of the sweep (which calls it from one thread at a time, about ten
+    // times a second at most): false once a cancel was requested; otherwise emits the
+    // percentage and the time to go.
     bool on_progress(std::size_t done, std::size_t total);
 
 public slots:
@@ -50,8 +45,6 @@ private:
     SweepStudy study_;
     Clock clock_;
     double start_time_ = 0.0;  // s
-    std::mutex report_mutex_;  // the sweep calls back from several threads
-    std::optional<double> last_reported_;
     std::atomic<bool> cancel_requested_{false};
 };
 

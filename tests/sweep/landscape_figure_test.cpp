@@ -80,10 +80,11 @@ std::vector<std::pair<double, double>> centres(const Region& r)
     return out;
 }
 
+// The scatter whose legend entry starts with `label`.
 const Scatter* scatter_named(const AxesSnapshot& a, const std::string& label)
 {
     for (const Scatter& s : a.scatters)
-        if (s.label == label) return &s;
+        if (s.label.starts_with(label)) return &s;
     return nullptr;
 }
 
@@ -113,7 +114,7 @@ TEST(LandscapeFigure, MapHoldsTheColumnAtItsCells)
 
     EXPECT_EQ(a.title, "Trade study: Cf over exit Mach number and truncation");
     EXPECT_EQ(a.xlabel, "Exit Mach number [-]");
-    EXPECT_EQ(a.ylabel, "Truncation [% of ideal length]");
+    EXPECT_EQ(a.ylabel, "Length [% of ideal contour]");  // as the window labels the key
     // The axes show the cells whole: from the first cell's outer edge to the last one's.
     ASSERT_TRUE(a.xlim && a.ylim);
     EXPECT_DOUBLE_EQ(a.xlim->lower, 2.75);
@@ -142,6 +143,7 @@ TEST(LandscapeFigure, OptimumIsTheBestDesignThatPasses)
     ASSERT_NE(optimum, nullptr);
     EXPECT_EQ(optimum->x, std::vector<double>{4.5});
     EXPECT_EQ(optimum->y, std::vector<double>{100.0});
+    EXPECT_EQ(optimum->label, "Optimum: Cf 1.6700");
     EXPECT_TRUE(std::any_of(a.texts.begin(), a.texts.end(),
                             [](const Text& t) { return t.text.find("Cf 1.6700") != std::string::npos; }));
 }
