@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "figures/figure.h"
@@ -126,9 +127,10 @@ void mark_optimum(Axes& ax, const SweepRow& best, double x, double y)
                  .declutter = true});
 }
 
-// Isolines of the nozzle length over the grid of cells, each level labelled once in mm.
+// Isolines of the nozzle length over the grid of cells, each level labelled once in mm; the
+// levels are spread over lo..hi.
 void draw_length_isolines(Axes& ax, const std::vector<double>& xs, const std::vector<double>& ys,
-                          const std::vector<double>& length)
+                          const std::vector<double>& length, double lo, double hi)
 {
     std::vector<double> ci, cj, value;
     for (std::size_t j = 0; j < ys.size(); ++j)
@@ -136,8 +138,7 @@ void draw_length_isolines(Axes& ax, const std::vector<double>& xs, const std::ve
             if (const double v = length[j * xs.size() + i]; std::isfinite(v))
                 ci.push_back(static_cast<double>(i)), cj.push_back(static_cast<double>(j)), value.push_back(v);
     if (value.size() < 3) return;
-    const auto [lo, hi] = std::minmax_element(value.begin(), value.end());
-    const auto levels = isoline_levels(*lo, *hi, 6, false);
+    const auto levels = isoline_levels(lo, hi, 6, false);
     bool named = false;
     for (const IsolineLevel& level : trace_isolines({.x = ci, .y = cj, .value = value}, levels)) {
         if (level.x.empty()) continue;
@@ -151,7 +152,7 @@ void draw_length_isolines(Axes& ax, const std::vector<double>& xs, const std::ve
         const std::size_t mid = (level.x.size() / 2) / 2 * 2;
         ax.text(Text{.x = at_cell_position(xs, level.x[mid]),
                      .y = at_cell_position(ys, level.y[mid]),
-                     .text = number_text(level.level, "%.4g") + " mm",
+                     .text = number_text(level.level) + " mm",
                      .font_size = 8.0,
                      .color = Color{20, 20, 20},
                      .z = 5.0,
@@ -202,16 +203,33 @@ void draw_map(Axes& ax, const SweepTable& table, const std::vector<const SweepRo
         designs.x.push_back(xs[i]), designs.y.push_back(ys[j]), designs.values.push_back(v);
     }
 
-    double vmin = std::numeric_limits<double>::infinity(), vmax = -vmin;
-    for (double v : map.values)
-        if (std::isfinite(v)) vmin = std::min(vmin, v), vmax = std::max(vmax, v);
+    // The colours span the designs that pass both verdicts: a strongly over-expanded design
+    // (Cf far below the rest) would otherwise flatten the landscape where the choice lies.
+    // Cells beyond the span take the end colours; they are hatched anyway. Where no design
+    // passes, the colours span them all.
+    // The length isolines are spread over the passing designs' lengths in the same way.
+    const auto span_of = [&](const std::vector<double>& values) {
+        std::pair range{std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()};
+        for (bool passing_only : {true, false}) {
+            for (const SweepRow* row : rows) {
+                if (row->failed() || (passing_only && !(row->summerfield_ok && row->envelope_ok))) continue;
+                const auto [i, j] = cell_of(*row);
+                if (const double v = values[j * xs.size() + i]; std::isfinite(v))
+                    range.first = std::min(range.first, v), range.second = std::max(range.second, v);
+            }
+            if (range.first <= range.second) break;
+        }
+        return range;
+    };
+    const auto [vmin, vmax] = span_of(map.values);
+    const auto [length_lo, length_hi] = span_of(length);
     const bool coloured = vmin <= vmax;
     if (coloured) map.vmin = vmin, map.vmax = vmax;
     ax.cell_map(std::move(map));
     for (Region* region : {&failed, &separated, &outside})
         if (!region->polygons.empty()) ax.region(std::move(*region));
     if (!designs.x.empty()) ax.scatter(std::move(designs));
-    if (options.length_isolines) draw_length_isolines(ax, xs, ys, length);
+    if (options.length_isolines) draw_length_isolines(ax, xs, ys, length, length_lo, length_hi);
     if (best) mark_optimum(ax, *best, best->varied[ix], best->varied[iy]);
     if (coloured) {
         Axes* bar = ax.figure().append_colorbar(

@@ -104,13 +104,14 @@ TEST(LandscapeFigure, MapHoldsTheColumnAtItsCells)
             else
                 EXPECT_DOUBLE_EQ(v, (i == 3 && j == 0) ? 1.9 : cf_at(i, j)) << i << "," << j;
         }
-    // The colours span the values shown, and the bar beside the axes says so.
+    // The colours span the designs that pass (not the separated design's 1.9), and the bar
+    // beside the axes says so.
     EXPECT_DOUBLE_EQ(map.vmin, 1.5);
-    EXPECT_DOUBLE_EQ(map.vmax, 1.9);
+    EXPECT_DOUBLE_EQ(map.vmax, 1.67);
     ASSERT_EQ(a.colorbars.size(), 1u);
     EXPECT_EQ(a.colorbars[0].label, "Thrust coefficient Cf [-]");
     EXPECT_DOUBLE_EQ(a.colorbars[0].vmin, 1.5);
-    EXPECT_DOUBLE_EQ(a.colorbars[0].vmax, 1.9);
+    EXPECT_DOUBLE_EQ(a.colorbars[0].vmax, 1.67);
 
     EXPECT_EQ(a.title, "Trade study: Cf over exit Mach number and truncation");
     EXPECT_EQ(a.xlabel, "Exit Mach number [-]");
@@ -168,7 +169,7 @@ TEST(LandscapeFigure, LengthIsolinesFollowTheLengthAndAreLabelledInMm)
         const double level = std::round(along.front() / 50.0) * 50.0;
         for (double v : along) EXPECT_NEAR(v, level, 1.0);
         char text[32];
-        std::snprintf(text, sizeof text, "%.4g mm", level);
+        std::snprintf(text, sizeof text, "%.6g mm", level);
         EXPECT_NE(std::find(labels.begin(), labels.end(), text), labels.end()) << text;
         ++isolines;
     }
