@@ -19,9 +19,12 @@
 #include <QThread>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
+#include <iterator>
 #include <string>
+#include <string_view>
 
 #include "core/format.h"
 #include "io/atomic_file.h"
@@ -204,12 +207,29 @@ void TradeStudyRoom::propose_range(int axis)
     const bool used = !key.empty();
     for (QWidget* field : std::initializer_list<QWidget*>{f.from, f.to, f.count}) field->setEnabled(used);
     if (!used) return;
-    // From 80 % to 120 % of the store's value, inside what the key accepts.
-    const double v = store_value_or_zero(key).number().value_or(0.0);
-    double lower = 0.8 * v, upper = 1.2 * v;
-    if (const ParameterRow* row = find_parameter_row(key); row && row->range.checked()) {
-        if (!row->range.accepts(upper)) upper = v;
-        if (!row->range.accepts(lower)) lower = v;
+    // The usual span of the nozzle's own inputs (a truncation criterion of 0 is unused, so the
+    // store's value says nothing); otherwise from 80 % to 120 % of the store's value, inside
+    // what the key accepts.
+    struct Span {
+        std::string_view key;
+        double lower, upper;
+    };
+    static constexpr Span kUsualSpans[] = {{"Mach_exit", 3.0, 5.0},
+                                           {"max_length_percent", 60.0, 100.0},
+                                           {"theta_max_deg", 25.0, 40.0},
+                                           {"theta_exit_deg", 0.0, 10.0}};
+    const auto usual =
+        std::find_if(std::begin(kUsualSpans), std::end(kUsualSpans), [&](const Span& s) { return s.key == key; });
+    double lower = 0.0, upper = 0.0;
+    if (usual != std::end(kUsualSpans)) {
+        lower = usual->lower, upper = usual->upper;
+    } else {
+        const double v = store_value_or_zero(key).number().value_or(0.0);
+        lower = 0.8 * v, upper = 1.2 * v;
+        if (const ParameterRow* row = find_parameter_row(key); row && row->range.checked()) {
+            if (!row->range.accepts(upper)) upper = v;
+            if (!row->range.accepts(lower)) lower = v;
+        }
     }
     f.from->setText(QString::fromStdString(format_general(lower)));
     f.to->setText(QString::fromStdString(format_general(upper)));
