@@ -187,7 +187,8 @@ void draw_map(Axes& ax, const SweepTable& table, const std::vector<const SweepRo
     Region failed{.hatch = Hatch::Cross, .color = Color{90, 90, 90}, .z = 0.6, .label = kFailedDesignsLabel};
     Region separated{.hatch = Hatch::Diagonal, .color = Color{200, 0, 0}, .z = 0.7, .label = kSeparationLabel};
     Region outside{.hatch = Hatch::BackDiagonal, .color = kBlack, .z = 0.8, .label = kOutsideEnvelopeLabel};
-    Scatter designs{.color = Color{30, 30, 30}, .marker_area = 4.0, .z = 3.0, .value_name = options.column};
+    Scatter designs{
+        .color = Color{30, 30, 30}, .marker_area = 4.0, .z = 3.0, .value_name = landscape_axis_label(options.column)};
     for (const SweepRow* row : rows) {
         const auto [i, j] = cell_of(*row);
         if (row->failed()) {
