@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <stdexcept>
 #include <utility>
 
@@ -19,6 +20,18 @@ std::vector<std::shared_ptr<Figure>> g_registry;
 double default_line_marker_size() { return g_default_line_marker_size.load(); }
 
 void set_default_line_marker_size(double points) { g_default_line_marker_size.store(points); }
+
+std::vector<double> cell_edges(const std::vector<double>& centres)
+{
+    const std::size_t n = centres.size();
+    if (n == 0) return {};
+    if (n == 1) return {centres[0] - 0.5, centres[0] + 0.5};
+    std::vector<double> edges(n + 1);
+    for (std::size_t i = 1; i < n; ++i) edges[i] = 0.5 * (centres[i - 1] + centres[i]);
+    edges[0] = centres[0] - 0.5 * (centres[1] - centres[0]);
+    edges[n] = centres[n - 1] + 0.5 * (centres[n - 1] - centres[n - 2]);
+    return edges;
+}
 
 // ---------------------------------------------------------------------------------------
 // Axes
@@ -44,6 +57,25 @@ void Axes::text(Text t)
 {
     std::lock_guard lock(mutex_);
     data_.texts.push_back(std::move(t));
+}
+
+void Axes::cell_map(CellMap map)
+{
+    if (map.values.size() != map.x.size() * map.y.size())
+        throw std::invalid_argument("cell map: the values do not fill the grid of cell centres");
+    for (const std::vector<double>* centres : {&map.x, &map.y})
+        if (std::adjacent_find(centres->begin(), centres->end(), std::greater_equal<>()) != centres->end())
+            throw std::invalid_argument("cell map: the cell centres do not increase");
+    std::lock_guard lock(mutex_);
+    data_.cell_maps.push_back(std::move(map));
+}
+
+void Axes::region(Region r)
+{
+    for (const Polygon& p : r.polygons)
+        if (p.x.size() != p.y.size()) throw std::invalid_argument("region: a polygon's x and y differ in length");
+    std::lock_guard lock(mutex_);
+    data_.regions.push_back(std::move(r));
 }
 
 void Axes::set_title(std::string title)

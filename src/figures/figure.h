@@ -78,6 +78,43 @@ struct Text {
     bool declutter = false;
 };
 
+// A value known on a regular grid of cells, filled in the colours of a colour map (a colour
+// bar beside the axes explains them). Cell (i, j) is centred on (x[i], y[j]); its edges lie
+// half-way to the neighbouring centres (see cell_edges), so unevenly spaced values are drawn
+// as they are. A NaN value leaves its cell blank.
+struct CellMap {
+    std::vector<double> x{};       // the cell centres along x, increasing
+    std::vector<double> y{};       // the cell centres along y, increasing
+    std::vector<double> values{};  // x.size() * y.size(), row by row: values[j * x.size() + i]
+    ColorMap map = ColorMap::Turbo;
+    double vmin = 0.0;  // the values coloured by the ends of the map
+    double vmax = 1.0;
+    double z = 0.0;
+};
+
+// The edges of the cells centred on `centres` (increasing): the mid-points between neighbours
+// and, at both ends, the outer centre moved out by half its neighbour's spacing. One centre
+// alone gets a cell of width 1. Returns centres.size() + 1 values.
+std::vector<double> cell_edges(const std::vector<double>& centres);
+
+// One closed polygon; its last point joins its first.
+struct Polygon {
+    std::vector<double> x{};
+    std::vector<double> y{};
+};
+
+enum class Hatch { Diagonal, BackDiagonal, Cross, Horizontal };
+
+// Areas shaded by a hatch of lines in one colour (the background shows between the lines),
+// with one legend entry for all of them.
+struct Region {
+    std::vector<Polygon> polygons{};
+    Hatch hatch = Hatch::Diagonal;
+    Color color = kBlack;
+    double z = 0.5;
+    std::string label{};
+};
+
 struct AxisLimits {
     double lower = 0.0;
     double upper = 1.0;
@@ -100,6 +137,8 @@ struct ColorBar {
 
 // Everything an Axes shows, copied out under its lock.
 struct AxesSnapshot {
+    std::vector<CellMap> cell_maps;
+    std::vector<Region> regions;
     std::vector<Scatter> scatters;
     std::vector<Line> lines;
     std::vector<Text> texts;
@@ -128,6 +167,11 @@ public:
     void scatter(Scatter s);
     void plot(Line line);
     void text(Text t);
+    // Throws std::invalid_argument when the values do not fill the grid, or the centres do not
+    // increase.
+    void cell_map(CellMap map);
+    // Throws std::invalid_argument when a polygon's x and y differ in length.
+    void region(Region r);
     void set_title(std::string title);
     void set_xlabel(std::string label);
     void set_ylabel(std::string label);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -86,6 +87,20 @@ private:
     std::unordered_map<QRgb, QImage> images_;
 };
 
+// The range of the finite values; `found` is false when there are none.
+QCPRange range_of_values(const std::vector<double>& values, bool& found)
+{
+    found = false;
+    QCPRange range;
+    for (double v : values) {
+        if (!std::isfinite(v)) continue;
+        if (!found) range = QCPRange(v, v);
+        range.expand(v);
+        found = true;
+    }
+    return range;
+}
+
 // Dots with one colour each, drawn in one pass: a graph per colour would be far slower for
 // nets of thousands of points with hundreds of distinct colours.
 class DotCloud : public QCPAbstractPlottable {
@@ -102,9 +117,12 @@ public:
 
     double selectTest(const QPointF&, bool, QVariant*) const override { return -1.0; }
 
-    QCPRange getKeyRange(bool& found, QCP::SignDomain) const override { return range_of(x_, found); }
+    QCPRange getKeyRange(bool& found, QCP::SignDomain) const override { return range_of_values(x_, found); }
 
-    QCPRange getValueRange(bool& found, QCP::SignDomain, const QCPRange&) const override { return range_of(y_, found); }
+    QCPRange getValueRange(bool& found, QCP::SignDomain, const QCPRange&) const override
+    {
+        return range_of_values(y_, found);
+    }
 
 protected:
     void draw(QCPPainter* painter) override
@@ -146,24 +164,122 @@ protected:
     }
 
 private:
-    static QCPRange range_of(const std::vector<double>& values, bool& found)
-    {
-        found = false;
-        QCPRange range;
-        for (double v : values) {
-            if (!std::isfinite(v)) continue;
-            if (!found) range = QCPRange(v, v);
-            range.expand(v);
-            found = true;
-        }
-        return range;
-    }
-
     std::vector<double> x_;
     std::vector<double> y_;
     QColor color_;
     std::vector<QColor> colors_;
     double radius_ = 1.0;
+};
+
+// Filled cells of a value on a grid. Painted cell by cell rather than by QCPColorMap, which
+// needs evenly spaced centres: a study's values may be listed at any spacing. A cell is
+// drawn a pixel larger than its edges so that antialiased neighbours leave no seams.
+class CellMapPlottable : public QCPAbstractPlottable {
+public:
+    CellMapPlottable(QCPAxis* key_axis, QCPAxis* value_axis, const CellMap& map)
+        : QCPAbstractPlottable(key_axis, value_axis), x_edges_(cell_edges(map.x)), y_edges_(cell_edges(map.y))
+    {
+        const Normalize norm{map.vmin, map.vmax};
+        colors_.reserve(map.values.size());
+        for (double v : map.values)
+            colors_.push_back(std::isfinite(v) ? std::optional<QColor>(to_qcolor(map_color(map.map, norm, v)))
+                                               : std::nullopt);
+    }
+
+    double selectTest(const QPointF&, bool, QVariant*) const override { return -1.0; }
+    QCPRange getKeyRange(bool& found, QCP::SignDomain) const override { return range_of_values(x_edges_, found); }
+    QCPRange getValueRange(bool& found, QCP::SignDomain, const QCPRange&) const override
+    {
+        return range_of_values(y_edges_, found);
+    }
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        QCPAxis* key = keyAxis();
+        QCPAxis* value = valueAxis();
+        if (!key || !value) return;
+        painter->setPen(Qt::NoPen);
+        const std::size_t nx = x_edges_.size() - 1;
+        for (std::size_t k = 0; k < colors_.size(); ++k) {
+            if (!colors_[k]) continue;
+            const std::size_t i = k % nx, j = k / nx;
+            const QRectF cell =
+                QRectF(QPointF(key->coordToPixel(x_edges_[i]), value->coordToPixel(y_edges_[j])),
+                       QPointF(key->coordToPixel(x_edges_[i + 1]), value->coordToPixel(y_edges_[j + 1])))
+                    .normalized()
+                    .adjusted(-0.5, -0.5, 0.5, 0.5);
+            painter->fillRect(cell, *colors_[k]);
+        }
+    }
+    void drawLegendIcon(QCPPainter*, const QRectF&) const override {}
+
+private:
+    std::vector<double> x_edges_;
+    std::vector<double> y_edges_;
+    std::vector<std::optional<QColor>> colors_;  // per cell, none where the value is NaN
+};
+
+Qt::BrushStyle brush_style(Hatch hatch)
+{
+    switch (hatch) {
+    case Hatch::Diagonal: return Qt::FDiagPattern;
+    case Hatch::BackDiagonal: return Qt::BDiagPattern;
+    case Hatch::Cross: return Qt::DiagCrossPattern;
+    case Hatch::Horizontal: return Qt::HorPattern;
+    }
+    return Qt::FDiagPattern;
+}
+
+// Polygons filled with a hatch pattern and outlined thinly in its colour; one legend entry.
+class HatchedRegion : public QCPAbstractPlottable {
+public:
+    HatchedRegion(QCPAxis* key_axis, QCPAxis* value_axis, const Region& region)
+        : QCPAbstractPlottable(key_axis, value_axis), polygons_(region.polygons),
+          brush_(to_qcolor(region.color), brush_style(region.hatch)), pen_(to_qcolor(region.color), pt_to_px(0.5))
+    {
+        for (const Polygon& p : polygons_) {
+            x_.insert(x_.end(), p.x.begin(), p.x.end());
+            y_.insert(y_.end(), p.y.begin(), p.y.end());
+        }
+        setName(QString::fromStdString(region.label));
+    }
+
+    double selectTest(const QPointF&, bool, QVariant*) const override { return -1.0; }
+    QCPRange getKeyRange(bool& found, QCP::SignDomain) const override { return range_of_values(x_, found); }
+    QCPRange getValueRange(bool& found, QCP::SignDomain, const QCPRange&) const override
+    {
+        return range_of_values(y_, found);
+    }
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        QCPAxis* key = keyAxis();
+        QCPAxis* value = valueAxis();
+        if (!key || !value) return;
+        painter->setPen(pen_);
+        painter->setBrush(brush_);
+        for (const Polygon& p : polygons_) {
+            QPolygonF shape;
+            for (std::size_t i = 0; i < p.x.size(); ++i)
+                shape << QPointF(key->coordToPixel(p.x[i]), value->coordToPixel(p.y[i]));
+            painter->drawPolygon(shape);
+        }
+    }
+
+    void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override
+    {
+        painter->setPen(pen_);
+        painter->setBrush(brush_);
+        painter->drawRect(rect.adjusted(1, 1, -1, -1));
+    }
+
+private:
+    std::vector<Polygon> polygons_;
+    std::vector<double> x_, y_;  // every vertex, for the data range
+    QBrush brush_;
+    QPen pen_;
 };
 
 QCPColorGradient turbo_gradient()
@@ -534,14 +650,20 @@ void render_axes(const AxesSnapshot& axes, QCustomPlot& plot)
 
     // Artists in z-order; equal z keeps the order of kind (dots, lines, texts) and of drawing,
     // as the model does. Plottables and items share the "main" layer, painted in creation order.
-    using Artist = std::variant<const Scatter*, const Line*, const Text*>;
+    using Artist = std::variant<const CellMap*, const Region*, const Scatter*, const Line*, const Text*>;
     std::vector<std::pair<double, Artist>> artists;
+    for (const auto& m : axes.cell_maps) artists.emplace_back(m.z, &m);
+    for (const auto& r : axes.regions) artists.emplace_back(r.z, &r);
     for (const auto& s : axes.scatters) artists.emplace_back(s.z, &s);
     for (const auto& l : axes.lines) artists.emplace_back(l.z, &l);
     for (const auto& t : axes.texts) artists.emplace_back(t.z, &t);
     std::stable_sort(artists.begin(), artists.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (const auto& [z, artist] : artists) {
-        if (auto* s = std::get_if<const Scatter*>(&artist))
+        if (auto* m = std::get_if<const CellMap*>(&artist))
+            new CellMapPlottable(plot.xAxis, plot.yAxis, **m);
+        else if (auto* r = std::get_if<const Region*>(&artist))
+            new HatchedRegion(plot.xAxis, plot.yAxis, **r);
+        else if (auto* s = std::get_if<const Scatter*>(&artist))
             new DotCloud(plot.xAxis, plot.yAxis, **s);
         else if (auto* l = std::get_if<const Line*>(&artist))
             add_line(plot, **l);

@@ -24,6 +24,7 @@
 #include "ui/parameter_tabs.h"
 #include "ui/project_files.h"
 #include "ui/theme.h"
+#include "ui/trade_study_room.h"
 #include "ui/vocabulary.h"
 
 namespace vantorel {
@@ -103,6 +104,7 @@ void MainWindow::build_ui()
     main_tabs->addTab(contour_, QStringLiteral("Contour calculation"));
     optimization_ = new OptimizationRoom;
     main_tabs->addTab(optimization_, QStringLiteral("Contour optimization"));
+    main_tabs->addTab(new TradeStudyRoom, QStringLiteral("Trade study"));
     // A search refused for a value on the contour page: show that page and the field.
     connect(optimization_, &OptimizationRoom::input_refused, this, [this, main_tabs](const QString& key) {
         main_tabs->setCurrentWidget(contour_);
@@ -154,6 +156,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     // A search still running is asked to stop, and the window closes only after it ended.
     optimization_->stop_search();
+    if (auto* study = findChild<TradeStudyRoom*>()) study->stop_study();
     QMainWindow::closeEvent(event);
 }
 

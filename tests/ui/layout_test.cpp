@@ -107,6 +107,12 @@ TEST(WindowLayout, NothingClipsFromTheMinimumSizeToFullHd)
         expect_no_clipped_labels(w);
         expect_no_clipped_controls(w);
         save_screenshot(w, QStringLiteral("%1x%2_search").arg(size.width()).arg(size.height()));
+        // The trade-study page.
+        pages->setCurrentIndex(2);
+        QApplication::processEvents();
+        expect_no_clipped_labels(w);
+        expect_no_clipped_controls(w);
+        save_screenshot(w, QStringLiteral("%1x%2_trade_study").arg(size.width()).arg(size.height()));
         pages->setCurrentIndex(0);
     }
     // An edit after the last run: the result stays on screen, marked out of date.
