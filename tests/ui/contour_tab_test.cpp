@@ -57,7 +57,7 @@ TEST_F(WindowTest, StartUpState)
     for (const char* key : {"mu_0", "S", "T_ref"}) EXPECT_TRUE(tabs().field(key)->isHidden()) << key;
     EXPECT_EQ(tab_titles(&tabs()), QStringList({"Calculation", "Flow", "Geometry", "Plot"}));
     EXPECT_EQ(tab_titles(qobject_cast<QTabWidget*>(w->centralWidget())),
-              QStringList({"Contour calculation", "Contour optimization"}));
+              QStringList({"Contour calculation", "Contour optimization", "Trade study"}));
     EXPECT_FALSE(contour().contour_exportable());
     EXPECT_FALSE(contour().report_exportable());
     EXPECT_FALSE(contour().result().has_value());
