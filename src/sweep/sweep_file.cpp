@@ -9,6 +9,8 @@
 #include "core/format.h"
 #include "io/atomic_file.h"
 #include "io/json_text.h"
+#include "io/parameters.h"
+#include "io/provenance.h"
 #include "io/set_option.h"
 #include "sweep/sweep.h"
 
@@ -162,7 +164,18 @@ std::string sweep_comment(const SweepStudy& study)
         text += (a == 0 ? ", axes " : "; ") + axis.key + " " + format_real(axis.values.front()) + " to " +
                 format_real(axis.values.back()) + " in " + format_index(axis.values.size()) + " values";
     }
-    return text;
+    // What produced the file: the program, its build and a hash of the whole input of the study
+    // (the base design as every design starts from it, and the study's description above, which
+    // holds what varies). It is the same for every shard of the study.
+    Parameters base;
+    for (const auto& [key, value] : study.base) base.set(key, value);
+    std::string input = design_input_text(base) + "sweep: " + text + "\n";
+    for (const SweepAxis& axis : study.axes) {
+        input += "axis " + axis.key + ":";
+        for (double v : axis.values) input += " " + format_real(v);
+        input += "\n";
+    }
+    return text + ". " + provenance_line(provenance_of_text(input));
 }
 
 std::optional<std::size_t> design_count_of_comment(std::string_view comment)

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/build_info.h"
 #include "core/console.h"
 #include "core/errors.h"
 #include "io/atomic_file.h"
@@ -453,11 +454,30 @@ TEST(SweepFiles, CommentNamesTheStudyAndItsDesignCount)
     SweepStudy study = coarse_study({"Mach_exit=3:5:21", "max_length_percent=50:100:11"}, SweepMethod::TOP);
     study.boundary_layer = true;
     const std::string comment = sweep_comment(study);
-    EXPECT_EQ(comment,
-              "Vantorel sweep of 231 designs: method TOP, boundary layer on, axes Mach_exit 3.0 to 5.0 in 21 "
-              "values; max_length_percent 50.0 to 100.0 in 11 values");
+    const std::string described =
+        "Vantorel sweep of 231 designs: method TOP, boundary layer on, axes Mach_exit 3.0 to 5.0 in 21 "
+        "values; max_length_percent 50.0 to 100.0 in 11 values. ";
+    ASSERT_TRUE(comment.starts_with(described)) << comment;
     EXPECT_EQ(design_count_of_comment(comment), 231u);
     EXPECT_EQ(design_count_of_comment("a sweep"), std::nullopt);
+
+    // Then the provenance: the same study gives the same line, and any change of its input
+    // (a base value, an axis's values, the method) another hash.
+    const std::string provenance = comment.substr(described.size());
+    EXPECT_TRUE(provenance.starts_with("Vantorel " + std::string(program_version()) + ", commit " +
+                                       std::string(build_commit()) + ", input sha256 "))
+        << provenance;
+    EXPECT_EQ(sweep_comment(study), comment);
+    const auto hash = [](const SweepStudy& s) { return sweep_comment(s).substr(sweep_comment(s).rfind(' ') + 1); };
+    SweepStudy changed = study;
+    changed.base.emplace_back("CC_P", Value(3.0e6));
+    EXPECT_NE(hash(changed), hash(study)) << "a base value";
+    changed = study;
+    changed.axes[0].values[1] += 1e-9;  // the description (first and last values) stays the same
+    EXPECT_NE(hash(changed), hash(study)) << "an axis value";
+    changed = study;
+    changed.method = SweepMethod::TIC;
+    EXPECT_NE(hash(changed), hash(study)) << "the method";
 }
 
 }  // namespace
