@@ -4,7 +4,8 @@
 // file of the whole study.
 //
 // The rows go to --output (written whole, or not at all) or to standard output; the progress
-// line and the closing summary go to standard error.
+// line and the closing summary go to standard error. --figures draws the study's landscape (and
+// `plot` that of a sweep file) through the figure renderer, loaded only then.
 
 #include <unistd.h>
 
@@ -19,9 +20,11 @@
 #include <string>
 #include <vector>
 
+#include "app/figure_module.h"
 #include "core/errors.h"
 #include "core/format.h"
 #include "core/text.h"
+#include "figures/figure.h"
 #include "io/atomic_file.h"
 #include "io/parameters.h"
 #include "io/project_file.h"
@@ -29,6 +32,7 @@
 #include "io/set_option.h"
 #include "io/validation.h"
 #include "optimization/optimization.h"
+#include "sweep/landscape_figure.h"
 #include "sweep/sweep.h"
 
 using namespace vantorel;
@@ -48,6 +52,9 @@ struct SweepOptions {
     std::optional<bool> progress;
     bool jsonl = false;
     std::optional<fs::path> output;
+    std::optional<fs::path> figures_dir;  // the landscape figure goes there
+    bool svg = false;
+    LandscapeOptions landscape;
     bool help = false;
 };
 
@@ -57,10 +64,13 @@ std::string usage(const std::string& program)
            " --vary KEY=FROM:TO:COUNT|KEY=V1,V2,... [--vary ...]... [--project FILE] [--set KEY=VALUE]...\n"
            "       [--propellant PAIR --of O/F [--gamma-model equilibrium|frozen]] [--method ideal|TIC|TOP]\n"
            "       [--boundary-layer] [--shard I/N] [--threads N] [--progress] [--no-progress] [--jsonl]\n"
-           "       [--output FILE] [--help]\n"
+           "       [--output FILE] [--figures DIR [--svg] [--colour-by COLUMN] [--x KEY] [--y KEY]] [--help]\n"
            "       " +
            program +
            " merge OUT.csv SHARD.csv...\n"
+           "       " +
+           program +
+           " plot SWEEP.csv --figures DIR [--svg] [--colour-by COLUMN] [--x KEY] [--y KEY]\n"
            "\n"
            "Evaluates one design for every combination of the --vary axes' values (the first axis varies\n"
            "slowest) on the parameter defaults, changed by a project file, --set options and a propellant\n"
@@ -80,6 +90,14 @@ std::string usage(const std::string& program)
            "  --progress, --no-progress  a progress line on stderr (default: when stderr is a terminal)\n"
            "  --jsonl                    JSON Lines instead of CSV\n"
            "  --output FILE              write the rows there, whole or not at all (default: standard output)\n"
+           "  --figures DIR              the study's landscape as DIR/landscape.png: the column coloured over\n"
+           "                             two varied keys, failed and constraint-breaking designs hatched,\n"
+           "                             the optimum marked, isolines of the length (one key: a line)\n"
+           "  --svg                      DIR/landscape.svg beside it\n"
+           "  --colour-by COLUMN         the column shown (default Cf; any result column or varied key)\n"
+           "  --x KEY, --y KEY           the varied keys on the axes (default the first two); further\n"
+           "                             keys are held at the optimum's values\n"
+           "plot draws the landscape of a CSV sweep file (a whole study or a shard) the same way.\n"
            "A design that fails is a row with its error, not a failed run.\n"
            "Exit status: 0 the study ran, 1 an error (message on stderr, nothing written), 2 a usage error.\n";
 }
@@ -91,6 +109,33 @@ int thread_count(const std::string& text)
     if (v.kind() != ValueKind::Integer || v.as_integer() < 1)
         throw UsageError("--threads takes a whole number of threads, at least 1, not \"" + printable_text(text) + "\"");
     return static_cast<int>(std::min<std::int64_t>(v.as_integer(), std::numeric_limits<int>::max()));
+}
+
+// The figure options, shared by a study and `plot`: true when `a` is one of them.
+template <class Value>
+bool parse_figure_option(const std::string& a, Value&& value, SweepOptions& o)
+{
+    if (a == "--figures")
+        o.figures_dir = value();
+    else if (a == "--svg")
+        o.svg = true;
+    else if (a == "--colour-by")
+        o.landscape.column = value();
+    else if (a == "--x")
+        o.landscape.x_key = value();
+    else if (a == "--y")
+        o.landscape.y_key = value();
+    else
+        return false;
+    return true;
+}
+
+void check_figure_options(const SweepOptions& o)
+{
+    if (o.figures_dir) return;
+    if (o.svg) throw UsageError("--svg applies to --figures, not given");
+    if (o.landscape.column != LandscapeOptions{}.column || !o.landscape.x_key.empty() || !o.landscape.y_key.empty())
+        throw UsageError("--colour-by, --x and --y apply to --figures, not given");
 }
 
 SweepOptions parse_arguments(const std::vector<std::string>& args)
@@ -137,6 +182,7 @@ SweepOptions parse_arguments(const std::vector<std::string>& args)
             o.jsonl = true;
         } else if (a == "--output") {
             o.output = value();
+        } else if (parse_figure_option(a, value, o)) {
         } else if (a == "--help" || a == "-h") {
             o.help = true;
         } else {
@@ -144,6 +190,7 @@ SweepOptions parse_arguments(const std::vector<std::string>& args)
         }
     }
     if (o.help) return o;
+    check_figure_options(o);
     if (o.study.axes.empty()) throw UsageError("no --vary axis: a study varies at least one key");
     for (std::size_t a = 0; a < o.study.axes.size(); ++a)
         for (std::size_t b = 0; b < a; ++b)
@@ -291,6 +338,60 @@ int merge(const std::string& program, const std::vector<std::string>& args)
     return 0;
 }
 
+// The landscape of `table` as DIR/landscape.png (and .svg), drawn in memory: the files to write.
+std::vector<std::pair<fs::path, std::string>> landscape_files(const SweepTable& table, const SweepOptions& o,
+                                                              const std::string& program)
+{
+    Figure figure;
+    draw_landscape(figure.add_axes(), table, o.landscape);
+    std::vector<FigureImages> images = render_figures({figure.snapshot()}, o.svg, program);
+    std::vector<std::pair<fs::path, std::string>> files{
+        {*o.figures_dir / "landscape.png", std::move(images.at(0).png)}};
+    if (o.svg) files.emplace_back(*o.figures_dir / "landscape.svg", std::move(images.at(0).svg));
+    return files;
+}
+
+// Writes the figure files into their folder, made when missing (its parent must exist).
+void write_figures(const std::vector<std::pair<fs::path, std::string>>& files, const fs::path& dir)
+{
+    std::error_code ec;
+    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
+        throw FileError("cannot write figures into \"" + dir.string() + "\": it is not a folder");
+    fs::create_directories(dir, ec);
+    if (ec) throw FileError("cannot make the figure folder \"" + dir.string() + "\": " + ec.message());
+    for (const auto& [path, bytes] : files) write_file_atomically(path, bytes);
+    for (const auto& [path, bytes] : files) std::cerr << "wrote " << path.string() << "\n";
+}
+
+// `plot SWEEP.csv --figures DIR ...`: the landscape of a sweep file.
+int plot(const std::string& program, const std::vector<std::string>& args)
+{
+    try {
+        SweepOptions o;
+        std::optional<fs::path> input;
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const std::string& a = args[i];
+            auto value = [&]() -> const std::string& {
+                if (i + 1 >= args.size()) throw UsageError("option " + printable_text(a) + " needs an argument");
+                return args[++i];
+            };
+            if (parse_figure_option(a, value, o)) continue;
+            if (a.starts_with("-") || input) throw UsageError("plot: unexpected \"" + printable_text(a) + "\"");
+            input = a;
+        }
+        if (!input || !o.figures_dir) throw UsageError("plot needs a sweep file and --figures DIR");
+        const SweepTable table = read_sweep_csv(read_text_file(*input, std::size_t{1} << 32));
+        write_figures(landscape_files(table, o, program), *o.figures_dir);
+    } catch (const UsageError& e) {
+        std::cerr << program << ": " << e.what() << "\n" << usage(program);
+        return 2;
+    } catch (const std::exception& e) {
+        std::cerr << program << ": " << e.what() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -298,6 +399,7 @@ int main(int argc, char** argv)
     const std::string program = argc > 0 ? argv[0] : "vantorel-sweep";
     const std::vector<std::string> args(argv + std::min(argc, 1), argv + argc);
     if (!args.empty() && args.front() == "merge") return merge(program, {args.begin() + 1, args.end()});
+    if (!args.empty() && args.front() == "plot") return plot(program, {args.begin() + 1, args.end()});
 
     SweepOptions options;
     std::vector<std::pair<std::string, Value>> base;
@@ -331,7 +433,12 @@ int main(int argc, char** argv)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         for (const SweepAxis& axis : options.study.axes) table.axis_keys.push_back(axis.key);
 
+        // The figure is drawn before anything is written: a study writes all it was asked for or
+        // nothing.
+        std::vector<std::pair<fs::path, std::string>> figures;
+        if (options.figures_dir) figures = landscape_files(table, options, program);
         write_output(options.output, options.jsonl ? sweep_jsonl_text(table) : sweep_csv_text(table));
+        if (options.figures_dir) write_figures(figures, *options.figures_dir);
         std::cerr << summary(table, seconds, summerfield_counts) << "\n";
     } catch (const UsageError& e) {
         if (progress) progress->abandon();

@@ -11,11 +11,12 @@ import sys
 import tempfile
 import unittest
 
-HEADLESS, OPTIMIZE, RENDER_MODULE, CAD_MODULE, FOREIGN_MODULE, CMAKE, BUILD_DIR = sys.argv[1:8]
-del sys.argv[1:8]
+HEADLESS, OPTIMIZE, RENDER_MODULE, CAD_MODULE, FOREIGN_MODULE, CMAKE, BUILD_DIR, SWEEP = sys.argv[1:9]
+del sys.argv[1:9]
 
 SMALL = ["--set", "n_lines=12"]
 SMALL_SEARCH = [*SMALL, "--set", "optimization_depth=1", "--set", "optimization_resolution=2", "--no-progress"]
+SMALL_STUDY = [*SMALL, "--vary", "Mach_exit=3:4:2", "--vary", "max_length_percent=80,100", "--no-progress"]
 RENDER_NAME = os.path.basename(RENDER_MODULE)
 CAD_NAME = os.path.basename(CAD_MODULE)
 
@@ -50,7 +51,8 @@ class LoadedLibraries(unittest.TestCase):
     def test_runs_without_drawing_load_neither_qt_nor_opencascade(self):
         for program, args in ((HEADLESS, ["--help"]), (HEADLESS, [*SMALL, "--no-figures", "--record", "r.json"]),
                               (HEADLESS, [*SMALL, "--no-figures", "--stl", "w.stl", "--dxf", "w.dxf"]),
-                              (OPTIMIZE, ["--help"]), (OPTIMIZE, SMALL_SEARCH)):
+                              (OPTIMIZE, ["--help"]), (OPTIMIZE, SMALL_SEARCH),
+                              (SWEEP, [*SMALL_STUDY, "--output", "s.csv"])):
             with self.subTest(program=os.path.basename(program), args=args):
                 p, names = loaded_files(program, args, self.dir)
                 self.assertEqual(p.returncode, 0, p.stderr[-2000:])
@@ -64,7 +66,8 @@ class LoadedLibraries(unittest.TestCase):
         for program, args, module, library in (
                 (HEADLESS, [*SMALL, "--figures", "figs"], RENDER_NAME, "libQt6Widgets.so.6"),
                 (HEADLESS, [*SMALL, "--no-figures", "--step", "w.step"], CAD_NAME, "libTKSTEP.so.7.6"),
-                (OPTIMIZE, [*SMALL_SEARCH, "--figures", "opt"], RENDER_NAME, "libQt6Widgets.so.6")):
+                (OPTIMIZE, [*SMALL_SEARCH, "--figures", "opt"], RENDER_NAME, "libQt6Widgets.so.6"),
+                (SWEEP, [*SMALL_STUDY, "--figures", "land"], RENDER_NAME, "libQt6Widgets.so.6")):
             with self.subTest(program=os.path.basename(program), args=args):
                 p, names = loaded_files(program, args, self.dir)
                 self.assertEqual(p.returncode, 0, p.stderr[-2000:])

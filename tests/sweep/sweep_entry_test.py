@@ -91,6 +91,22 @@ class SweepEntry(unittest.TestCase):
         self.assertIn("Invalid parameter Mach_exit = 25.0", rows[1])
         self.assertTrue(p.stderr.decode().startswith("2 designs, 1 failed,"))
 
+    def test_landscape_figures_of_a_study_and_of_a_file(self):
+        p = run([*STUDY, "--no-progress", "--output", "study.csv", "--figures", "figs", "--svg"], self.dir)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertTrue(self.read("figs/landscape.png").startswith(b"\x89PNG\r\n\x1a\n"))
+        self.assertIn(b"<svg", self.read("figs/landscape.svg"))
+        self.assertIn(b"Trade study: Cf over", self.read("figs/landscape.svg"))
+        # The file's landscape, another column, drawn by `plot`.
+        p = run(["plot", "study.csv", "--figures", "again", "--colour-by", "Isp_vac_s", "--svg"], self.dir)
+        self.assertEqual(p.returncode, 0, p.stderr)
+        self.assertIn(b"Isp", self.read("again/landscape.svg"))
+        # An unknown column is an error that names it, and nothing is written.
+        p = run(["plot", "study.csv", "--figures", "bad", "--colour-by", "thrust"], self.dir)
+        self.assertEqual(p.returncode, 1)
+        self.assertIn(b"thrust", p.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "bad")))
+
     def test_usage_and_file_errors(self):
         for args in (["--set", "n_lines=12"],  # no axis
                      ["--vary", "Mach=3:4:2"],
@@ -101,7 +117,10 @@ class SweepEntry(unittest.TestCase):
                      ["--vary", "Mach_exit=3:4:2", "--propellant", "LOX/RP-1"],
                      ["--vary", "Mach_exit=3:4:2", "--propellant", "LOX/RP-1", "--of", "2.6", "--set", "gamma=1.3"],
                      ["--vary", "gamma=1.2,1.3", "--propellant", "LOX/RP-1", "--of", "2.6"],
-                     ["--vary", "Mach_exit=3:4:2", "--figures", "out"]):
+                     ["--vary", "Mach_exit=3:4:2", "--svg"],  # figure options without --figures
+                     ["--vary", "Mach_exit=3:4:2", "--colour-by", "Isp_s"],
+                     ["plot", "--figures", "out"],  # no sweep file
+                     ["plot", "study.csv"]):  # no figure folder
             with self.subTest(args=args):
                 p = run(args, self.dir)
                 self.assertEqual(p.returncode, 2, p.stderr)
