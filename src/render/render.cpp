@@ -137,23 +137,27 @@ protected:
         // On the screen each dot is stamped from an image drawn once per colour: filling an
         // antialiased ellipse per point costs several times more, and a window repaints the
         // net of a running search a few times a second. Scaled or vector output (the exported
-        // figures) keeps an exact ellipse per point.
+        // figures) keeps an exact ellipse per point. The canvas shifts its painter by half a
+        // pixel; the stamps are placed in device pixels, without it.
+        const QTransform shift = painter->transform();
         const bool stamp = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster &&
-                           painter->transform().isIdentity();
+                           shift.type() <= QTransform::TxTranslate;
         DotStamps stamps(radius_, painter->device() ? painter->device()->devicePixelRatioF() : 1.0,
                          painter->antialiasing());
+        if (stamp) painter->resetTransform();
         for (std::size_t i = 0; i < x_.size(); ++i) {
             if (!std::isfinite(x_[i]) || !std::isfinite(y_[i])) continue;
             const QPointF at(key->coordToPixel(x_[i]), value->coordToPixel(y_[i]));
             if (!visible.contains(at)) continue;
             const QColor& color = colors_.empty() ? color_ : colors_[i];
             if (stamp) {
-                stamps.draw(*painter, at, color);
+                stamps.draw(*painter, shift.map(at), color);
                 continue;
             }
             if (!colors_.empty()) painter->setBrush(color);
             painter->drawEllipse(at, radius_, radius_);
         }
+        if (stamp) painter->setTransform(shift);
     }
 
     void drawLegendIcon(QCPPainter* painter, const QRectF& rect) const override
