@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -398,6 +399,7 @@ TEST(PlotTools, SaveDialogAddsTheSuffixOfTheChosenType)
         answer.setInterval(10);
         int ticks = 0;
         QFileDialog* answered = nullptr;
+        QFileDialog* typed_in = nullptr;
         QObject::connect(&answer, &QTimer::timeout, [&] {
             QFileDialog* dialog = nullptr;
             for (QWidget* top : QApplication::topLevelWidgets())
@@ -411,13 +413,25 @@ TEST(PlotTools, SaveDialogAddsTheSuffixOfTheChosenType)
                 return;
             }
             if (!dialog || dialog == answered) return;
+            if (typed_in != dialog) {
+                typed_in = dialog;
+                // The type is chosen as a user does, with the keyboard in its list.
+                auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+                ASSERT_NE(types, nullptr);
+                for (int step = 0; step < c.filter; ++step) QTest::keyClick(types, Qt::Key_Down);
+                EXPECT_EQ(dialog->selectedNameFilter().toStdString(), dialog->nameFilters().at(c.filter).toStdString());
+                dialog->setDirectory(dir.path());
+            }
+            // The name is typed into the name field, as a user does (selectFile leaves the
+            // field alone while it has the focus, which the dialog gives it when it is
+            // activated), again until the dialog holds it with the chosen type's suffix.
+            if (dialog->selectedFiles() != QStringList{dir.filePath(c.written)}) {
+                auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+                ASSERT_NE(name, nullptr);
+                name->setText(c.typed);
+                return;
+            }
             answered = dialog;
-            // The type is chosen as a user does, with the keyboard in its list.
-            auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
-            ASSERT_NE(types, nullptr);
-            for (int step = 0; step < c.filter; ++step) QTest::keyClick(types, Qt::Key_Down);
-            EXPECT_EQ(dialog->selectedNameFilter().toStdString(), dialog->nameFilters().at(c.filter).toStdString());
-            dialog->selectFile(dir.filePath(c.typed));
             // Closed as accepted with the name typed. (Its own Save button first checks the name
             // against its file list, which a thread fills; on a loaded machine that check can
             // outlast the test.)
