@@ -22,6 +22,7 @@
 
 #include "app/entries.h"
 #include "app/figure_module.h"
+#include "app/progress_line.h"
 #include "core/console.h"
 #include "core/errors.h"
 #include "core/format.h"
@@ -68,93 +69,6 @@ long long expected_designs(const Parameters& store)
     if (store.equals("optimize_TOP", 1)) designs += depth * n * n * n;
     return designs;
 }
-
-// m:ss, or h:mm:ss from an hour on.
-std::string clock_text(double seconds)
-{
-    const auto s = static_cast<long long>(std::max(seconds, 0.0) + 0.5);
-    char text[32];
-    if (s >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
-    return text;
-}
-
-// The progress line on stderr: percent, designs reached of the grids' count, and the time to
-// go at the mean pace so far. On a terminal it is redrawn in place; elsewhere (a log file)
-// each update is a line of its own. Updates come at most every 250 ms, so that a fast search
-// does not spend its time writing; the 100 % line comes only when the search has returned.
-class ProgressLine {
-public:
-    ProgressLine(long long expected, bool terminal)
-        : expected_(std::max(expected, 1LL)), terminal_(terminal), start_(Clock::now())
-    {
-    }
-
-    // The search's progress callback: it calls twice per design. Never asks the search to stop.
-    bool on_call()
-    {
-        ++calls_;
-        const auto now = Clock::now();
-        if (shown_ && now - last_shown_ < kInterval) return true;
-        const long long done = calls_ / 2;
-        // Designs skipped by a break never call, so the count may end below the expected one.
-        const long long percent = std::min(99LL, 100 * done / expected_);
-        const double elapsed = std::chrono::duration<double>(now - start_).count();
-        const std::string to_go =
-            done > 0 ? clock_text(elapsed * static_cast<double>(expected_ - std::min(done, expected_)) /
-                                  static_cast<double>(done))
-                     : "--:--";
-        show(format_line(percent, done) + "  " + to_go + " to go", false);
-        last_shown_ = now;
-        return true;
-    }
-
-    void finish()
-    {
-        const double elapsed = std::chrono::duration<double>(Clock::now() - start_).count();
-        show(format_line(100, calls_ / 2) + "  done in " + clock_text(elapsed), true);
-    }
-
-    // Ends a line drawn in place, so that a message after it starts on a line of its own.
-    void abandon()
-    {
-        if (terminal_ && shown_) std::cerr << "\n" << std::flush;
-        shown_ = false;
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    static constexpr std::chrono::milliseconds kInterval{250};
-
-    std::string format_line(long long percent, long long done) const
-    {
-        char text[96];
-        std::snprintf(text, sizeof text, "search %3lld %%  %lld/%lld designs", percent, done, expected_);
-        return text;
-    }
-
-    void show(const std::string& line, bool last)
-    {
-        if (terminal_) {
-            // Blanks over what is left of a longer line before.
-            const std::string pad(width_ > line.size() ? width_ - line.size() : 0, ' ');
-            std::cerr << '\r' << line << pad << (last ? "\n" : "") << std::flush;
-            width_ = line.size();
-        } else {
-            std::cerr << line << '\n' << std::flush;
-        }
-        shown_ = !last;
-    }
-
-    long long expected_;
-    bool terminal_;
-    Clock::time_point start_, last_shown_;
-    long long calls_ = 0;
-    bool shown_ = false;
-    std::size_t width_ = 0;
-};
 
 // The two figures of a search: the contour axes show each design as the search takes it and
 // at the end the optimum's contour; the history axes the thrust coefficient of every design
@@ -221,6 +135,7 @@ int main(int argc, char** argv)
     if (options.threads) set_optimization_threads(*options.threads);
 
     std::unique_ptr<ProgressLine> progress;
+    long long expected = 0, progress_calls = 0;
     try {
         if (options.project) apply_parameters(load_project_file(*options.project), parameters());
         for (const auto& [key, value] : options.sets) parameters().set(key, value);
@@ -235,17 +150,24 @@ int main(int argc, char** argv)
 
         validate_search_inputs();
         const Provenance provenance = provenance_of(parameters());  // the search's input, as it starts
+        expected = expected_designs(parameters());
         if (options.progress.value_or(isatty(STDERR_FILENO) == 1))
-            progress = std::make_unique<ProgressLine>(expected_designs(parameters()), isatty(STDERR_FILENO) == 1);
+            progress = std::make_unique<ProgressLine>("search", isatty(STDERR_FILENO) == 1);
         ProgressCallback callback;
-        if (progress) callback = [&progress] { return progress->on_call(); };
+        // The search calls twice per design (designs skipped by a break never call, so the
+        // count may end below the expected one); it is never asked to stop.
+        if (progress)
+            callback = [&] {
+                progress->update(++progress_calls / 2, expected);
+                return true;
+            };
 
         std::unique_ptr<SearchFigures> figures;
         if (options.writes_figures()) figures = std::make_unique<SearchFigures>();
         const std::optional<Record> result =
             main_opt(figures ? figures->contour_ax : nullptr, figures ? figures->history_ax : nullptr, callback);
         std::fflush(stdout);
-        if (progress) progress->finish();
+        if (progress) progress->finish(progress_calls / 2, expected);
         if (!result) throw std::runtime_error("the search returned no record");
         validate_search_result(*result);
 

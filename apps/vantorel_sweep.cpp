@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "app/figure_module.h"
+#include "app/progress_line.h"
 #include "core/errors.h"
 #include "core/format.h"
 #include "core/text.h"
@@ -224,62 +225,6 @@ std::vector<std::pair<std::string, Value>> base_values(const SweepOptions& o)
     return store.list_set_values();
 }
 
-// m:ss, or h:mm:ss from an hour on.
-std::string clock_text(double seconds)
-{
-    const auto s = static_cast<long long>(std::max(seconds, 0.0) + 0.5);
-    char text[32];
-    if (s >= 3600)
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
-    else
-        std::snprintf(text, sizeof text, "%lld:%02lld", s / 60, s % 60);
-    return text;
-}
-
-// The progress line on stderr: percent, designs done and the time to go at the mean pace so far;
-// redrawn in place on a terminal, a line per update elsewhere (at most every 250 ms there too,
-// as the run calls at most ten times a second).
-class ProgressLine {
-public:
-    explicit ProgressLine(bool terminal) : terminal_(terminal), start_(Clock::now()) {}
-
-    bool update(std::size_t done, std::size_t total)
-    {
-        const auto now = Clock::now();
-        if (done < total && shown_ && now - last_ < std::chrono::milliseconds(250)) return true;
-        last_ = now;
-        const double elapsed = std::chrono::duration<double>(now - start_).count();
-        char counts[96];
-        std::snprintf(counts, sizeof counts, "sweep %3zu %%  %zu/%zu designs  ", 100 * done / total, done, total);
-        const double to_go = elapsed * static_cast<double>(total - done) / static_cast<double>(done);
-        const std::string line =
-            counts + (done == total ? "done in " + clock_text(elapsed) : clock_text(to_go) + " to go");
-        if (terminal_) {
-            const std::string pad(width_ > line.size() ? width_ - line.size() : 0, ' ');
-            std::cerr << '\r' << line << pad << (done == total ? "\n" : "") << std::flush;
-            width_ = line.size();
-        } else {
-            std::cerr << line << '\n' << std::flush;
-        }
-        shown_ = done < total;
-        return true;
-    }
-
-    // Ends a line drawn in place, so that a message after it starts on a line of its own.
-    void abandon()
-    {
-        if (terminal_ && shown_) std::cerr << "\n" << std::flush;
-        shown_ = false;
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    bool terminal_;
-    Clock::time_point start_, last_{};
-    bool shown_ = false;
-    std::size_t width_ = 0;
-};
-
 // "231 designs, 3 failed, in 12.3 s (18.8 designs/s); best Cf 1.79 at design 117 (Mach_exit 4.2,
 // max_length_percent 80.0)": the best of the designs without error that meet the envelope and,
 // where the store switches it on, Summerfield's criterion, as the design search ranks them.
@@ -423,10 +368,17 @@ int main(int argc, char** argv)
         options.study.base = base_values(options);
         const bool summerfield_counts = parameters().get_bool("include_summerfield_criterion");
         const bool terminal = isatty(STDERR_FILENO) == 1;
-        if (options.progress.value_or(terminal)) progress.emplace(terminal);
+        if (options.progress.value_or(terminal)) progress.emplace("sweep", terminal);
         SweepProgress callback;
         if (progress)
-            callback = [&progress](std::size_t done, std::size_t total) { return progress->update(done, total); };
+            callback = [&progress](std::size_t done, std::size_t total) {
+                const auto d = static_cast<long long>(done), t = static_cast<long long>(total);
+                if (done == total)
+                    progress->finish(d, t);
+                else
+                    progress->update(d, t);
+                return true;
+            };
 
         const auto start = std::chrono::steady_clock::now();
         SweepTable table{sweep_comment(options.study), {}, run_sweep(options.study, options.shard, callback)};
