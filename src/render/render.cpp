@@ -101,27 +101,38 @@ QCPRange range_of_values(const std::vector<double>& values, bool& found)
     return range;
 }
 
+// A plottable of our own over plain sequences: its data range is that of the finite x and y it
+// holds, and it is never selected (the canvas's tools read the figure model instead).
+class SequencePlottable : public QCPAbstractPlottable {
+public:
+    SequencePlottable(QCPAxis* key_axis, QCPAxis* value_axis, std::vector<double> x, std::vector<double> y)
+        : QCPAbstractPlottable(key_axis, value_axis), x_(std::move(x)), y_(std::move(y))
+    {
+    }
+
+    double selectTest(const QPointF&, bool, QVariant*) const override { return -1.0; }
+    QCPRange getKeyRange(bool& found, QCP::SignDomain) const override { return range_of_values(x_, found); }
+    QCPRange getValueRange(bool& found, QCP::SignDomain, const QCPRange&) const override
+    {
+        return range_of_values(y_, found);
+    }
+
+protected:
+    std::vector<double> x_, y_;
+};
+
 // Dots with one colour each, drawn in one pass: a graph per colour would be far slower for
 // nets of thousands of points with hundreds of distinct colours.
-class DotCloud : public QCPAbstractPlottable {
+class DotCloud : public SequencePlottable {
 public:
     DotCloud(QCPAxis* key_axis, QCPAxis* value_axis, const Scatter& s)
-        : QCPAbstractPlottable(key_axis, value_axis), x_(s.x), y_(s.y), color_(to_qcolor(s.color))
+        : SequencePlottable(key_axis, value_axis, s.x, s.y), color_(to_qcolor(s.color))
     {
         colors_.reserve(s.colors.size());
         for (Color c : s.colors) colors_.push_back(to_qcolor(c));
         // The marker area is in pt²; its square root is the diameter of the dot.
         radius_ = std::max(1.0, pt_to_px(std::sqrt(std::max(0.0, s.marker_area)))) / 2.0;
         setName(QString::fromStdString(s.label));
-    }
-
-    double selectTest(const QPointF&, bool, QVariant*) const override { return -1.0; }
-
-    QCPRange getKeyRange(bool& found, QCP::SignDomain) const override { return range_of_values(x_, found); }
-
-    QCPRange getValueRange(bool& found, QCP::SignDomain, const QCPRange&) const override
-    {
-        return range_of_values(y_, found);
     }
 
 protected:
@@ -168,8 +179,6 @@ protected:
     }
 
 private:
-    std::vector<double> x_;
-    std::vector<double> y_;
     QColor color_;
     std::vector<QColor> colors_;
     double radius_ = 1.0;
@@ -178,23 +187,17 @@ private:
 // Filled cells of a value on a grid. Painted cell by cell rather than by QCPColorMap, which
 // needs evenly spaced centres: a study's values may be listed at any spacing. A cell is
 // drawn a pixel larger than its edges so that antialiased neighbours leave no seams.
-class CellMapPlottable : public QCPAbstractPlottable {
+class CellMapPlottable : public SequencePlottable {
 public:
+    // The data range is that of the cells' edges.
     CellMapPlottable(QCPAxis* key_axis, QCPAxis* value_axis, const CellMap& map)
-        : QCPAbstractPlottable(key_axis, value_axis), x_edges_(cell_edges(map.x)), y_edges_(cell_edges(map.y))
+        : SequencePlottable(key_axis, value_axis, cell_edges(map.x), cell_edges(map.y))
     {
         const Normalize norm{map.vmin, map.vmax};
         colors_.reserve(map.values.size());
         for (double v : map.values)
             colors_.push_back(std::isfinite(v) ? std::optional<QColor>(to_qcolor(map_color(map.map, norm, v)))
                                                : std::nullopt);
-    }
-
-    double selectTest(const QPointF&, bool, QVariant*) const override { return -1.0; }
-    QCPRange getKeyRange(bool& found, QCP::SignDomain) const override { return range_of_values(x_edges_, found); }
-    QCPRange getValueRange(bool& found, QCP::SignDomain, const QCPRange&) const override
-    {
-        return range_of_values(y_edges_, found);
     }
 
 protected:
@@ -204,23 +207,20 @@ protected:
         QCPAxis* value = valueAxis();
         if (!key || !value) return;
         painter->setPen(Qt::NoPen);
-        const std::size_t nx = x_edges_.size() - 1;
+        const std::size_t nx = x_.size() - 1;
         for (std::size_t k = 0; k < colors_.size(); ++k) {
             if (!colors_[k]) continue;
             const std::size_t i = k % nx, j = k / nx;
-            const QRectF cell =
-                QRectF(QPointF(key->coordToPixel(x_edges_[i]), value->coordToPixel(y_edges_[j])),
-                       QPointF(key->coordToPixel(x_edges_[i + 1]), value->coordToPixel(y_edges_[j + 1])))
-                    .normalized()
-                    .adjusted(-0.5, -0.5, 0.5, 0.5);
+            const QRectF cell = QRectF(QPointF(key->coordToPixel(x_[i]), value->coordToPixel(y_[j])),
+                                       QPointF(key->coordToPixel(x_[i + 1]), value->coordToPixel(y_[j + 1])))
+                                    .normalized()
+                                    .adjusted(-0.5, -0.5, 0.5, 0.5);
             painter->fillRect(cell, *colors_[k]);
         }
     }
     void drawLegendIcon(QCPPainter*, const QRectF&) const override {}
 
 private:
-    std::vector<double> x_edges_;
-    std::vector<double> y_edges_;
     std::vector<std::optional<QColor>> colors_;  // per cell, none where the value is NaN
 };
 
@@ -236,10 +236,11 @@ Qt::BrushStyle brush_style(Hatch hatch)
 }
 
 // Polygons filled with a hatch pattern and outlined thinly in its colour; one legend entry.
-class HatchedRegion : public QCPAbstractPlottable {
+class HatchedRegion : public SequencePlottable {
 public:
+    // The data range is that of every vertex.
     HatchedRegion(QCPAxis* key_axis, QCPAxis* value_axis, const Region& region)
-        : QCPAbstractPlottable(key_axis, value_axis), polygons_(region.polygons),
+        : SequencePlottable(key_axis, value_axis, {}, {}), polygons_(region.polygons),
           brush_(to_qcolor(region.color), brush_style(region.hatch)), pen_(to_qcolor(region.color), pt_to_px(0.5))
     {
         for (const Polygon& p : polygons_) {
@@ -247,13 +248,6 @@ public:
             y_.insert(y_.end(), p.y.begin(), p.y.end());
         }
         setName(QString::fromStdString(region.label));
-    }
-
-    double selectTest(const QPointF&, bool, QVariant*) const override { return -1.0; }
-    QCPRange getKeyRange(bool& found, QCP::SignDomain) const override { return range_of_values(x_, found); }
-    QCPRange getValueRange(bool& found, QCP::SignDomain, const QCPRange&) const override
-    {
-        return range_of_values(y_, found);
     }
 
 protected:
@@ -281,7 +275,6 @@ protected:
 
 private:
     std::vector<Polygon> polygons_;
-    std::vector<double> x_, y_;  // every vertex, for the data range
     QBrush brush_;
     QPen pen_;
 };
