@@ -330,22 +330,12 @@ void OptimizationRoom::on_run()
         total = 0.0;  // unreadable settings: the search reports them and fails
     }
     // The worker runs the search (the calculation core's main_opt) on a thread of its own.
-    opt_thread_ = new QThread(this);
     worker_ = new OptimizationWorker(opt_plot_geom_->ax(), opt_plot_cf_->ax(), total);
-    worker_->moveToThread(opt_thread_);
-    connect(opt_thread_, &QThread::started, worker_, &OptimizationWorker::run);
     connect(worker_, &OptimizationWorker::progress, opt_progress_, &QProgressBar::setValue);
     connect(worker_, &OptimizationWorker::eta, this,
             [this](const QString& text) { opt_eta_label_->setText(QStringLiteral("Time to go: ") + text); });
     connect(worker_, &OptimizationWorker::finished, this, &OptimizationRoom::on_finished);
-    connect(worker_, &OptimizationWorker::finished, opt_thread_, &QThread::quit);
-    connect(worker_, &OptimizationWorker::finished, worker_, &QObject::deleteLater);
-    connect(opt_thread_, &QThread::finished, opt_thread_, &QObject::deleteLater);
-    QThread* thread = opt_thread_;
-    connect(opt_thread_, &QThread::destroyed, this, [this, thread] {
-        if (opt_thread_ == thread) opt_thread_ = nullptr;
-    });
-    opt_thread_->start();
+    run_on_own_thread(this, worker_, &OptimizationWorker::run, &OptimizationWorker::finished, opt_thread_);
 }
 
 void OptimizationRoom::on_cancel()

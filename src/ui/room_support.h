@@ -2,7 +2,9 @@
 // Helpers that the window's rooms share: fields bound to store keys, the forms and pages
 // they sit in, and the flags of a result record.
 
+#include <QObject>
 #include <QString>
+#include <QThread>
 
 #include <filesystem>
 #include <functional>
@@ -12,7 +14,6 @@
 #include "core/value.h"
 
 class QFormLayout;
-class QObject;
 class QSplitter;
 class QWidget;
 
@@ -57,5 +58,26 @@ QSplitter* make_two_column_page(QWidget* page, QWidget* inputs, QWidget* outputs
 
 // A boolean failure flag of a record: present and true.
 bool record_flag(const Record& record, std::string_view name);
+
+// Runs `worker` on a thread of its own, owned by `owner` and started now: `run` is called on that
+// thread; when the worker emits `finished` the thread quits and both are deleted. `thread` (a
+// member of `owner`) points to the thread until it is gone, so that the room can wait for it.
+// Connect the worker's signals to the room before the call.
+template <class Worker, class... Args>
+void run_on_own_thread(QObject* owner, Worker* worker, void (Worker::*run)(), void (Worker::*finished)(Args...),
+                       QThread*& thread)
+{
+    thread = new QThread(owner);
+    worker->moveToThread(thread);
+    QObject::connect(thread, &QThread::started, worker, run);
+    QObject::connect(worker, finished, thread, &QThread::quit);
+    QObject::connect(worker, finished, worker, &QObject::deleteLater);
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    QThread* started = thread;
+    QObject::connect(thread, &QThread::destroyed, owner, [&thread, started] {
+        if (thread == started) thread = nullptr;
+    });
+    thread->start();
+}
 
 }  // namespace vantorel

@@ -327,22 +327,12 @@ void TradeStudyRoom::on_start()
     plot_->clear();
     run_clock_.start();
 
-    thread_ = new QThread(this);
     worker_ = new TradeStudyWorker(*study);
-    worker_->moveToThread(thread_);
-    connect(thread_, &QThread::started, worker_, &TradeStudyWorker::run);
     connect(worker_, &TradeStudyWorker::progress, progress_, &QProgressBar::setValue);
     connect(worker_, &TradeStudyWorker::eta, this,
             [this](const QString& text) { eta_label_->setText(QStringLiteral("Time to go: ") + text); });
     connect(worker_, &TradeStudyWorker::finished, this, &TradeStudyRoom::on_finished);
-    connect(worker_, &TradeStudyWorker::finished, thread_, &QThread::quit);
-    connect(worker_, &TradeStudyWorker::finished, worker_, &QObject::deleteLater);
-    connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
-    QThread* thread = thread_;
-    connect(thread_, &QThread::destroyed, this, [this, thread] {
-        if (thread_ == thread) thread_ = nullptr;
-    });
-    thread_->start();
+    run_on_own_thread(this, worker_, &TradeStudyWorker::run, &TradeStudyWorker::finished, thread_);
 }
 
 void TradeStudyRoom::on_cancel()
