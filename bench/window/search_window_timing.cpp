@@ -3,11 +3,18 @@
 // (which a loaded machine disturbs less than the wall time) and of it the GUI thread's, and how
 // often the two plots were rendered.
 //
-//   QT_QPA_PLATFORM=offscreen search_window_timing [--runs N] [--set KEY=VALUE]...
+//   QT_QPA_PLATFORM=offscreen search_window_timing [--runs N] [--set KEY=VALUE]... [--entry PROGRAM]
+//
+// With --entry (build/apps/vantorel-optimize) the headless entry runs the same search as a
+// process of its own too (without progress line or figures), as a user runs it headless.
 //
 // The settings start from the parameter defaults (the TIC search unless --set optimize_TOP=1);
 // the console lines of both searches are discarded, so neither pays for printing them.
+#include <fcntl.h>
+#include <spawn.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -30,6 +37,8 @@
 #include "ui/optimization_room.h"
 #include "ui/plot_widget.h"
 
+extern char** environ;
+
 using namespace vantorel;
 
 namespace {
@@ -37,6 +46,8 @@ namespace {
 struct Options {
     int runs = 3;
     std::vector<std::pair<std::string, Value>> sets;
+    std::vector<std::string> set_texts;  // as given, for the entry's command line
+    std::string entry;                   // the headless entry's program, when it is timed too
 };
 
 Options parse(int argc, char** argv)
@@ -47,9 +58,12 @@ Options parse(int argc, char** argv)
         if (arg == "--runs" && i + 1 < argc) {
             o.runs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "--set" && i + 1 < argc) {
-            o.sets.push_back(parse_set_option(argv[++i]));
+            o.set_texts.emplace_back(argv[++i]);
+            o.sets.push_back(parse_set_option(o.set_texts.back()));
+        } else if (arg == "--entry" && i + 1 < argc) {
+            o.entry = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--set KEY=VALUE]...\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--set KEY=VALUE]... [--entry PROGRAM]\n", argv[0]);
             std::exit(2);
         }
     }
@@ -95,6 +109,32 @@ Timed headless_run(const Options& o)
     clock.start();
     if (!main_opt()) throw std::runtime_error("the headless search gave no record");
     return {static_cast<double>(clock.nsecsElapsed()) * 1e-9, process_cpu_seconds() - cpu_before};
+}
+
+// The same search run by the headless entry as a process: its whole wall time, start-up included.
+double entry_seconds(const Options& o)
+{
+    std::vector<std::string> words{o.entry, "--no-progress"};
+    for (const std::string& set : o.set_texts) words.insert(words.end(), {"--set", set});
+    const bool top = std::any_of(o.sets.begin(), o.sets.end(),
+                                 [](const auto& kv) { return kv.first == "optimize_TOP" && kv.second.equals(1); });
+    words.insert(words.end(), {"--set", top ? "optimize_TIC=0" : "optimize_TIC=1"});
+    std::vector<char*> argv;
+    for (std::string& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    QElapsedTimer clock;
+    clock.start();
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (error != 0) throw std::runtime_error("cannot start " + o.entry);
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error(o.entry + " did not end with exit status 0");
+    return static_cast<double>(clock.nsecsElapsed()) * 1e-9;
 }
 
 struct WindowRun : Timed {
@@ -143,12 +183,14 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     set_console_sink([](std::string_view) {});
     try {
-        std::vector<double> headless, window, headless_cpu, window_cpu, gui_cpu, renders;
-        headless_run(options);  // warm-up: caches, thread pool
+        std::vector<double> headless, window, headless_cpu, window_cpu, gui_cpu, renders, entry;
+        if (!options.entry.empty()) entry_seconds(options);  // warm-up: the file cache
+        headless_run(options);                               // warm-up: caches, thread pool
         for (int i = 0; i < options.runs; ++i) {
             const Timed h = headless_run(options);
             headless.push_back(h.seconds);
             headless_cpu.push_back(h.cpu_seconds);
+            if (!options.entry.empty()) entry.push_back(entry_seconds(options));
             const WindowRun w = window_run(options);
             window.push_back(w.seconds);
             window_cpu.push_back(w.cpu_seconds);
@@ -164,6 +206,9 @@ int main(int argc, char** argv)
             "median of %d: headless %.3f s, window %.3f s, window/headless %.2f; CPU headless %.3f s, window "
             "%.3f s, of it GUI thread %.3f s; %.0f renders\n",
             options.runs, h, w, w / h, median(headless_cpu), median(window_cpu), median(gui_cpu), median(renders));
+        if (!entry.empty())
+            std::printf("median of %d: headless entry (%s, whole process) %.3f s, window/entry %.2f\n", options.runs,
+                        options.entry.c_str(), median(entry), w / median(entry));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
