@@ -177,7 +177,10 @@ SweepRow evaluate_row(const SweepStudy& study, std::size_t index)
         row.Cf_vac = friction ? r.net_Cf_vac : r.Cf_vac;
         row.Isp_vac_s = friction ? r.net_Isp_vac : r.Isp_vac;
         row.divergence_loss_percent = r.divergence_loss_percent;
-        row.friction_loss_percent = friction ? 100.0 * (1.0 - r.net_Cf / r.Cf) : 0.0;
+        // The friction force as a share of the vacuum thrust: at ambient pressure an
+        // over-expanded nozzle's thrust can be near zero or negative, and a share of it would
+        // grow without bound or change sign.
+        row.friction_loss_percent = friction ? 100.0 * (1.0 - r.net_Cf_vac / r.Cf_vac) : 0.0;
         row.summerfield_ok = !separates_by_summerfield(r, design.ambient_pressure);
         row.envelope_ok = !outside_envelope(r, criteria);
     } catch (const CalculationError& e) {

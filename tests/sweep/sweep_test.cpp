@@ -189,8 +189,20 @@ TEST(RunSweep, IdealIsTheTicAtFullLengthAndFrictionCostsThrust)
         ASSERT_FALSE(rough[i].failed()) << rough[i].error;
         EXPECT_LT(rough[i].Cf, a[i].Cf);
         EXPECT_GT(rough[i].friction_loss_percent, 0.0);
-        EXPECT_TRUE(test::close(rough[i].friction_loss_percent, 100.0 * (1.0 - rough[i].Isp_s / a[i].Isp_s), 1e-9));
+        // A share of the vacuum thrust, where the ambient pressure cannot make it change sign.
+        EXPECT_TRUE(
+            test::close(rough[i].friction_loss_percent, 100.0 * (1.0 - rough[i].Isp_vac_s / a[i].Isp_vac_s), 1e-9));
     }
+    // Over-expanded at sea level (the ideal contour to exit Mach 4 from a 1 MPa chamber): the
+    // ambient thrust is negative, the friction loss still a small positive share.
+    SweepStudy low = coarse_study({"Mach_exit=4"}, SweepMethod::Ideal);
+    low.base.emplace_back("CC_P", Value(1.0e6));
+    low.boundary_layer = true;
+    const std::vector<SweepRow> over = run_sweep(low);
+    ASSERT_FALSE(over[0].failed()) << over[0].error;
+    EXPECT_LT(over[0].Cf, 0.0);
+    EXPECT_GT(over[0].friction_loss_percent, 0.0);
+    EXPECT_LT(over[0].friction_loss_percent, 5.0);
 }
 
 TEST(RunSweep, AFailedDesignIsARowAndTheOthersRun)
