@@ -195,13 +195,21 @@ SweepRow evaluate_row(const SweepStudy& study, std::size_t index)
     return row;
 }
 
-// An axis over a gas key the propellant fills would be overwritten in every design.
+// An axis over a gas key the propellant fills would be overwritten in every design; an axis
+// over the O/F without a propellant would change nothing.
 void refuse_axes_over_filled_keys(const SweepStudy& study)
 {
     Parameters base;
     for (const auto& [key, value] : study.base) base.set(key, value);
     const std::optional<PropellantChoice> choice = propellant_of_store(base);
-    if (!choice) return;
+    if (!choice) {
+        for (const SweepAxis& axis : study.axes)
+            if (axis.key == "propellant_OF")
+                throw UsageError(
+                    "--vary propellant_OF: no propellant is chosen, so the O/F would change nothing "
+                    "(choose one with --propellant or on the Flow page)");
+        return;
+    }
     for (const SweepAxis& axis : study.axes)
         for (std::string_view filled : propellant_filled_keys())
             if (axis.key == filled && filled != "CC_P")

@@ -67,8 +67,8 @@ QStandardItem* number_item(double value)
 
 const std::vector<const char*>& TradeStudyRoom::study_keys()
 {
-    // The design inputs a study is run over: the nozzle's own, then the chamber and gas, the
-    // geometry and the resolution.
+    // The design inputs a study is run over: the nozzle's own, then the chamber and gas (the
+    // O/F with a propellant chosen on the Flow page), the geometry and the resolution.
     static const std::vector<const char*> keys = {"Mach_exit",
                                                   "max_length_percent",
                                                   "theta_max_deg",
@@ -77,6 +77,7 @@ const std::vector<const char*>& TradeStudyRoom::study_keys()
                                                   "max_length",
                                                   "max_width",
                                                   "CC_P",
+                                                  "propellant_OF",
                                                   "Env_P",
                                                   "CC_T",
                                                   "gamma",

@@ -277,6 +277,9 @@ TEST(RunSweep, TheMixtureRatioChangesTheGas)
     SweepStudy over_gamma = study;
     over_gamma.axes = {parse_sweep_axis("gamma=1.2,1.3")};
     EXPECT_TRUE(throws_with<UsageError>([&] { run_sweep(over_gamma); }, "the propellant LOX/RP-1 fills gamma"));
+    // Without a propellant the O/F is read by nothing: a study over it would repeat one design.
+    const SweepStudy without = coarse_study({"propellant_OF=2.0,2.6"});
+    EXPECT_TRUE(throws_with<UsageError>([&] { run_sweep(without); }, "no propellant is chosen"));
 }
 
 TEST(RunSweep, ThreadCountDoesNotChangeTheFile)
