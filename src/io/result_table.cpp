@@ -49,9 +49,10 @@ std::string result_table_text(const std::vector<ResultRow>& rows)
     return text;
 }
 
-std::string result_table_csv(const std::vector<ResultRow>& rows)
+std::string result_table_csv(const std::vector<ResultRow>& rows, const std::optional<Provenance>& provenance)
 {
-    std::string text = "quantity,value,error,unit\n";
+    std::string text = provenance ? "# " + provenance_line(*provenance) + "\n" : std::string();
+    text += "quantity,value,error,unit\n";
     for (const ResultRow& row : rows)
         text += csv_field(row.quantity) + ',' + csv_number(row.value) + ',' + csv_number(row.error) + ',' +
                 csv_field(row.unit) + '\n';

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "io/provenance.h"
+
 namespace vantorel {
 
 struct ResultRow {
@@ -28,7 +30,8 @@ std::string result_table_text(const std::vector<ResultRow>& rows);
 
 // CSV (RFC 4180): "quantity,value,error,unit", then one line per row with the value and the
 // error as plain numbers (shortest form that reads back) and empty where there is none;
-// fields with a comma or a quote are quoted.
-std::string result_table_csv(const std::vector<ResultRow>& rows);
+// fields with a comma or a quote are quoted. With a provenance, a "# " line of it first.
+std::string result_table_csv(const std::vector<ResultRow>& rows,
+                             const std::optional<Provenance>& provenance = std::nullopt);
 
 }  // namespace vantorel

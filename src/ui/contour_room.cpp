@@ -402,6 +402,7 @@ struct ContourRoom::ShownResult {
     Inputs shown_inputs;
     QString shown_method;
     std::vector<ResultRow> rows;
+    std::optional<Provenance> rows_provenance;
 };
 
 ContourRoom::ShownResult ContourRoom::take_shown_result()
@@ -419,7 +420,8 @@ ContourRoom::ShownResult ContourRoom::take_shown_result()
             export_eff_button_->isEnabled(),
             shown_inputs_,
             shown_method_,
-            result_rows_};
+            result_rows_,
+            rows_provenance_};
 }
 
 void ContourRoom::put_back(ShownResult shown)
@@ -439,7 +441,7 @@ void ContourRoom::put_back(ShownResult shown)
     export_eff_button_->setEnabled(shown.report_exportable);
     shown_inputs_ = std::move(shown.shown_inputs);
     shown_method_ = std::move(shown.shown_method);
-    show_result_rows(std::move(shown.rows));
+    show_result_rows(std::move(shown.rows), std::move(shown.rows_provenance));
     update_staleness();
 }
 
@@ -534,9 +536,10 @@ void ContourRoom::show_flow_plots()
     for (PlotWidget* p : flow_plots_) p->draw();
 }
 
-void ContourRoom::show_result_rows(std::vector<ResultRow> rows)
+void ContourRoom::show_result_rows(std::vector<ResultRow> rows, std::optional<Provenance> provenance)
 {
     result_rows_ = std::move(rows);
+    rows_provenance_ = std::move(provenance);
     results_table_->setRowCount(static_cast<int>(result_rows_.size()));
     for (int i = 0; i < static_cast<int>(result_rows_.size()); ++i) {
         const ResultRow& row = result_rows_[static_cast<std::size_t>(i)];
@@ -575,7 +578,7 @@ void ContourRoom::export_results_csv_to(QString path)
     }
     if (!path.endsWith(QLatin1String(".csv"), Qt::CaseInsensitive)) path += QLatin1String(".csv");
     try {
-        write_file_atomically(fs_path(path), result_table_csv(result_rows_));
+        write_file_atomically(fs_path(path), result_table_csv(result_rows_, rows_provenance_));
     } catch (const std::exception& e) {
         QMessageBox::critical(&window_, QStringLiteral("Export error"), QString::fromStdString(e.what()));
         return;
@@ -595,6 +598,7 @@ void ContourRoom::run_contour()
     report_ready_ = false;
     plot_widget_->clear();
     parameters().set("General_flow", 0);
+    const Provenance provenance = provenance_of(parameters());  // the design as the run reads it
 
     std::vector<ResultRow> rows;
     try {
@@ -615,7 +619,7 @@ void ContourRoom::run_contour()
     show_flow_plots();
     shown_inputs_ = inputs;
     shown_method_ = method;
-    show_result_rows(std::move(rows));
+    show_result_rows(std::move(rows), provenance);
     output_tabs_->setCurrentIndex(0);
     show_error_estimate(last_result_);
     update_staleness();
@@ -661,8 +665,10 @@ void ContourRoom::run_efficiency()
     const bool tic = store_flag("TIC"), top = store_flag("TOP");
     EfficiencyReport report;
     std::vector<ResultRow> rows;
+    std::optional<Provenance> run_provenance;
     try {
         const Provenance provenance = provenance_of(parameters());  // the design as the run reads it
+        run_provenance = provenance;
         const std::optional<CalculationResult> result = dispatch::efficiency(plot_widget_->ax());
         // A TOP breakdown keeps its report lines; other failed or non-finite results are errors.
         if (result && !top) validate_result(*result);
@@ -682,7 +688,7 @@ void ContourRoom::run_efficiency()
     report_ready_ = report.exportable;
     shown_inputs_ = inputs;
     shown_method_ = method;
-    show_result_rows(std::move(rows));
+    show_result_rows(std::move(rows), run_provenance);
     output_tabs_->setCurrentIndex(1);
     update_staleness();
 }

@@ -111,7 +111,8 @@ private:
     // The inputs that a run reads, as the store holds them now.
     using Inputs = std::vector<std::pair<std::string, Value>>;
     static Inputs current_inputs();
-    void show_result_rows(std::vector<ResultRow> rows);
+    // The results table of a run, with the provenance of the design the run read.
+    void show_result_rows(std::vector<ResultRow> rows, std::optional<Provenance> provenance);
     void update_staleness();
     // Draws the wall and exit-plane plots of last_result_, with the gas the store holds (call it
     // right after the run).
@@ -134,6 +135,7 @@ private:
     bool shown_current_ = true;
     bool report_ready_ = false;  // the report is a complete one (exportable while current)
     std::vector<ResultRow> result_rows_;
+    std::optional<Provenance> rows_provenance_;  // of the design the rows were computed from
     StoreWatch* store_watch_ = nullptr;
     QLabel* stale_banner_ = nullptr;
     QLabel* results_heading_label_ = nullptr;

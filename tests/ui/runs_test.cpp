@@ -116,14 +116,19 @@ TEST_F(RunTest, ResultsTableAfterEveryRun)
     ASSERT_EQ(copied.size(), static_cast<qsizetype>(rows.size() + 1));
     EXPECT_EQ(copied[0], "Quantity\tValue\tUnit");
 
+    // The file says which design the rows belong to, even once the inputs have moved on.
+    const std::string run_provenance = "# " + provenance_line(provenance_of(parameters()));
+    parameters().set("Mach_exit", 4.0);
     BoxCloser closer;
     contour().export_results_csv_to(at("results"));
     ASSERT_EQ(closer.seen.size(), 1u);
     EXPECT_EQ(closer.seen[0].title, "Export successful");
     const QStringList csv = QString::fromUtf8(read_file(at("results.csv"))).split('\n', Qt::SkipEmptyParts);
-    ASSERT_EQ(csv.size(), static_cast<qsizetype>(rows.size() + 1));
-    EXPECT_EQ(csv[0], "quantity,value,error,unit");
-    EXPECT_TRUE(csv[1].startsWith("Expansion ratio ε,")) << csv[1].toStdString();
+    ASSERT_EQ(csv.size(), static_cast<qsizetype>(rows.size() + 2));
+    EXPECT_EQ(csv[0].toStdString(), run_provenance);
+    EXPECT_NE(csv[0].toStdString(), "# " + provenance_line(provenance_of(parameters())));
+    EXPECT_EQ(csv[1], "quantity,value,error,unit");
+    EXPECT_TRUE(csv[2].startsWith("Expansion ratio ε,")) << csv[2].toStdString();
 }
 
 TEST_F(RunTest, DxfExportWritesTheWall)
