@@ -1,6 +1,7 @@
 #include "app/progress_line.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 
@@ -12,7 +13,7 @@ constexpr std::chrono::milliseconds kInterval{250};
 
 std::string clock_text(double seconds)
 {
-    const auto s = static_cast<long long>(std::max(seconds, 0.0) + 0.5);
+    const long long s = std::llround(std::max(seconds, 0.0));
     char text[32];
     if (s >= 3600)
         std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", s / 3600, s / 60 % 60, s % 60);
