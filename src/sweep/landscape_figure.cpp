@@ -105,11 +105,15 @@ double at_cell_position(const std::vector<double>& centres, double position)
     return centres[i] + (t - static_cast<double>(i)) * (centres[i + 1] - centres[i]);
 }
 
-void mark_optimum(Axes& ax, const SweepRow& best, double x, double y)
+void mark_optimum(Axes& ax, const SweepTable& table, const SweepRow& best, std::string_view measure, double x, double y)
 {
     // A black disc with a white centre reads on every colour of the map. The legend carries
     // the value; the label beside the marker shows where it fits inside the axes.
-    const std::string cf = "Cf " + number_text(best.Cf, "%.4f");
+    const double value = sweep_value(table, best, measure);
+    const std::string cf = measure == "Cf"       ? "Cf " + number_text(value, "%.4f")
+                           : measure == "Cf_vac" ? "Cf vac " + number_text(value, "%.4f")
+                           : measure == "Isp_s"  ? "Isp " + number_text(value, "%.1f") + " s"
+                                                 : "Isp vac " + number_text(value, "%.1f") + " s";
     ax.scatter(Scatter{.x = {x},
                        .y = {y},
                        .color = kBlack,
@@ -231,7 +235,7 @@ void draw_map(Axes& ax, const SweepTable& table, const std::vector<const SweepRo
         if (!region->polygons.empty()) ax.region(std::move(*region));
     if (!designs.x.empty()) ax.scatter(std::move(designs));
     if (options.length_isolines) draw_length_isolines(ax, xs, ys, length, length_lo, length_hi);
-    if (best) mark_optimum(ax, *best, best->varied[ix], best->varied[iy]);
+    if (best) mark_optimum(ax, table, *best, optimum_measure(options.column), best->varied[ix], best->varied[iy]);
     if (coloured) {
         Axes* bar = ax.figure().append_colorbar(
             ax, ColorBar{.label = landscape_axis_label(options.column), .vmin = vmin, .vmax = vmax});
@@ -264,21 +268,46 @@ void draw_curve(Axes& ax, const SweepTable& table, const std::vector<const Sweep
     ax.plot(std::move(line));
     for (Scatter* marks : {&separated, &outside})
         if (!marks->x.empty()) ax.scatter(std::move(*marks));
-    if (best) mark_optimum(ax, *best, best->varied[ix], sweep_value(table, *best, options.column));
+    if (best)
+        mark_optimum(ax, table, *best, optimum_measure(options.column), best->varied[ix],
+                     sweep_value(table, *best, options.column));
     ax.set_ylabel(landscape_axis_label(options.column));
     ax.set_grid(true);
 }
 
 }  // namespace
 
-const SweepRow* sweep_optimum(const std::vector<SweepRow>& rows)
+namespace {
+
+// The design of highest value among those that have a result and pass both verdicts.
+template <class ValueOf>
+const SweepRow* best_passing(const std::vector<SweepRow>& rows, ValueOf value_of)
 {
     const SweepRow* best = nullptr;
     for (const SweepRow& row : rows) {
-        if (row.failed() || !row.summerfield_ok || !row.envelope_ok || !std::isfinite(row.Cf)) continue;
-        if (!best || row.Cf > best->Cf) best = &row;
+        if (row.failed() || !row.summerfield_ok || !row.envelope_ok || !std::isfinite(value_of(row))) continue;
+        if (!best || value_of(row) > value_of(*best)) best = &row;
     }
     return best;
+}
+
+}  // namespace
+
+const SweepRow* sweep_optimum(const std::vector<SweepRow>& rows)
+{
+    return best_passing(rows, [](const SweepRow& r) { return r.Cf; });
+}
+
+const SweepRow* sweep_optimum(const SweepTable& table, std::string_view measure)
+{
+    return best_passing(table.rows, [&](const SweepRow& r) { return sweep_value(table, r, measure); });
+}
+
+std::string_view optimum_measure(std::string_view column)
+{
+    for (std::string_view merit : {"Cf", "Isp_s", "Cf_vac", "Isp_vac_s"})
+        if (column == merit) return merit;
+    return "Cf";
 }
 
 std::string landscape_axis_label(std::string_view column)
@@ -303,7 +332,7 @@ void draw_landscape(Axes* ax_given, const SweepTable& table, const LandscapeOpti
                                         " varied values for " + std::to_string(table.axis_keys.size()) + " keys");
 
     // The other keys are held at the optimum's values: the slice through the best design.
-    const SweepRow* best = sweep_optimum(table.rows);
+    const SweepRow* best = sweep_optimum(table, optimum_measure(options.column));
     const SweepRow& reference = best ? *best : table.rows.front();
     std::vector<const SweepRow*> rows;
     std::string held;

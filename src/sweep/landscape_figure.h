@@ -3,8 +3,9 @@
 // with the designs that failed or that break a verdict hatched, the optimum marked and
 // isolines of the nozzle length; over one varied key, the column as a line.
 //
-// The optimum is the design of highest thrust coefficient among those that have a result, meet
-// the Summerfield criterion and lie within the envelope: the design a trade study is run to find.
+// The optimum is the design of highest thrust coefficient (or of the figure of merit shown, see
+// optimum_measure) among those that have a result, meet the Summerfield criterion and lie
+// within the envelope: the design a trade study is run to find.
 
 #include <string>
 #include <string_view>
@@ -32,6 +33,12 @@ inline constexpr const char* kLengthIsolinesLabel = "Length [mm]";
 
 // The optimum of a study's rows (see above); null when no design passes.
 const SweepRow* sweep_optimum(const std::vector<SweepRow>& rows);
+// The figure of merit a landscape of `column` marks its optimum by: the column itself where it
+// is one (Cf, Isp_s, Cf_vac, Isp_vac_s: higher is better), else Cf. A study over the O/F shown
+// by its vacuum Isp is run to find the O/F of highest vacuum Isp, not of highest Cf.
+std::string_view optimum_measure(std::string_view column);
+// The design of highest `measure` among those that have a result and pass both verdicts.
+const SweepRow* sweep_optimum(const SweepTable& table, std::string_view measure);
 
 // How a figure names a column or a varied key on an axis or a colour bar: "Thrust coefficient
 // Cf [-]", "Exit Mach number [-]" (the window's label of a store key); the name itself when

@@ -396,8 +396,9 @@ void TradeStudyRoom::show_landscape()
         text += QStringLiteral("\nThe landscape cannot be drawn: ") + QString::fromUtf8(e.what());
     }
     plot_->draw();
-    // The optimum as the landscape marks it: the best Cf of the designs that pass both verdicts.
-    if (const SweepRow* best = sweep_optimum(table_->rows)) {
+    // The optimum as the landscape marks it: the best of the designs that pass both verdicts, by
+    // the figure of merit shown (Cf for any other column).
+    if (const SweepRow* best = sweep_optimum(*table_, optimum_measure(options.column))) {
         QStringList at;
         for (std::size_t k = 0; k < table_->axis_keys.size(); ++k)
             at << display_name(table_->axis_keys[k]) + QStringLiteral(" = ") +

@@ -149,6 +149,49 @@ TEST(LandscapeFigure, OptimumIsTheBestDesignThatPasses)
                             [](const Text& t) { return t.text.find("Cf 1.6700") != std::string::npos; }));
 }
 
+// Shown by a figure of merit, the landscape marks the best design by that figure (an O/F study
+// seen by its vacuum Isp is run for the O/F of highest Isp, not of highest Cf); shown by any
+// other column, by Cf. Over one key as over two.
+TEST(LandscapeFigure, OptimumFollowsTheFigureOfMeritShown)
+{
+    SweepTable of{.comment = "test", .axis_keys = {"propellant_OF"}, .rows = {}};
+    const std::vector<double> ratios = {2.0, 2.4, 2.8, 3.2};
+    const std::vector<double> isp_vac = {320.0, 345.0, 340.0, 330.0};
+    for (std::size_t i = 0; i < ratios.size(); ++i) {
+        SweepRow row = row_at(i, {ratios[i]});
+        row.Cf = 1.6 + 0.05 * double(i);  // rises with the O/F
+        row.Isp_vac_s = isp_vac[i];
+        row.length_mm = 1000.0;
+        of.rows.push_back(std::move(row));
+    }
+    const struct {
+        const char* column;
+        double x;
+        const char* label;
+    } cases[] = {{"Isp_vac_s", 2.4, "Optimum: Isp vac 345.0 s"},
+                 {"Cf", 3.2, "Optimum: Cf 1.7500"},
+                 {"length_mm", 3.2, "Optimum: Cf 1.7500"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.column);
+        const AxesSnapshot a = drawn(of, {.column = c.column});
+        const Scatter* optimum = scatter_named(a, kOptimumLabel);
+        ASSERT_NE(optimum, nullptr);
+        EXPECT_EQ(optimum->x, std::vector<double>{c.x});
+        EXPECT_EQ(optimum->label, c.label);
+    }
+    EXPECT_EQ(optimum_measure("Isp_s"), "Isp_s");
+    EXPECT_EQ(optimum_measure("expansion_ratio"), "Cf");
+    // Over two keys: the best vacuum Isp of the small study is another design than its best Cf.
+    SweepTable two = small_study();
+    for (SweepRow& row : two.rows) row.Isp_vac_s = row.failed() ? SweepRow::kNone : 300.0 + row.varied[1];
+    two.rows[0].Isp_vac_s = 500.0;  // Mach 3.0, 60 %
+    const AxesSnapshot a = drawn(two, {.column = "Isp_vac_s"});
+    const Scatter* optimum = scatter_named(a, kOptimumLabel);
+    ASSERT_NE(optimum, nullptr);
+    EXPECT_EQ(optimum->x, std::vector<double>{3.0});
+    EXPECT_EQ(optimum->y, std::vector<double>{60.0});
+}
+
 TEST(LandscapeFigure, LengthIsolinesFollowTheLengthAndAreLabelledInMm)
 {
     const AxesSnapshot a = drawn(small_study());
