@@ -170,25 +170,24 @@ std::optional<Record> main_opt(Axes* ax_geom, Axes* ax_cf, const ProgressCallbac
     const PlotOptions plot = plot_options_from_store(store);
     const bool tic = store.equals("optimize_TIC", 1), top = store.equals("optimize_TOP", 1);
 
-    SearchObserver observer;
-    observer.progress = callback;
-    SearchFigures figures(ax_geom, ax_cf, plot, kSearchRedrawInterval);
-    if (ax_geom)
-        observer.evaluated = [&](const PerformanceEvaluation& ev, std::span<const std::optional<double>> Cf_history) {
-            figures.step(ev, Cf_history);
-        };
-
     std::optional<SearchResult> result;
-    if (tic) {
-        console_print("starting optimization calculation TIC");
-        result = run_optimize_TIC(design, settings, observer);
-    }
+    // Each search draws figures of its own: the TOP search's history starts anew after the TIC's.
+    const auto run_search = [&](auto run_optimize, const char* start_line) {
+        SearchFigures figures(ax_geom, ax_cf, plot, kSearchRedrawInterval);
+        SearchObserver observer;
+        observer.progress = callback;
+        if (ax_geom)
+            observer.evaluated = [&](const PerformanceEvaluation& ev,
+                                     std::span<const std::optional<double>> Cf_history) {
+                figures.step(ev, Cf_history);
+            };
+        console_print(start_line);
+        result = run_optimize(design, settings, observer);
+        figures.finish();
+    };
+    if (tic) run_search(run_optimize_TIC, "starting optimization calculation TIC");
     // A cancelled search ends the run: the TOP search does not start after it.
-    if (top && !(result && result->cancelled)) {
-        console_print("starting optimization calculation TOP");
-        result = run_optimize_TOP(design, settings, observer);
-    }
-    figures.finish();
+    if (top && !(result && result->cancelled)) run_search(run_optimize_TOP, "starting optimization calculation TOP");
     console_print("end of program");
     if (!result) return std::nullopt;
     return record_of(*result);

@@ -54,9 +54,9 @@ void SearchFigures::draw(const PerformanceEvaluation& ev)
     if (ax_geom_ && ev.drawable()) {
         ax_geom_->restore(geom->snapshot());
         contour_drawn_ = true;
+        undrawn_.reset();  // a failed design leaves the one held for the contour in place
     }
     if (ax_cf_) ax_cf_->restore(cf->snapshot());
-    undrawn_.reset();
     history_drawn_ = true;
 }
 

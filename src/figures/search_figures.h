@@ -28,7 +28,8 @@ public:
     // `ax_geom` receives the contour, `ax_cf` the history (either may be null).
     SearchFigures(Axes* ax_geom, Axes* ax_cf, const PlotOptions& options, std::chrono::milliseconds interval);
 
-    // After each design the search took, with the history up to and including it.
+    // After each design the search took, with the history up to and including it (one search's:
+    // a new search draws with a SearchFigures of its own).
     void step(const PerformanceEvaluation& ev, std::span<const std::optional<double>> Cf_history);
     // Draws the last drawable design and the whole history, where they were not drawn yet, and
     // clears the contour axes when no design could be drawn. Until then the axes keep what

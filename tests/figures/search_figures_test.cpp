@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "figures/figure.h"
@@ -76,6 +77,26 @@ TEST_F(SearchFiguresEnd, IsTheSameWhetherEveryDesignOrNoneWasDrawnBeforeTheEnd)
         EXPECT_EQ(at_end.history.lines[0].x.front(), 1.0);
         EXPECT_EQ(at_end.history.title, "Truncated ideal contour (TIC) search history");
     }
+}
+
+// A failed design that comes when a drawing is due leaves the drawable design held before it
+// to be drawn: the contour ends on the last drawable design. (The interval is real time: on a
+// machine that stalls longer than it before the first design, that design is drawn at once and
+// the case shows the same end without exercising the hold.)
+TEST_F(SearchFiguresEnd, AFailedDesignDueForDrawingKeepsTheHeldOneForTheEnd)
+{
+    Figure figure;
+    Axes* geom = figure.add_axes();
+    Axes* cf = figure.add_axes();
+    const std::vector<std::optional<double>> history{1.5, std::nullopt};
+    SearchFigures figures(geom, cf, test::stored_plot_options(), std::chrono::milliseconds(50));
+    figures.step(design(20), std::span(history).first(1));  // held: the interval has not passed
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    figures.step(design(0, true), history);  // due for drawing, but failed
+    figures.finish();
+    const AxesSnapshot contour = geom->snapshot();
+    ASSERT_EQ(contour.lines.size(), 1u);
+    EXPECT_EQ(contour.lines[0].x.back(), 20.0);
 }
 
 // The axes keep an earlier search's drawing until this search's first drawing replaces it; a

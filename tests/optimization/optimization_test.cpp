@@ -152,6 +152,27 @@ TEST_F(Search, TopOnTwoThreadsIsTheOneThreadSearch)
     EXPECT_GT(count(one.lines, "no exit point found for current design, skipping to next design"), 0u);
 }
 
+// The TIC search and then the TOP search in one run: the figures end showing the TOP search
+// alone, as when it runs by itself (its history does not continue the TIC's).
+TEST_F(Search, FiguresOfTheLastOfTwoSearchesAreItsOwn)
+{
+    set_small_top_search_with_friction();
+    parameters().set("optimize_TOP", 1);
+    const SearchRun top_alone = search(2);
+    parameters().set("optimize_TIC", 1);
+    const SearchRun both = search(2);
+    EXPECT_EQ(both.lines.front(), "starting optimization calculation TIC");
+    ASSERT_FALSE(top_alone.history.lines.empty());
+    ASSERT_EQ(both.history.lines.size(), top_alone.history.lines.size());
+    for (std::size_t i = 0; i < both.history.lines.size(); ++i) {
+        EXPECT_EQ(both.history.lines[i].x, top_alone.history.lines[i].x);
+        EXPECT_EQ(both.history.lines[i].y, top_alone.history.lines[i].y);
+    }
+    EXPECT_EQ(both.history.title, top_alone.history.title);
+    ASSERT_EQ(both.geometry.lines.size(), top_alone.geometry.lines.size());
+    EXPECT_EQ(both.geometry.lines[0].x, top_alone.geometry.lines[0].x);
+}
+
 class DefaultTopSearch : public test::FreshStore {
 protected:
     void SetUp() override
