@@ -71,7 +71,9 @@ void run_on_own_thread(QObject* owner, Worker* worker, void (Worker::*run)(), vo
     worker->moveToThread(thread);
     QObject::connect(thread, &QThread::started, worker, run);
     QObject::connect(worker, finished, thread, &QThread::quit);
-    QObject::connect(worker, finished, worker, &QObject::deleteLater);
+    // The worker goes with its thread, after the room heard `finished` (queued before the quit):
+    // until then the room may still ask it to cancel.
+    QObject::connect(thread, &QThread::finished, worker, &QObject::deleteLater);
     QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     QThread* started = thread;
     QObject::connect(thread, &QThread::destroyed, owner, [&thread, started] {
