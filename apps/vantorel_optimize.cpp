@@ -45,13 +45,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A value for a figure title, to a reader's precision (the record keeps every digit).
-std::string rounded(double value, int decimals)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
-}
 
 const char* const kContourFigure = "optimum_contour.png";
 const char* const kHistoryFigure = "search_history.png";
@@ -94,13 +87,13 @@ void draw_optimum(Axes* ax, const Record& optimum)
         if (optimum.has("truncation_max")) {
             const double truncation = optimum.real("truncation_max");
             ev = evaluate_TIC(design, TicPoint{Mach, truncation}, friction);
-            title = figure_title(Nozzle::TIC, "optimum") + ": exit Mach number " + rounded(Mach, 3) + ", truncation " +
-                    rounded(truncation, 1) + " %";
+            title = figure_title(Nozzle::TIC, "optimum") + ": exit Mach number " + format_fixed(Mach, 3) +
+                    ", truncation " + format_fixed(truncation, 1) + " %";
         } else {
             const double initial = optimum.real("theta_initial_max"), exit = optimum.real("theta_exit_max");
             ev = evaluate_TOP(design, TopPoint{Mach, initial, exit}, friction);
-            title = figure_title(Nozzle::TOP, "optimum") + ": exit Mach number " + rounded(Mach, 3) + ", wall angles " +
-                    rounded(initial, 2) + "° and " + rounded(exit, 2) + "°";
+            title = figure_title(Nozzle::TOP, "optimum") + ": exit Mach number " + format_fixed(Mach, 3) +
+                    ", wall angles " + format_fixed(initial, 2) + "° and " + format_fixed(exit, 2) + "°";
         }
     }
     if (!ev.drawable()) throw CalculationError("the optimum's contour cannot be drawn: " + ev.failure);

@@ -232,9 +232,9 @@ std::string summary(const SweepTable& table, double seconds, bool summerfield_co
 {
     const std::size_t failed = static_cast<std::size_t>(
         std::count_if(table.rows.begin(), table.rows.end(), [](const SweepRow& r) { return r.failed(); }));
-    char pace[96];
-    std::snprintf(pace, sizeof pace, " in %.1f s (%.1f designs/s)", seconds,
-                  seconds > 0 ? static_cast<double>(table.rows.size()) / seconds : 0.0);
+    const std::string pace = " in " + format_fixed(seconds, 1) + " s (" +
+                             format_fixed(seconds > 0 ? static_cast<double>(table.rows.size()) / seconds : 0.0, 1) +
+                             " designs/s)";
     std::string text = format_integer(static_cast<std::int64_t>(table.rows.size())) + " designs, " +
                        format_integer(static_cast<std::int64_t>(failed)) + " failed," + pace;
     const SweepRow* best = nullptr;

@@ -12,10 +12,15 @@ namespace vantorel {
 // exponent digits ("1e-05", "1.12e-05", "1e+16"). Non-finite values: "inf", "-inf", "nan".
 std::string format_real(double value);
 
-// Six significant digits with trailing zeros dropped, exponent form below 1e-4 and from 1e6
-// on: printf's "%g" without its locale ("-261", "100000", "1e+09", "1.12e-05", "inf"). The
-// window's number fields show values this way, and texts addressed to the window follow them.
-std::string format_general(double value);
+// Six (or `digits`) significant digits with trailing zeros dropped, exponent form below 1e-4 and
+// from 10^digits on: printf's "%g" without its locale ("-261", "100000", "1e+09", "1.12e-05",
+// "inf"). The window's number fields show values this way, and texts addressed to the window
+// follow them. (A window's process runs in the user's locale, where printf may write "2,8".)
+std::string format_general(double value, int digits = 6);
+
+// `decimals` digits after the point: printf's "%.*f" without its locale ("1.6700", "-0.5",
+// "nan", "inf").
+std::string format_fixed(double value, int decimals);
 
 inline std::string format_integer(std::int64_t value) { return std::to_string(value); }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "core/format.h"
 #include "figures/figure.h"
 #include "figures/isolines.h"
 #include "figures/net_filter.h"
@@ -46,13 +47,7 @@ std::pair<std::string, double> pressure_unit(std::span<const double> pascal)
 }
 
 // Four significant digits: 2.345, 3456, 0.1234.
-std::string value_text(double value)
-{
-    if (std::isnan(value)) return "nan";
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.4g", value);
-    return buffer;
-}
+std::string value_text(double value) { return format_general(value, 4); }
 
 // Point labels of the flow-field figure: at the point, left-bottom anchored, above points and
 // wall, shown only where they fit without overlap inside the axes.

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/format.h"
 #include "core/record.h"
 #include "io/parameters.h"
 #include "io/propellants.h"
@@ -33,13 +34,7 @@ constexpr Format kMassflow{6, " kg/s"};
 constexpr Format kSpeed{1, " m/s"};
 constexpr Format kAngle{3, " \u00b0"};
 
-std::string fixed(double value, int decimals)
-{
-    if (!std::isfinite(value)) return "n/a";
-    char buffer[384];  // room for the largest double in fixed notation
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
-}
+std::string fixed(double value, int decimals) { return std::isfinite(value) ? format_fixed(value, decimals) : "n/a"; }
 
 // A value in its format: the number, " ± " and the magnitude of its error estimate with the
 // same decimals when there is one, then the unit; "n/a" alone for a number that is not finite.

@@ -9,12 +9,6 @@ namespace vantorel {
 
 namespace {
 
-std::string fixed(double x, int decimals)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", decimals, x);
-    return buffer;
-}
 
 std::string csv_field(const std::string& text)
 {
@@ -37,8 +31,9 @@ std::string csv_number(const std::optional<double>& x)
 std::string row_value_text(const ResultRow& row)
 {
     if (!row.value || !std::isfinite(*row.value)) return "n/a";
-    std::string text = fixed(*row.value, row.decimals);
-    if (row.error) text += " ± " + (std::isfinite(*row.error) ? fixed(std::fabs(*row.error), row.decimals) : "n/a");
+    std::string text = format_fixed(*row.value, row.decimals);
+    if (row.error)
+        text += " ± " + (std::isfinite(*row.error) ? format_fixed(std::fabs(*row.error), row.decimals) : "n/a");
     return text;
 }
 

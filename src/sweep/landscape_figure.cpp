@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/format.h"
 #include "figures/figure.h"
 #include "figures/isolines.h"
 #include "figures/net_filter.h"
@@ -63,12 +64,6 @@ std::string title_name(std::string_view column)
     return label;
 }
 
-std::string number_text(double value, const char* format = "%.6g")
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, value);
-    return buffer;
-}
 
 std::size_t axis_index(const SweepTable& table, const std::string& key, const char* role)
 {
@@ -110,10 +105,10 @@ void mark_optimum(Axes& ax, const SweepTable& table, const SweepRow& best, std::
     // A black disc with a white centre reads on every colour of the map. The legend carries
     // the value; the label beside the marker shows where it fits inside the axes.
     const double value = sweep_value(table, best, measure);
-    const std::string cf = measure == "Cf"       ? "Cf " + number_text(value, "%.4f")
-                           : measure == "Cf_vac" ? "Cf vac " + number_text(value, "%.4f")
-                           : measure == "Isp_s"  ? "Isp " + number_text(value, "%.1f") + " s"
-                                                 : "Isp vac " + number_text(value, "%.1f") + " s";
+    const std::string cf = measure == "Cf"       ? "Cf " + format_fixed(value, 4)
+                           : measure == "Cf_vac" ? "Cf vac " + format_fixed(value, 4)
+                           : measure == "Isp_s"  ? "Isp " + format_fixed(value, 1) + " s"
+                                                 : "Isp vac " + format_fixed(value, 1) + " s";
     ax.scatter(Scatter{.x = {x},
                        .y = {y},
                        .color = kBlack,
@@ -156,7 +151,7 @@ void draw_length_isolines(Axes& ax, const std::vector<double>& xs, const std::ve
         const std::size_t mid = (level.x.size() / 2) / 2 * 2;
         ax.text(Text{.x = at_cell_position(xs, level.x[mid]),
                      .y = at_cell_position(ys, level.y[mid]),
-                     .text = number_text(level.level) + " mm",
+                     .text = format_general(level.level) + " mm",
                      .font_size = 8.0,
                      .color = Color{20, 20, 20},
                      .z = 5.0,
@@ -345,7 +340,7 @@ void draw_landscape(Axes* ax_given, const SweepTable& table, const LandscapeOpti
     for (std::size_t k = 0; k < table.axis_keys.size(); ++k)
         if (k != ix && k != iy)
             held +=
-                (held.empty() ? "" : ", ") + title_name(table.axis_keys[k]) + " " + number_text(reference.varied[k]);
+                (held.empty() ? "" : ", ") + title_name(table.axis_keys[k]) + " " + format_general(reference.varied[k]);
 
     DrawTarget target(ax_given, kDefaultFigureWidth, kDefaultFigureHeight);
     Axes& ax = *target.ax;

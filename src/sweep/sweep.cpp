@@ -17,6 +17,7 @@
 
 #include "core/console.h"
 #include "core/errors.h"
+#include "core/format.h"
 #include "core/numeric.h"
 #include "core/text.h"
 #include "core/vector_state.h"
@@ -35,9 +36,10 @@ namespace {
 
 double rounded_to_15_digits(double v)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.15g", v);
-    return std::strtod(text, nullptr);
+    const std::string text = format_general(v, 15);
+    double rounded = v;
+    std::from_chars(text.data(), text.data() + text.size(), rounded);
+    return rounded;
 }
 
 // The most values one axis may take: beyond it a typing slip ("1e9") would only fill memory.

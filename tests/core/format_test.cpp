@@ -96,6 +96,32 @@ TEST(FormatGeneral, AgreesWithPrintfG)
     }
 }
 
+// Other precisions: figure labels with four significant digits, titles and reports with fixed
+// decimals, as printf's "%.*g" and "%.*f" in the C locale (the window's process runs in the
+// user's, where printf may write a decimal comma).
+TEST(FormatGeneral, DigitsAndFixedAgreeWithPrintf)
+{
+    std::mt19937_64 rng(12);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    std::uniform_int_distribution<int> exponent(-8, 12);
+    char expected[512];
+    for (int i = 0; i < 5000; ++i) {
+        const double x = mantissa(rng) * std::pow(10.0, exponent(rng));
+        for (int digits : {1, 4, 15}) {
+            std::snprintf(expected, sizeof expected, "%.*g", digits, x);
+            ASSERT_EQ(format_general(x, digits), expected) << x;
+        }
+        for (int decimals : {0, 1, 4}) {
+            std::snprintf(expected, sizeof expected, "%.*f", decimals, x);
+            ASSERT_EQ(format_fixed(x, decimals), expected) << x;
+        }
+    }
+    EXPECT_EQ(format_fixed(-0.5, 1), "-0.5");
+    EXPECT_EQ(format_fixed(std::numeric_limits<double>::infinity(), 2), "inf");
+    EXPECT_EQ(format_fixed(std::nan(""), 2), "nan");
+    EXPECT_EQ(format_fixed(1.7976931348623157e308, 1).size(), 311u);  // the largest double, whole
+}
+
 TEST(Console, PrintsValuesSeparatedByBlanksThroughTheSink)
 {
     std::vector<std::string> lines;
