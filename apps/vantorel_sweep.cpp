@@ -226,9 +226,9 @@ std::vector<std::pair<std::string, Value>> base_values(const SweepOptions& o)
 }
 
 // "231 designs, 3 failed, in 12.3 s (18.8 designs/s); best Cf 1.79 at design 117 (Mach_exit 4.2,
-// max_length_percent 80.0)": the best of the designs without error that meet the envelope and,
-// where the store switches it on, Summerfield's criterion, as the design search ranks them.
-std::string summary(const SweepTable& table, double seconds, bool summerfield_counts)
+// max_length_percent 80.0)": the optimum the landscape marks, the best Cf of the designs that
+// meet the envelope and Summerfield's criterion.
+std::string summary(const SweepTable& table, double seconds)
 {
     const std::size_t failed = static_cast<std::size_t>(
         std::count_if(table.rows.begin(), table.rows.end(), [](const SweepRow& r) { return r.failed(); }));
@@ -237,11 +237,8 @@ std::string summary(const SweepTable& table, double seconds, bool summerfield_co
                              " designs/s)";
     std::string text = format_integer(static_cast<std::int64_t>(table.rows.size())) + " designs, " +
                        format_integer(static_cast<std::int64_t>(failed)) + " failed," + pace;
-    const SweepRow* best = nullptr;
-    for (const SweepRow& r : table.rows)
-        if (!r.failed() && r.envelope_ok && (r.summerfield_ok || !summerfield_counts) && (!best || r.Cf > best->Cf))
-            best = &r;
-    if (!best) return text + "; no design has a thrust coefficient";
+    const SweepRow* best = sweep_optimum(table, "Cf");
+    if (!best) return text + "; no design has a thrust coefficient and meets the envelope and Summerfield's criterion";
     text += "; best Cf " + format_real(best->Cf) + " at design " +
             format_integer(static_cast<std::int64_t>(best->index)) + " (";
     for (std::size_t a = 0; a < table.axis_keys.size(); ++a)
@@ -297,13 +294,26 @@ std::vector<std::pair<fs::path, std::string>> landscape_files(const SweepTable& 
 }
 
 // Writes the figure files into their folder, made when missing (its parent must exist).
-void write_figures(const std::vector<std::pair<fs::path, std::string>>& files, const fs::path& dir)
+// Refuses a figure folder that names a file: checked before a study runs, not after.
+void check_figure_folder(const fs::path& dir)
 {
     std::error_code ec;
     if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
         throw FileError("cannot write figures into \"" + dir.string() + "\": it is not a folder");
+}
+
+// Makes the figure folder where it is missing (its parent must exist).
+void make_figure_folder(const fs::path& dir)
+{
+    check_figure_folder(dir);
+    std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) throw FileError("cannot make the figure folder \"" + dir.string() + "\": " + ec.message());
+}
+
+// Writes the figure files into their folder, made by make_figure_folder.
+void write_figures(const std::vector<std::pair<fs::path, std::string>>& files)
+{
     for (const auto& [path, bytes] : files) write_file_atomically(path, bytes);
     for (const auto& [path, bytes] : files) std::cerr << "wrote " << path.string() << "\n";
 }
@@ -326,7 +336,9 @@ int plot(const std::string& program, const std::vector<std::string>& args)
         }
         if (!input || !o.figures_dir) throw UsageError("plot needs a sweep file and --figures DIR");
         const SweepTable table = read_sweep_csv(read_text_file(*input, std::size_t{1} << 32));
-        write_figures(landscape_files(table, o, program), *o.figures_dir);
+        const auto files = landscape_files(table, o, program);
+        make_figure_folder(*o.figures_dir);
+        write_figures(files);
     } catch (const UsageError& e) {
         std::cerr << program << ": " << e.what() << "\n" << usage(program);
         return 2;
@@ -365,8 +377,8 @@ int main(int argc, char** argv)
 
     std::optional<ProgressLine> progress;
     try {
+        if (options.figures_dir) check_figure_folder(*options.figures_dir);
         options.study.base = base_values(options);
-        const bool summerfield_counts = parameters().get_bool("include_summerfield_criterion");
         const bool terminal = isatty(STDERR_FILENO) == 1;
         if (options.progress.value_or(terminal)) progress.emplace("sweep", terminal);
         SweepProgress callback;
@@ -385,13 +397,16 @@ int main(int argc, char** argv)
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         for (const SweepAxis& axis : options.study.axes) table.axis_keys.push_back(axis.key);
 
-        // The figure is drawn before anything is written: a study writes all it was asked for or
-        // nothing.
+        // The figure is drawn and its folder made before the rows are written: a study writes all
+        // it was asked for or nothing.
         std::vector<std::pair<fs::path, std::string>> figures;
-        if (options.figures_dir) figures = landscape_files(table, options, program);
+        if (options.figures_dir) {
+            figures = landscape_files(table, options, program);
+            make_figure_folder(*options.figures_dir);
+        }
         write_output(options.output, options.jsonl ? sweep_jsonl_text(table) : sweep_csv_text(table));
-        if (options.figures_dir) write_figures(figures, *options.figures_dir);
-        std::cerr << summary(table, seconds, summerfield_counts) << "\n";
+        write_figures(figures);
+        std::cerr << summary(table, seconds) << "\n";
     } catch (const UsageError& e) {
         if (progress) progress->abandon();
         std::cerr << program << ": " << e.what() << "\n";

@@ -272,30 +272,16 @@ void draw_curve(Axes& ax, const SweepTable& table, const std::vector<const Sweep
 
 }  // namespace
 
-namespace {
-
-// The design of highest value among those that have a result and pass both verdicts.
-template <class ValueOf>
-const SweepRow* best_passing(const std::vector<SweepRow>& rows, ValueOf value_of)
-{
-    const SweepRow* best = nullptr;
-    for (const SweepRow& row : rows) {
-        if (row.failed() || !row.summerfield_ok || !row.envelope_ok || !std::isfinite(value_of(row))) continue;
-        if (!best || value_of(row) > value_of(*best)) best = &row;
-    }
-    return best;
-}
-
-}  // namespace
-
-const SweepRow* sweep_optimum(const std::vector<SweepRow>& rows)
-{
-    return best_passing(rows, [](const SweepRow& r) { return r.Cf; });
-}
-
 const SweepRow* sweep_optimum(const SweepTable& table, std::string_view measure)
 {
-    return best_passing(table.rows, [&](const SweepRow& r) { return sweep_value(table, r, measure); });
+    const SweepRow* best = nullptr;
+    double best_value = 0.0;
+    for (const SweepRow& row : table.rows) {
+        if (row.failed() || !row.summerfield_ok || !row.envelope_ok) continue;
+        const double value = sweep_value(table, row, measure);
+        if (std::isfinite(value) && (!best || value > best_value)) best = &row, best_value = value;
+    }
+    return best;
 }
 
 std::string_view optimum_measure(std::string_view column)

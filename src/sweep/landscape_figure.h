@@ -31,13 +31,12 @@ inline constexpr const char* kOutsideEnvelopeLabel = "Outside envelope";
 inline constexpr const char* kOptimumLabel = "Optimum";  // followed by ": Cf 1.2345"
 inline constexpr const char* kLengthIsolinesLabel = "Length [mm]";
 
-// The optimum of a study's rows (see above); null when no design passes.
-const SweepRow* sweep_optimum(const std::vector<SweepRow>& rows);
 // The figure of merit a landscape of `column` marks its optimum by: the column itself where it
 // is one (Cf, Isp_s, Cf_vac, Isp_vac_s: higher is better), else Cf. A study over the O/F shown
 // by its vacuum Isp is run to find the O/F of highest vacuum Isp, not of highest Cf.
 std::string_view optimum_measure(std::string_view column);
-// The design of highest `measure` among those that have a result and pass both verdicts.
+// The design of highest `measure` among those that have a result and pass both verdicts (see
+// above); null when none does.
 const SweepRow* sweep_optimum(const SweepTable& table, std::string_view measure);
 
 // How a figure names a column or a varied key on an axis or a colour bar: "Thrust coefficient

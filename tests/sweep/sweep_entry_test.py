@@ -106,6 +106,13 @@ class SweepEntry(unittest.TestCase):
         self.assertEqual(p.returncode, 1)
         self.assertIn(b"thrust", p.stderr)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "bad")))
+        # A figure folder that is a file: refused before the study runs, and no rows written.
+        with open(os.path.join(self.dir, "taken"), "w") as f:
+            f.write("a file")
+        p = run([*STUDY, "--no-progress", "--output", "rows.csv", "--figures", "taken"], self.dir)
+        self.assertEqual(p.returncode, 1)
+        self.assertIn(b"it is not a folder", p.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.dir, "rows.csv")))
 
     def test_usage_and_file_errors(self):
         for args in (["--set", "n_lines=12"],  # no axis
