@@ -15,7 +15,11 @@ std::string design_input_text(const Parameters& store)
         if (is_run_request(key)) continue;
         text += key;
         text += '=';
-        text += json_value(value);
+        // A whole number typed for a real key ("--set Mach_exit=3", a project's 2000000) is the
+        // same design as the window's 3.0: written as the real it stands for.
+        const ParameterRow* row = find_parameter_row(key);
+        const bool real_key = row && row->value.kind() == ValueKind::Real;
+        text += real_key && value.kind() == ValueKind::Integer ? json_real(*value.number()) : json_value(value);
         text += '\n';
     }
     return text;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <regex>
 #include <sstream>
@@ -84,6 +85,16 @@ TEST(Provenance, SameDesignSameHashWhateverTheOrderOfWriting)
         changed.set(c.key, c.value);
         EXPECT_NE(provenance_of(changed).input_hash, provenance_of(a).input_hash) << c.key;
     }
+
+    // A whole number typed for a real key (--set CC_P=2000000, a project's integer) is the design
+    // the window's field writes as a real; an integer key keeps its kind.
+    Parameters typed, field;
+    typed.set("CC_P", Value(std::int64_t{2000000}));
+    typed.set("n_lines", Value(std::int64_t{80}));
+    field.set("CC_P", Value(2.0e6));
+    field.set("n_lines", Value(std::int64_t{80}));
+    EXPECT_EQ(provenance_of(typed), provenance_of(field));
+    EXPECT_NE(design_input_text(typed).find("\nn_lines=80\n"), std::string::npos);
 }
 
 TEST(Provenance, ThisBuildAndTheLine)
