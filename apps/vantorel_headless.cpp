@@ -295,7 +295,7 @@ int main(int argc, char** argv)
     Provenance provenance;
     try {
         if (options.project) apply_parameters(load_project_file(*options.project), parameters());
-        for (const auto& [key, value] : options.sets) parameters().set(key, value);
+        for (const auto& [key, value] : options.sets) set_by_hand(parameters(), key, value);
         if (options.propellant) fill_from_propellant(options);
         provenance = provenance_of(parameters());  // the design as the run reads it
         result = dispatch::main(nullptr);

@@ -33,6 +33,7 @@
 #include "io/headless_options.h"
 #include "io/parameters.h"
 #include "io/project_file.h"
+#include "io/propellants.h"
 #include "io/provenance.h"
 #include "io/record_json.h"
 #include "io/set_option.h"
@@ -130,7 +131,7 @@ int main(int argc, char** argv)
     long long expected = 0, progress_calls = 0;
     try {
         if (options.project) apply_parameters(load_project_file(*options.project), parameters());
-        for (const auto& [key, value] : options.sets) parameters().set(key, value);
+        for (const auto& [key, value] : options.sets) set_by_hand(parameters(), key, value);
         // Started by itself, the search defaults to the TIC family.
         if (parameters().equals("optimize_TIC", 0) && parameters().equals("optimize_TOP", 0))
             parameters().set("optimize_TIC", 1);

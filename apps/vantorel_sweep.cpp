@@ -215,7 +215,7 @@ std::vector<std::pair<std::string, Value>> base_values(const SweepOptions& o)
 {
     Parameters& store = parameters();
     if (o.project) apply_parameters(load_project_file(*o.project), store);
-    for (const auto& [key, value] : o.sets) store.set(key, value);
+    for (const auto& [key, value] : o.sets) set_by_hand(store, key, value);
     if (o.propellant) {
         store.set("propellant", Value(*o.propellant));
         store.set("propellant_OF", Value(*o.of));

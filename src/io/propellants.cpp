@@ -322,6 +322,13 @@ std::vector<std::pair<std::string, double>> apply_propellant(Parameters& store, 
 
 void clear_propellant_mark(Parameters& store) { store.set("propellant", Value(std::string())); }
 
+void set_by_hand(Parameters& store, const std::string& key, const Value& value)
+{
+    store.set(key, value);
+    const auto filled = propellant_filled_keys();
+    if (key != "CC_P" && std::find(filled.begin(), filled.end(), key) != filled.end()) clear_propellant_mark(store);
+}
+
 std::optional<PropellantChoice> propellant_of_store(const Parameters& store)
 {
     const Value name = store.get("propellant");

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/value.h"
+
 namespace vantorel {
 
 class Parameters;
@@ -120,6 +122,10 @@ std::vector<std::pair<std::string, double>> apply_propellant(Parameters& store, 
 // Empties `propellant`: the gas keys are the user's own again (the other choice keys stay,
 // for the next fill).
 void clear_propellant_mark(Parameters& store);
+// Sets `key` as a command line's --set does: a gas key the propellant fills (not CC_P, at which
+// the fill is taken) becomes the user's own, so the store no longer names a propellant that
+// would fill it over, or that a report would name for a gas it no longer describes.
+void set_by_hand(Parameters& store, const std::string& key, const Value& value);
 
 // The choice the store records, if `propellant` names one.
 std::optional<PropellantChoice> propellant_of_store(const Parameters& store);

@@ -114,6 +114,24 @@ class SweepEntry(unittest.TestCase):
         self.assertIn(b"it is not a folder", p.stderr)
         self.assertFalse(os.path.exists(os.path.join(self.dir, "rows.csv")))
 
+    def test_a_gas_key_set_by_hand_ends_the_projects_propellant(self):
+        # A project that names a propellant, then --set gamma: every design takes the typed
+        # gamma, not the propellant's fill over it.
+        filled = run(["--set", "n_lines=12", "--propellant", "LOX/RP-1", "--of", "2.6", "--set", "CC_P=7e6",
+                      "--vary", "Mach_exit=3,3.5", "--no-progress"], self.dir)
+        self.assertEqual(filled.returncode, 0, filled.stderr)
+        with open(os.path.join(self.dir, "p.json"), "w") as f:
+            f.write('{"propellant": "LOX/RP-1", "propellant_OF": 2.6, "CC_P": 7000000.0}')
+        base = ["--set", "n_lines=12", "--vary", "Mach_exit=3,3.5", "--no-progress"]
+        from_project = run(["--project", "p.json", *base], self.dir)
+        self.assertEqual(from_project.returncode, 0, from_project.stderr)
+        by_hand = run(["--project", "p.json", "--set", "gamma=1.3", *base], self.dir)
+        plain = run(["--set", "CC_P=7e6", "--set", "gamma=1.3", *base], self.dir)
+        rows = lambda p: p.stdout.decode().splitlines()[2:]
+        self.assertEqual(rows(from_project), rows(filled))  # the project's propellant fills the gas
+        self.assertEqual(rows(by_hand), rows(plain))  # the typed gamma, no propellant
+        self.assertNotEqual(rows(by_hand), rows(filled))
+
     def test_usage_and_file_errors(self):
         for args in (["--set", "n_lines=12"],  # no axis
                      ["--vary", "Mach=3:4:2"],
