@@ -16,33 +16,18 @@
 #include "io/parameter_table.h"
 #include "io/parameters.h"
 #include "io/propellants.h"
+#include "ui/room_support.h"
 #include "ui/store_watch.h"
+#include "ui/vocabulary.h"
 
 namespace vantorel {
 
-namespace {
-
-QString qtext(const std::string& s) { return QString::fromStdString(s); }
-
-QString hint_of(std::string_view key)
-{
-    const std::string_view hint = find_parameter_row(key)->hint;
-    return QString::fromUtf8(hint.data(), static_cast<qsizetype>(hint.size()));
-}
-
-QString label_of(std::string_view key)
-{
-    const std::string_view label = parameter_label(key);
-    return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
-}
-
-}  // namespace
 
 PropellantBox::PropellantBox(QWidget* parent) : QGroupBox(QStringLiteral("Propellants"), parent)
 {
     auto* form = new QFormLayout(this);
     pair_combo_ = new QComboBox;
-    for (const PropellantPair& p : propellant_table().pairs()) pair_combo_->addItem(qtext(p.name));
+    for (const PropellantPair& p : propellant_table().pairs()) pair_combo_->addItem(qstr(p.name));
     of_field_ = new QDoubleSpinBox;
     of_field_->setDecimals(3);
     of_field_->setSingleStep(0.1);
@@ -54,9 +39,9 @@ PropellantBox::PropellantBox(QWidget* parent) : QGroupBox(QStringLiteral("Propel
     model_combo_ = new QComboBox;
     model_combo_->addItem(QStringLiteral("Equilibrium at the throat"), QStringLiteral("equilibrium"));
     model_combo_->addItem(QStringLiteral("Frozen"), QStringLiteral("frozen"));
-    model_combo_->setToolTip(hint_of("propellant_gamma_model"));
-    exact_box_ = new QCheckBox(label_of("propellant_exact"));
-    exact_box_->setToolTip(hint_of("propellant_exact"));
+    model_combo_->setToolTip(param_tooltip("propellant_gamma_model"));
+    exact_box_ = new QCheckBox(display_name("propellant_exact"));
+    exact_box_->setToolTip(param_tooltip("propellant_exact"));
     apply_button_ = new QPushButton(QStringLiteral("Apply"));
     apply_button_->setToolTip(
         QStringLiteral("Fill chamber pressure and temperature, gas constant, γ and the reference viscosity "
@@ -67,7 +52,7 @@ PropellantBox::PropellantBox(QWidget* parent) : QGroupBox(QStringLiteral("Propel
     status_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     form->addRow(QStringLiteral("Pair"), pair_combo_);
     form->addRow(QString(), range_);
-    form->addRow(label_of("propellant_OF"), of_field_);
+    form->addRow(display_name("propellant_OF"), of_field_);
     form->addRow(QStringLiteral("Chamber pressure [Pa]"), pressure_field_);
     form->addRow(QStringLiteral("γ model"), model_combo_);
     form->addRow(exact_box_, apply_button_);
@@ -84,8 +69,8 @@ void PropellantBox::show_pair_range()
 {
     const PropellantPair* p = propellant_table().find(pair_combo_->currentText().toStdString());
     if (!p) return;
-    range_->setText(qtext("Table: O/F " + format_general(p->of_min) + " to " + format_general(p->of_max) + ", " +
-                          format_general(p->pressure_min) + " to " + format_general(p->pressure_max) + " Pa"));
+    range_->setText(qstr("Table: O/F " + format_general(p->of_min) + " to " + format_general(p->of_max) + ", " +
+                         format_general(p->pressure_min) + " to " + format_general(p->pressure_max) + " Pa"));
 }
 
 void PropellantBox::show_store_values()
@@ -94,7 +79,7 @@ void PropellantBox::show_store_values()
     const std::optional<PropellantChoice> choice = propellant_of_store(store);
     const QSignalBlocker block(pair_combo_);
     if (choice) {
-        const int index = pair_combo_->findText(qtext(choice->pair));
+        const int index = pair_combo_->findText(qstr(choice->pair));
         if (index >= 0) pair_combo_->setCurrentIndex(index);
         of_field_->setValue(choice->of);
         model_combo_->setCurrentIndex(choice->model == GammaModel::Frozen ? 1 : 0);
@@ -110,7 +95,7 @@ void PropellantBox::show_store_values()
     if (choice) {
         for (std::string_view key : propellant_filled_keys())
             filled_[std::string(key)] = store.get(key).number().value_or(0.0);
-        status_->setText(qtext("Gas from " + propellant_description(*choice)));
+        status_->setText(qstr("Gas from " + propellant_description(*choice)));
     } else {
         status_->setText(QStringLiteral("Gas values typed by hand."));
     }
@@ -150,7 +135,7 @@ bool PropellantBox::apply()
         state = choice.exact ? exact_state(*pair, choice.chamber_pressure, choice.of)
                              : propellant_table().state(choice.pair, choice.chamber_pressure, choice.of);
     } catch (const std::exception& e) {
-        status_->setText(QStringLiteral("Not applied: ") + qtext(e.what()));
+        status_->setText(QStringLiteral("Not applied: ") + qstr(e.what()));
         return false;
     }
     applying_ = true;
@@ -163,7 +148,7 @@ bool PropellantBox::apply()
         text += "\n" + key + " = " + format_general(value);
     }
     text += "\nc* = " + format_general(state.cstar) + " m/s";
-    status_->setText(qtext(text));
+    status_->setText(qstr(text));
     emit applied();
     return true;
 }
