@@ -25,4 +25,8 @@ void append_u_escape(std::string& out, unsigned unit);
 // non-ASCII letters included, is kept as it is.
 std::string printable_text(std::string_view text);
 
+// A CSV field (RFC 4180): quoted, with its quotes doubled, when it holds a separator, a quote or
+// a line break; as it is otherwise.
+std::string csv_field(std::string_view text);
+
 }  // namespace vantorel

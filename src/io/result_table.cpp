@@ -4,22 +4,12 @@
 #include <cstdio>
 
 #include "core/format.h"
+#include "core/text.h"
 
 namespace vantorel {
 
 namespace {
 
-
-std::string csv_field(const std::string& text)
-{
-    if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + '"';
-}
 
 std::string csv_number(const std::optional<double>& x)
 {

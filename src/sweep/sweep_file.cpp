@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/format.h"
+#include "core/text.h"
 #include "io/atomic_file.h"
 #include "io/json_text.h"
 #include "io/parameters.h"
@@ -56,16 +57,6 @@ std::vector<std::string> header_of(const std::vector<std::string>& axis_keys)
 
 // A number field: the shortest round-trip digits; no number (NaN) is an empty field.
 std::string number_field(double x) { return std::isnan(x) ? std::string() : format_real(x); }
-
-// A field as CSV requires: quoted, with its quotes doubled, when it holds a separator, a quote
-// or a line break.
-std::string csv_field(const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
 
 [[noreturn]] void refuse_line(std::size_t line, const std::string& why)
 {
