@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vantorel {
 
@@ -24,6 +25,10 @@ void append_u_escape(std::string& out, unsigned unit);
 // in the result always stands for the character it names. Everything else, well-formed
 // non-ASCII letters included, is kept as it is.
 std::string printable_text(std::string_view text);
+
+// The pieces of `text` between the separators: n separators give n + 1 pieces, empty ones
+// included. The pieces view `text`.
+std::vector<std::string_view> split(std::string_view text, char separator);
 
 // A CSV field (RFC 4180): quoted, with its quotes doubled, when it holds a separator, a quote or
 // a line break; as it is otherwise.

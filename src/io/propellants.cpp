@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "core/format.h"
+#include "core/text.h"
 #include "io/parameters.h"
 
 namespace vantorel {
@@ -36,18 +37,6 @@ constexpr double kUniversalGasConstant = 8314.462618;
 // Table ends are accepted to this relative distance, so that a range read back from its own
 // text (1e6 Pa, O/F 3.4) is inside.
 constexpr double kEdgeTolerance = 1e-9;
-
-std::vector<std::string_view> split(std::string_view text, char separator)
-{
-    std::vector<std::string_view> parts;
-    std::size_t start = 0;
-    while (true) {
-        const std::size_t end = text.find(separator, start);
-        parts.push_back(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
-        if (end == std::string_view::npos) return parts;
-        start = end + 1;
-    }
-}
 
 [[noreturn]] void bad_line(std::size_t line_number, const std::string& what)
 {

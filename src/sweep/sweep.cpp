@@ -69,17 +69,6 @@ double axis_number(std::string_view axis_text, std::string_view text)
     return *v.number();
 }
 
-std::vector<std::string_view> split(std::string_view text, char separator)
-{
-    std::vector<std::string_view> parts;
-    for (;;) {
-        const std::size_t at = text.find(separator);
-        parts.push_back(text.substr(0, at));
-        if (at == std::string_view::npos) return parts;
-        text.remove_prefix(at + 1);
-    }
-}
-
 // The value an axis writes into a design's store: in the kind of the key's default where that
 // is an integer and the value whole (n_lines reads as an integer), else a real.
 Value store_value(std::string_view key, double x)
