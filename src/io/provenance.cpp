@@ -37,4 +37,9 @@ std::string provenance_line(const Provenance& p)
     return "Vantorel " + p.version + ", commit " + p.commit + ", input sha256 " + p.input_hash;
 }
 
+std::string provenance_comment(const std::optional<Provenance>& provenance)
+{
+    return provenance ? "# " + provenance_line(*provenance) + "\n" : std::string();
+}
+
 }  // namespace vantorel

@@ -5,6 +5,7 @@
 // the build that made it. It holds no time stamp or login: two runs of one design by one
 // build give the same provenance.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -44,5 +45,7 @@ Provenance provenance_of(const Parameters& store);
 // "Vantorel 0.1, commit 1a2b3c4d5e6f, input sha256 " and the 64 hex digits: the line each
 // text format carries (as a comment where the format has comments).
 std::string provenance_line(const Provenance& provenance);
+// The line as the first line of a CSV file ("# ..." and a line break); empty without one.
+std::string provenance_comment(const std::optional<Provenance>& provenance);
 
 }  // namespace vantorel

@@ -36,7 +36,7 @@ std::string result_table_text(const std::vector<ResultRow>& rows)
 
 std::string result_table_csv(const std::vector<ResultRow>& rows, const std::optional<Provenance>& provenance)
 {
-    std::string text = provenance ? "# " + provenance_line(*provenance) + "\n" : std::string();
+    std::string text = provenance_comment(provenance);
     text += "quantity,value,error,unit\n";
     for (const ResultRow& row : rows)
         text += csv_field(row.quantity) + ',' + csv_number(row.value) + ',' + csv_number(row.error) + ',' +

@@ -8,20 +8,10 @@
 
 namespace vantorel {
 
-namespace {
-
-// The provenance as the comment line that opens a CSV file, or nothing.
-std::string comment_line(const std::optional<Provenance>& provenance)
-{
-    return provenance ? "# " + provenance_line(*provenance) + "\n" : std::string();
-}
-
-}  // namespace
-
 std::string wall_to_csv(std::span<const double> x, std::span<const double> y,
                         const std::optional<Provenance>& provenance)
 {
-    std::string out = comment_line(provenance) + "x_mm,y_mm\n";
+    std::string out = provenance_comment(provenance) + "x_mm,y_mm\n";
     const std::size_t count = std::min(x.size(), y.size());
     for (std::size_t i = 0; i < count; ++i) {
         out += format_real(x[i]);
@@ -77,7 +67,7 @@ std::optional<WallTable> wall_table_of(const Record& record)
 
 std::string wall_table_csv(const WallTable& wall, const std::optional<Provenance>& provenance)
 {
-    std::string out = comment_line(provenance) + "x_mm,y_mm,wall_angle_deg,wall_Mach\n";
+    std::string out = provenance_comment(provenance) + "x_mm,y_mm,wall_angle_deg,wall_Mach\n";
     const std::size_t n = std::min(wall.x.size(), wall.y.size());
     for (std::size_t i = 0; i < n; ++i) {
         out += format_real(wall.x[i]) + ',' + format_real(wall.y[i]) + ',';
