@@ -580,8 +580,7 @@ QSize prepare(const FigureSnapshot& figure, QCustomPlot& plot)
     QSize size = pixel_size(figure);
     plot.setViewport(QRect(QPoint(0, 0), size));
     const AxesSnapshot axes = figure.axes.empty() ? AxesSnapshot{} : figure.axes.front();
-    render_axes(axes, plot);
-    const QSize spare = update_layout(axes, plot);
+    const QSize spare = render_axes(axes, plot);
     if (spare.width() > 0 || spare.height() > 0) {
         constexpr int kBorder = 8;  // px kept around the drawing
         size = QSize(std::max(size.width() / 4, size.width() - std::max(0, spare.width() - kBorder)),
@@ -594,7 +593,7 @@ QSize prepare(const FigureSnapshot& figure, QCustomPlot& plot)
 
 }  // namespace
 
-void render_axes(const AxesSnapshot& axes, QCustomPlot& plot)
+QSize render_axes(const AxesSnapshot& axes, QCustomPlot& plot)
 {
     plot.clearPlottables();
     plot.clearItems();
@@ -706,7 +705,7 @@ void render_axes(const AxesSnapshot& axes, QCustomPlot& plot)
             scale->setMarginGroup(QCP::msTop | QCP::msBottom, group);
         }
     }
-    update_layout(axes, plot);
+    return update_layout(axes, plot);
 }
 
 QSize update_layout(const AxesSnapshot& axes, QCustomPlot& plot)

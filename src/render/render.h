@@ -24,8 +24,8 @@ namespace vantorel {
 
 // Replaces what `plot` shows with the plot axes of `axes` and the colour bars beside them:
 // dots (per-point colours), lines, texts in z-order, title, axis labels, limits, grid and a
-// colour scale per colour bar. Ends with update_layout().
-void render_axes(const AxesSnapshot& axes, QCustomPlot& plot);
+// colour scale per colour bar. Ends with update_layout() and returns what it returns.
+QSize render_axes(const AxesSnapshot& axes, QCustomPlot& plot);
 
 // Re-fits what depends on the plot's pixel size: the colour-bar widths (a share of the axes
 // width) and the equal aspect ratio. With equal aspect, set limits are shown exactly: the axes
@@ -33,8 +33,8 @@ void render_axes(const AxesSnapshot& axes, QCustomPlot& plot);
 // offers, with the title just above it and the colour bars beside it. An axis without set
 // limits instead widens its range to fill the box. Call after the viewport changes (on resize,
 // or after setViewport on a hidden widget); it replots. A title wider than the canvas is
-// broken into lines; a legend of the labelled series sits in the inner corner of the box that
-// hides the fewest points. Returns the space the equal aspect left unused (pixels across and
+// broken into lines; a legend of the labelled series sits in rows below the axes, wrapped to
+// the canvas's width. Returns the space the equal aspect left unused (pixels across and
 // down), which an export can crop.
 QSize update_layout(const AxesSnapshot& axes, QCustomPlot& plot);
 
