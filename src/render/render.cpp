@@ -53,6 +53,12 @@ public:
     {
     }
 
+    // Whether the images suit a painter of this pixel ratio and antialiasing.
+    bool fits(double device_pixel_ratio, bool antialiased) const
+    {
+        return device_pixel_ratio == ratio_ && antialiased == antialiased_;
+    }
+
     // The dot of `color` centred on `at` (logical pixels).
     void draw(QPainter& painter, const QPointF& at, const QColor& color)
     {
@@ -153,8 +159,11 @@ protected:
         const QTransform shift = painter->transform();
         const bool stamp = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster &&
                            shift.type() <= QTransform::TxTranslate;
-        DotStamps stamps(radius_, painter->device() ? painter->device()->devicePixelRatioF() : 1.0,
-                         painter->antialiasing());
+        // The stamps are kept between repaints (a pan or a zoom repaints every dot) and drawn
+        // again only when the device's pixel ratio or the antialiasing changed.
+        const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        if (stamp && (!stamps_ || !stamps_->fits(ratio, painter->antialiasing())))
+            stamps_.emplace(radius_, ratio, painter->antialiasing());
         if (stamp) painter->resetTransform();
         for (std::size_t i = 0; i < x_.size(); ++i) {
             if (!std::isfinite(x_[i]) || !std::isfinite(y_[i])) continue;
@@ -162,7 +171,7 @@ protected:
             if (!visible.contains(at)) continue;
             const QColor& color = colors_.empty() ? color_ : colors_[i];
             if (stamp) {
-                stamps.draw(*painter, shift.map(at), color);
+                stamps_->draw(*painter, shift.map(at), color);
                 continue;
             }
             if (!colors_.empty()) painter->setBrush(color);
@@ -179,6 +188,7 @@ protected:
     }
 
 private:
+    std::optional<DotStamps> stamps_;
     QColor color_;
     std::vector<QColor> colors_;
     double radius_ = 1.0;
