@@ -47,7 +47,7 @@ struct ParameterRow {
     std::string_view hint{};      // the hint of the row's "ⓘ"; may name the web site as "{site}"; empty: none
 };
 
-// One row per store key, in the order of the defaults record (78 keys, grouped).
+// One row per store key, in the order of the defaults record (81 keys, grouped).
 std::span<const ParameterRow> parameter_table();
 
 // The row of a key; nullptr for a key without one.

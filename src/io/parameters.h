@@ -23,7 +23,7 @@ namespace vantorel {
 // A default is the `key` and `value` of the key's row in the parameter table.
 using ParameterDefault = ParameterRow;
 
-// The defaults record: 78 keys, in the order of their groups.
+// The defaults record: 81 keys, in the order of their groups.
 std::span<const ParameterDefault> parameter_defaults();
 
 class Parameters {

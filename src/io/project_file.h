@@ -49,7 +49,7 @@ inline constexpr std::string_view method_TOP = "TOP";
 
 // Larger files are refused before they are parsed.
 inline constexpr std::size_t max_project_file_bytes = std::size_t{4} * 1024 * 1024;
-// The store has 78 keys; a file from a newer version may carry more, but a file of more
+// The store has 81 keys; a file from a newer version may carry more, but a file of more
 // members than this is no project. Reading stops at the first member beyond it.
 inline constexpr std::size_t max_project_members = 10000;
 
