@@ -1,6 +1,7 @@
 #include "app/entries.h"
 
 #include <string>
+#include <utility>
 
 #include "boundary_layer/boundary_layer.h"
 #include "contours/tic.h"
@@ -177,9 +178,8 @@ std::optional<Record> main_opt(Axes* ax_geom, Axes* ax_cf, const ProgressCallbac
         SearchObserver observer;
         observer.progress = callback;
         if (ax_geom)
-            observer.evaluated = [&](const PerformanceEvaluation& ev,
-                                     std::span<const std::optional<double>> Cf_history) {
-                figures.step(ev, Cf_history);
+            observer.evaluated = [&](PerformanceEvaluation&& ev, std::span<const std::optional<double>> Cf_history) {
+                figures.step(std::move(ev), Cf_history);
             };
         console_print(start_line);
         result = run_optimize(design, settings, observer);

@@ -1,5 +1,7 @@
 #include "figures/search_figures.h"
 
+#include <utility>
+
 #include "figures/figure.h"
 #include "figures/nozzle_figures.h"
 #include "figures/performance_figures.h"
@@ -11,7 +13,7 @@ SearchFigures::SearchFigures(Axes* ax_geom, Axes* ax_cf, const PlotOptions& opti
 {
 }
 
-void SearchFigures::step(const PerformanceEvaluation& ev, std::span<const std::optional<double>> Cf_history)
+void SearchFigures::step(PerformanceEvaluation ev, std::span<const std::optional<double>> Cf_history)
 {
     // The search's history only grows: the entries not seen yet are appended.
     history_.insert(history_.end(), Cf_history.begin() + static_cast<std::ptrdiff_t>(history_.size()),
@@ -25,7 +27,7 @@ void SearchFigures::step(const PerformanceEvaluation& ev, std::span<const std::o
         return;
     }
     // A failed design has no contour: the last drawable one stays the one to show.
-    if (ev.drawable()) undrawn_ = ev;
+    if (ev.drawable()) undrawn_ = std::move(ev);
 }
 
 void SearchFigures::finish()

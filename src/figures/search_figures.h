@@ -30,7 +30,8 @@ public:
 
     // After each design the search took, with the history up to and including it (one search's:
     // a new search draws with a SearchFigures of its own).
-    void step(const PerformanceEvaluation& ev, std::span<const std::optional<double>> Cf_history);
+    // The evaluation is kept (moved) when it is the one to draw at the end.
+    void step(PerformanceEvaluation ev, std::span<const std::optional<double>> Cf_history);
     // Draws the last drawable design and the whole history, where they were not drawn yet, and
     // clears the contour axes when no design could be drawn. Until then the axes keep what
     // they showed before: the first drawing replaces it whole.

@@ -319,7 +319,7 @@ SearchResult run_optimize_TIC(const NozzleDesign& design, const SearchSettings& 
         for (std::size_t k = 0; k < N; ++k) {
             for (std::size_t s = 0; s < N; ++s) {
                 if (!proceed(observer.progress)) return found_so_far();
-                const PerformanceEvaluation ev = ahead.take(k * N + s);
+                PerformanceEvaluation ev = ahead.take(k * N + s);
                 const Performance& r = ev.result;
                 // An excluded design ends its truncation row: longer truncations only grow.
                 bool ends_row = true;
@@ -343,7 +343,7 @@ SearchResult run_optimize_TIC(const NozzleDesign& design, const SearchSettings& 
                     }
                 }
                 if (ends_row) rec.exclude();
-                if (observer.evaluated) observer.evaluated(ev, rec.history);
+                if (observer.evaluated) observer.evaluated(std::move(ev), rec.history);
                 if (ends_row) break;
             }
             if (rec.no_positive_cf()) break;
@@ -421,7 +421,7 @@ SearchResult run_optimize_TOP(const NozzleDesign& design, const SearchSettings& 
                 for (std::size_t s = 0; s < N; ++s) {
                     console_print("current theta_initial:", ti_grid[k]);
                     console_print("current theta_exit:", te_grid[s]);
-                    const PerformanceEvaluation ev = ahead.take((h * N + k) * N + s);
+                    PerformanceEvaluation ev = ahead.take((h * N + k) * N + s);
                     const Performance& r = ev.result;
                     // A design without a valid flow, or an excluded one, ends its exit-angle row.
                     bool ends_row = true;
@@ -446,7 +446,7 @@ SearchResult run_optimize_TOP(const NozzleDesign& design, const SearchSettings& 
                         }
                     }
                     if (ends_row) rec.exclude();
-                    if (observer.evaluated) observer.evaluated(ev, rec.history);
+                    if (observer.evaluated) observer.evaluated(std::move(ev), rec.history);
                     // The design is complete, and judged, before a cancel request is heard.
                     if (!proceed(observer.progress)) return found_so_far();
                     if (ends_row) break;

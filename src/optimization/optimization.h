@@ -53,9 +53,11 @@ bool outside_envelope(const Performance& r, const SearchSettings& search);
 // thrust-coefficient history up to and including it (for a live figure), and its progress
 // (which may ask it to stop). The history holds one entry per design taken: the coefficient the
 // search ranks it by, or none where the design does not count (its evaluation failed, its
-// coefficient is implausible, or the envelope or the Summerfield criterion excluded it).
+// coefficient is implausible, or the envelope or the Summerfield criterion excluded it). The
+// evaluation is handed over: the search has no further use for it, and an observer that keeps
+// one (to draw it later) need not copy its net.
 struct SearchObserver {
-    std::function<void(const PerformanceEvaluation&, std::span<const std::optional<double>> Cf_history)> evaluated;
+    std::function<void(PerformanceEvaluation&&, std::span<const std::optional<double>> Cf_history)> evaluated;
     ProgressCallback progress;
 };
 

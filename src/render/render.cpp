@@ -93,6 +93,23 @@ private:
     std::unordered_map<QRgb, QImage> images_;
 };
 
+// Whether dots are stamped from images for `painter`: on the screen's pixels, unscaled. The
+// canvas shifts its painter by half a pixel; the stamps are placed in device pixels, without it.
+bool stamps_suit(const QPainter& painter)
+{
+    return painter.paintEngine() && painter.paintEngine()->type() == QPaintEngine::Raster &&
+           painter.transform().type() <= QTransform::TxTranslate;
+}
+
+// The stamps are kept between repaints (a pan or a zoom repaints every dot) and drawn again
+// only when the device's pixel ratio or the antialiasing changed.
+DotStamps& fit_stamps(std::optional<DotStamps>& stamps, double radius, const QCPPainter& painter)
+{
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (!stamps || !stamps->fits(ratio, painter.antialiasing())) stamps.emplace(radius, ratio, painter.antialiasing());
+    return *stamps;
+}
+
 // The range of the finite values; `found` is false when there are none.
 QCPRange range_of_values(const std::vector<double>& values, bool& found)
 {
@@ -154,17 +171,13 @@ protected:
         // On the screen each dot is stamped from an image drawn once per colour: filling an
         // antialiased ellipse per point costs several times more, and a window repaints the
         // net of a running search a few times a second. Scaled or vector output (the exported
-        // figures) keeps an exact ellipse per point. The canvas shifts its painter by half a
-        // pixel; the stamps are placed in device pixels, without it.
+        // figures) keeps an exact ellipse per point.
+        const bool stamp = stamps_suit(*painter);
         const QTransform shift = painter->transform();
-        const bool stamp = painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster &&
-                           shift.type() <= QTransform::TxTranslate;
-        // The stamps are kept between repaints (a pan or a zoom repaints every dot) and drawn
-        // again only when the device's pixel ratio or the antialiasing changed.
-        const double ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        if (stamp && (!stamps_ || !stamps_->fits(ratio, painter->antialiasing())))
-            stamps_.emplace(radius_, ratio, painter->antialiasing());
-        if (stamp) painter->resetTransform();
+        if (stamp) {
+            fit_stamps(stamps_, radius_, *painter);
+            painter->resetTransform();
+        }
         for (std::size_t i = 0; i < x_.size(); ++i) {
             if (!std::isfinite(x_[i]) || !std::isfinite(y_[i])) continue;
             const QPointF at(key->coordToPixel(x_[i]), value->coordToPixel(y_[i]));
@@ -313,9 +326,39 @@ Qt::PenStyle pen_style(LineStyle style)
     return Qt::SolidLine;
 }
 
+// A line whose markers (discs) are stamped on the screen as a DotCloud's dots are: an
+// antialiased ellipse per marker took a third of the repaint of a search's history, which the
+// window draws after every search.
+class MarkedCurve : public QCPCurve {
+public:
+    using QCPCurve::QCPCurve;
+
+protected:
+    void drawScatterPlot(QCPPainter* painter, const QVector<QPointF>& points,
+                         const QCPScatterStyle& style) const override
+    {
+        if (!stamps_suit(*painter) || style.shape() != QCPScatterStyle::ssDisc) {
+            QCPCurve::drawScatterPlot(painter, points, style);
+            return;
+        }
+        applyScattersAntialiasingHint(painter);
+        // QCustomPlot's disc: a filled circle of the marker size, outlined by a pen of one pixel.
+        DotStamps& stamps = fit_stamps(stamps_, 0.5 * style.size() + 0.5, *painter);
+        const QColor color = style.pen().color();
+        const QTransform shift = painter->transform();
+        painter->resetTransform();
+        for (const QPointF& at : points)
+            if (std::isfinite(at.x()) && std::isfinite(at.y())) stamps.draw(*painter, shift.map(at), color);
+        painter->setTransform(shift);
+    }
+
+private:
+    mutable std::optional<DotStamps> stamps_;
+};
+
 void add_line(QCustomPlot& plot, const Line& line)
 {
-    auto* curve = new QCPCurve(plot.xAxis, plot.yAxis);
+    auto* curve = new MarkedCurve(plot.xAxis, plot.yAxis);
     curve->setData(QVector<double>(line.x.begin(), line.x.end()), QVector<double>(line.y.begin(), line.y.end()));
     QPen pen(to_qcolor(line.color));
     pen.setWidthF(pt_to_px(line.width));

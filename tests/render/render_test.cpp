@@ -390,6 +390,72 @@ TEST_F(Render, ArtistsArePaintedInZOrder)
     EXPECT_NE(qobject_cast<QCPCurve*>(order[1]), nullptr);
 }
 
+// On the screen the dots of a net and the markers of a line are stamped from images drawn once;
+// a scaled painter (an export at twice the resolution) draws each as an exact ellipse. Both put
+// the same ink in the same place: the area within 15 %, the centre within the half pixel a
+// stamp placed on whole pixels may be off.
+TEST_F(Render, StampedDotsAndMarkersMatchExactEllipses)
+{
+    Figure figure;
+    Axes* ax = figure.add_axes();
+    Scatter dots;
+    dots.x = {1.0, 2.3, 3.7};
+    dots.y = {1.0, 2.1, 1.4};
+    dots.color = Color{255, 0, 0};
+    dots.marker_area = 25.0;
+    ax->scatter(dots);
+    Line marked;  // one vertex: its marker without a stroke
+    marked.x = {2.9};
+    marked.y = {3.1};
+    marked.color = Color{0, 0, 255};
+    marked.markers = true;
+    ax->plot(marked);
+    ax->set_xlim(0.0, 5.0);
+    ax->set_ylim(0.0, 4.0);
+
+    QCustomPlot plot;
+    plot.setViewport(QRect(0, 0, 400, 300));
+    render_axes(ax->snapshot(), plot);
+    const QImage stamped = plot_image(plot, 1.0).convertToFormat(QImage::Format_RGB32);
+    const QImage exact = plot_image(plot, 2.0).convertToFormat(QImage::Format_RGB32);
+
+    // Ink of a red dot is what it takes from green, of a blue marker what it takes from red.
+    struct Ink {
+        double area = 0, x = 0, y = 0;
+    };
+    const auto ink_near = [](const QImage& image, QPointF centre, double scale, bool red) {
+        Ink ink;
+        const int reach = static_cast<int>(std::ceil(8 * scale));
+        const QPoint c = (centre * scale).toPoint();
+        for (int py = c.y() - reach; py <= c.y() + reach; ++py)
+            for (int px = c.x() - reach; px <= c.x() + reach; ++px) {
+                const QRgb rgb = image.pixel(px, py);
+                const double w = (255.0 - (red ? qGreen(rgb) : qRed(rgb))) / 255.0 / (scale * scale);
+                ink.area += w;
+                ink.x += w * (px + 0.5) / scale;
+                ink.y += w * (py + 0.5) / scale;
+            }
+        ink.x /= ink.area;
+        ink.y /= ink.area;
+        return ink;
+    };
+    struct Mark {
+        double x, y;
+        bool red;
+    };
+    const std::vector<Mark> marks{{1.0, 1.0, true}, {2.3, 2.1, true}, {3.7, 1.4, true}, {2.9, 3.1, false}};
+    for (const Mark& m : marks) {
+        SCOPED_TRACE(testing::Message() << "mark at " << m.x << ", " << m.y);
+        const QPointF at(plot.xAxis->coordToPixel(m.x), plot.yAxis->coordToPixel(m.y));
+        const Ink a = ink_near(stamped, at, 1.0, m.red);
+        const Ink b = ink_near(exact, at, 2.0, m.red);
+        ASSERT_GT(b.area, 5.0);
+        EXPECT_NEAR(a.area, b.area, 0.15 * b.area);
+        EXPECT_NEAR(a.x, b.x, 0.55);
+        EXPECT_NEAR(a.y, b.y, 0.55);
+    }
+}
+
 // Figures are written by the program's one file writer: a link planted under the fixed
 // temporary name an exporter might use is neither followed nor moved into place, and each
 // file is whole (the PNG ends with its IEND chunk, the SVG with its closing tag).
