@@ -1,7 +1,7 @@
 // The design search run from the window's "Contour optimization" page against the same search
-// headless: wall time of each (median of the runs), the CPU time of all threads while each ran
-// (which a loaded machine disturbs less than the wall time) and of it the GUI thread's, and how
-// often the two plots were rendered.
+// headless: wall time of each (median of the runs; the window's until its result is painted),
+// the CPU time of all threads while each ran (which a loaded machine disturbs less than the
+// wall time) and of it the GUI thread's, and how often the two plots were rendered.
 //
 //   QT_QPA_PLATFORM=offscreen search_window_timing [--runs N] [--set KEY=VALUE]... [--entry PROGRAM]
 //
@@ -18,6 +18,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QPushButton>
 #include <QTabWidget>
 
@@ -25,6 +26,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -48,6 +51,7 @@ struct Options {
     std::vector<std::pair<std::string, Value>> sets;
     std::vector<std::string> set_texts;  // as given, for the entry's command line
     std::string entry;                   // the headless entry's program, when it is timed too
+    bool same_window = false;            // every window search in one window, as a user runs them
 };
 
 Options parse(int argc, char** argv)
@@ -62,8 +66,11 @@ Options parse(int argc, char** argv)
             o.sets.push_back(parse_set_option(o.set_texts.back()));
         } else if (arg == "--entry" && i + 1 < argc) {
             o.entry = argv[++i];
+        } else if (arg == "--same-window") {
+            o.same_window = true;
         } else {
-            std::fprintf(stderr, "usage: %s [--runs N] [--set KEY=VALUE]... [--entry PROGRAM]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--runs N] [--set KEY=VALUE]... [--entry PROGRAM] [--same-window]\n",
+                         argv[0]);
             std::exit(2);
         }
     }
@@ -142,31 +149,47 @@ struct WindowRun : Timed {
     int renders = 0;
 };
 
-WindowRun window_run(const Options& o)
+// Events handled for a while: what a search or the window's start left to do is done before
+// the clock starts.
+void settle(int milliseconds)
 {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < milliseconds) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+}
+
+// A window (with a store of its own) showing its optimization page with the search's settings.
+struct SearchWindow {
     ScopedFreshParameters store;
     MainWindow window;
-    window.show();
-    auto* pages = qobject_cast<QTabWidget*>(window.centralWidget());
     OptimizationRoom& room = window.optimization();
-    pages->setCurrentWidget(&room);
-    // The settings over what the new window wrote into the store, then shown on the page.
-    apply(o);
-    room.show_store_values();
-    // The new window's first paint and layout settle before the clock starts: the search is
-    // timed, not the window's start-up.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 300) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
 
+    explicit SearchWindow(const Options& o)
+    {
+        window.show();
+        qobject_cast<QTabWidget*>(window.centralWidget())->setCurrentWidget(&room);
+        // The settings over what the new window wrote into the store, then shown on the page.
+        apply(o);
+        room.show_store_values();
+        settle(300);  // the search is timed, not the window's start-up
+    }
+};
+
+WindowRun window_run(SearchWindow& w)
+{
+    OptimizationRoom& room = w.room;
+    MainWindow& window = w.window;
     WindowRun run;
+    QObject counter;  // the connections end with the run
     for (PlotWidget* plot : {&room.design_plot(), &room.history_plot()})
-        QObject::connect(plot, &PlotWidget::rendered, [&run] { ++run.renders; });
+        QObject::connect(plot, &PlotWidget::rendered, &counter, [&run] { ++run.renders; });
     const double cpu_before = thread_cpu_seconds(), process_cpu_before = process_cpu_seconds();
     QElapsedTimer clock;
     clock.start();
     room.start_button()->click();
     while (!room.start_button()->isEnabled()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The search ends when the window shows its result: a paint still pending is done first.
+    QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
     run.seconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
     run.gui_cpu_seconds = thread_cpu_seconds() - cpu_before;
     run.cpu_seconds = process_cpu_seconds() - process_cpu_before;
@@ -186,12 +209,22 @@ int main(int argc, char** argv)
         std::vector<double> headless, window, headless_cpu, window_cpu, gui_cpu, renders, entry;
         if (!options.entry.empty()) entry_seconds(options);  // warm-up: the file cache
         headless_run(options);                               // warm-up: caches, thread pool
+        // A window kept for all runs has had a search before the first one timed.
+        std::unique_ptr<SearchWindow> kept;
+        if (options.same_window) {
+            kept = std::make_unique<SearchWindow>(options);
+            window_run(*kept);
+            settle(100);
+        }
         for (int i = 0; i < options.runs; ++i) {
             const Timed h = headless_run(options);
             headless.push_back(h.seconds);
             headless_cpu.push_back(h.cpu_seconds);
             if (!options.entry.empty()) entry.push_back(entry_seconds(options));
-            const WindowRun w = window_run(options);
+            std::optional<SearchWindow> fresh;
+            if (!kept) fresh.emplace(options);
+            const WindowRun w = window_run(kept ? *kept : *fresh);
+            if (kept) settle(100);  // the search's thread ends, its worker is deleted
             window.push_back(w.seconds);
             window_cpu.push_back(w.cpu_seconds);
             gui_cpu.push_back(w.gui_cpu_seconds);

@@ -360,14 +360,17 @@ void OptimizationRoom::on_finished(const std::optional<Record>& result, const QS
     worker_ = nullptr;  // deleted later by its own connection
     opt_cancel_button_->setEnabled(false);
     opt_start_button_->setEnabled(true);
+    // The progress bar repaints at once when its value changes (QProgressBar::setValue), and
+    // with it everything else that changed: it is set last, so that one pass paints the plots
+    // and the texts of the result.
     if (!result) {
         opt_plot_geom_->clear();
         opt_plot_cf_->clear();
-        opt_progress_->setValue(0);
         opt_eta_label_->setText(QStringLiteral("Failed"));
         // The reason helps the user more than the bare verdict.
         opt_results_box_->setPlainText(error.isEmpty() ? QStringLiteral("Optimization failed.")
                                                        : QStringLiteral("Optimization failed.\n") + error);
+        opt_progress_->setValue(0);
         return;
     }
     // The plots show the search up to its last design, whatever ended it.
@@ -375,29 +378,28 @@ void OptimizationRoom::on_finished(const std::optional<Record>& result, const QS
     opt_plot_cf_->show_pending();
     optimum_ = optimum_inputs(*result);
     opt_apply_button_->setEnabled(optimum_.has_value());
+    int percent = 100;
     if (const std::optional<QString> stop = cancellation(*result)) {
         // The progress bar stays where the search stopped.
         const auto planned = std::max<std::int64_t>(result->integer("designs_planned"), 1);
-        opt_progress_->setValue(static_cast<int>(100 * result->integer("designs_taken") / planned));
+        percent = static_cast<int>(100 * result->integer("designs_taken") / planned);
         opt_eta_label_->setText(*stop);
         opt_results_box_->setPlainText(optimum_ ? summary(*result)
                                                 : *stop + QStringLiteral(": no valid design so far."));
-        return;
+    } else {
+        // A search of under a minute is told to a tenth of a second ("00 sec" says too little).
+        const double elapsed = static_cast<double>(run_clock_.elapsed()) / 1000.0;
+        opt_eta_label_->setText(QStringLiteral("Finished in ") +
+                                (elapsed < 60.0 ? QString::number(elapsed, 'f', 1) + QStringLiteral(" s")
+                                                : OptimizationWorker::format_duration(elapsed)));
+        opt_results_box_->setPlainText(
+            optimum_ ? summary(*result)
+                     : QStringLiteral("The resulting thrust coefficients are too high or too low.\n"
+                                      "Please check the chamber and flow properties.\n(Especially: ") +
+                           display_name("massflow") + QStringLiteral(", ") + display_name("CC_P") +
+                           QStringLiteral(" and the geometry)"));
     }
-    opt_progress_->setValue(100);
-    // A search of under a minute is told to a tenth of a second ("00 sec" says too little).
-    const double elapsed = static_cast<double>(run_clock_.elapsed()) / 1000.0;
-    opt_eta_label_->setText(QStringLiteral("Finished in ") +
-                            (elapsed < 60.0 ? QString::number(elapsed, 'f', 1) + QStringLiteral(" s")
-                                            : OptimizationWorker::format_duration(elapsed)));
-    if (!optimum_) {
-        opt_results_box_->setPlainText(QStringLiteral("The resulting thrust coefficients are too high or too low.\n"
-                                                      "Please check the chamber and flow properties.\n(Especially: ") +
-                                       display_name("massflow") + QStringLiteral(", ") + display_name("CC_P") +
-                                       QStringLiteral(" and the geometry)"));
-        return;
-    }
-    opt_results_box_->setPlainText(summary(*result));
+    opt_progress_->setValue(percent);
 }
 
 std::optional<OptimumInputs> OptimizationRoom::optimum_inputs(const Record& record)
