@@ -32,10 +32,22 @@ namespace vantorel {
 namespace {
 
 // A QCustomPlot that tells its owner when its size has been applied to its viewport.
+// A left drag draws the zoom rectangle, or not. The rectangle is drawn on the overlay layer,
+// which has a paint buffer of its own while the rectangle may be dragged, so that a drag
+// repaints the rectangle alone. Otherwise the overlay is painted with the rest: a second
+// full-size buffer costs every render a clear and every repaint a blend (about a millisecond
+// of the window's search for its two plots).
+void set_zoom_rectangle(QCustomPlot& canvas, bool on)
+{
+    canvas.setSelectionRectMode(on ? QCP::srmZoom : QCP::srmNone);
+    canvas.layer(QStringLiteral("overlay"))->setMode(on ? QCPLayer::lmBuffered : QCPLayer::lmLogical);
+}
+
 class Canvas : public QCustomPlot {
 public:
     Canvas(QWidget* parent, std::function<void()> on_resized) : QCustomPlot(parent), on_resized_(std::move(on_resized))
     {
+        set_zoom_rectangle(*this, false);
     }
 
 protected:
@@ -480,7 +492,7 @@ void CustomToolbar::set_mode(QAction* chosen, bool on)
     const bool zoom = zoom_->isChecked();
     // A left drag pans unless it draws the zoom rectangle.
     canvas->setInteraction(QCP::iRangeDrag, !zoom);
-    canvas->setSelectionRectMode(zoom ? QCP::srmZoom : QCP::srmNone);
+    set_zoom_rectangle(*canvas, zoom);
     canvas->setCursor(pan ? Qt::OpenHandCursor : zoom ? Qt::CrossCursor : Qt::ArrowCursor);
 }
 
