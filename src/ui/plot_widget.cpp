@@ -196,10 +196,25 @@ void PlotWidget::show_pending()
     if (render_pending_.exchange(false)) render_now();
 }
 
+bool PlotWidget::on_hidden_page() const
+{
+    for (const QWidget* w = this; w && !w->isWindow(); w = w->parentWidget())
+        if (w->isHidden()) return true;
+    return false;
+}
+
 void PlotWidget::render_now()
 {
     last_render_.start();
     shown_ = ax_->snapshot();
+    // Nobody sees the canvas of a page not shown (another tab): it is drawn when it is shown.
+    canvas_behind_ = on_hidden_page();
+    if (!canvas_behind_) render_canvas();
+}
+
+void PlotWidget::render_canvas()
+{
+    canvas_behind_ = false;
     AxesSnapshot drawn = shown_;
     if (!title_note_.isEmpty() && !drawn.title.empty()) drawn.title += " (" + title_note_.toStdString() + ")";
     render_axes(drawn, *canvas_);  // ends with a replot
@@ -215,8 +230,15 @@ void PlotWidget::set_title_note(const QString& note)
     render_now();
 }
 
+void PlotWidget::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (canvas_behind_) render_canvas();
+}
+
 void PlotWidget::canvas_resized()
 {
+    if (canvas_behind_) return;  // laid out when it is drawn
     update_layout(shown_, *canvas_);
     // The layout fitted the view to the new size; a navigated view is kept.
     fitted_ = current_view();

@@ -5,7 +5,9 @@
 // Calculations draw into `ax()` from any thread. A change notification of the figure is
 // handed to the GUI thread as a queued call, which renders a snapshot, at most once per
 // kRenderInterval; notifications that arrive before the render runs are served by that one
-// render.
+// render. A plot on a page that is not shown (another tab) takes the snapshot but draws its
+// canvas only when it is shown: a contour run does not pay for the plots of a hidden tab, nor a
+// search for its live plots while the user looks at another page.
 //
 // On the canvas: a left drag pans (unless the toolbar's rubber-band zoom is on), the wheel
 // zooms about the cursor, Home (key, double click, toolbar, menu) shows the fitted view
@@ -106,6 +108,9 @@ public:
     QLabel* readout_label() const { return readout_label_; }
     QMenu* context_menu() const { return context_menu_; }
 
+    // Whether the canvas waits to be shown to draw what shown() holds.
+    bool canvas_behind() const { return canvas_behind_; }
+
 signals:
     // The canvas shows new content (its view history no longer applies).
     void rendered();
@@ -117,10 +122,14 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void schedule_render();
     void render_now();
+    void render_canvas();
+    // The widget or a page holding it (a tab not shown) is hidden within its window.
+    bool on_hidden_page() const;
     void set_up_tools();
     void canvas_resized();
     void content_rendered();
@@ -138,6 +147,7 @@ private:
     QTimer* render_timer_ = nullptr;
     QElapsedTimer last_render_;  // since the last render
     AxesSnapshot shown_;
+    bool canvas_behind_ = false;  // shown_ is not drawn yet: the widget is on a hidden page
     QString title_note_;
 
     // History entries: a view, or none for the fitted view.

@@ -65,10 +65,20 @@ TEST_F(FlowPlotTest, TheSecondPlotTabShowsTheWallAndExitPlaneOfTheRun)
         ASSERT_EQ(shown.lines.size(), 1u);
         EXPECT_GE(shown.lines[0].x.size(), 3u);
         EXPECT_EQ(shown.texts.size(), i == 1 ? 1u : 0u);  // the pressure at the lip
-        EXPECT_GT(plots()[i]->canvas()->plottableCount(), 0);
+        // The tab is not shown: its canvases are drawn when it is, not by the run.
+        EXPECT_TRUE(plots()[i]->canvas_behind());
+        EXPECT_EQ(plots()[i]->canvas()->plottableCount(), 0);
     }
     EXPECT_EQ(plots()[0]->shown().lines[0].y, run.sequence("Ma_contour"));
     EXPECT_EQ(plots()[2]->shown().lines[0].x.back(), run.sequence("contour_y").back());
+    EXPECT_FALSE(contour().plot().canvas_behind());  // the contour's tab is shown
+
+    w->show();
+    tabs->setCurrentIndex(1);
+    for (PlotWidget* p : plots()) {
+        EXPECT_FALSE(p->canvas_behind());
+        EXPECT_GT(p->canvas()->plottableCount(), 0);
+    }
 
     save_tab("flow_plots");
 }
