@@ -8,8 +8,10 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <stdexcept>
+#include <utility>
 
 #include "core/errors.h"
 #include "core/format.h"
@@ -75,6 +77,12 @@ void PropellantBox::show_pair_range()
 
 void PropellantBox::show_store_values()
 {
+    // A CEA answer still to come was asked for other values than the store's now (a project
+    // opened meanwhile): it must not overwrite them.
+    if (cea_) {
+        drop_cea();
+        status_->clear();
+    }
     const Parameters& store = parameters();
     const std::optional<PropellantChoice> choice = propellant_of_store(store);
     const QSignalBlocker block(pair_combo_);
@@ -101,26 +109,7 @@ void PropellantBox::show_store_values()
     }
 }
 
-ChamberState PropellantBox::exact_state(const PropellantPair& pair, double pressure, double of) const
-{
-    QProcess python;
-    python.start(QStringLiteral("/usr/bin/python3"),
-                 {QStringLiteral("-c"), QString::fromUtf8(embedded_cea_state_script().data(),
-                                                          static_cast<qsizetype>(embedded_cea_state_script().size()))});
-    if (!python.waitForStarted(5000))
-        throw CalculationError("Exact (CEA) needs /usr/bin/python3, which did not start: " +
-                               python.errorString().toStdString());
-    python.write(QByteArray::fromStdString(cea_request_json(pair, pressure, of)));
-    python.closeWriteChannel();
-    if (!python.waitForFinished(kCeaTimeoutMs)) {
-        python.kill();
-        python.waitForFinished(1000);
-        throw CalculationError("CEA gave no answer within " + std::to_string(kCeaTimeoutMs / 1000) + " s");
-    }
-    return cea_answer_state(python.readAllStandardOutput().toStdString());
-}
-
-bool PropellantBox::apply()
+std::optional<PropellantChoice> PropellantBox::choice_of_fields()
 {
     PropellantChoice choice;
     choice.pair = pair_combo_->currentText().toStdString();
@@ -128,16 +117,111 @@ bool PropellantBox::apply()
     choice.chamber_pressure = pressure_field_->value();
     choice.model = model_combo_->currentIndex() == 1 ? GammaModel::Frozen : GammaModel::EquilibriumThroat;
     choice.exact = exact_box_->isChecked();
+    if (!propellant_table().find(choice.pair)) {
+        refuse("unknown propellant pair \"" + choice.pair + "\"");
+        return std::nullopt;
+    }
+    return choice;
+}
+
+void PropellantBox::apply()
+{
+    if (cea_) return;  // Apply is disabled while CEA works
+    const std::optional<PropellantChoice> choice = choice_of_fields();
+    if (!choice) return;
+    if (choice->exact) {
+        ask_cea(*choice);
+        return;
+    }
     ChamberState state;
     try {
-        const PropellantPair* pair = propellant_table().find(choice.pair);
-        if (!pair) throw CalculationError("unknown propellant pair \"" + choice.pair + "\"");
-        state = choice.exact ? exact_state(*pair, choice.chamber_pressure, choice.of)
-                             : propellant_table().state(choice.pair, choice.chamber_pressure, choice.of);
+        state = propellant_table().state(choice->pair, choice->chamber_pressure, choice->of);
     } catch (const std::exception& e) {
-        status_->setText(QStringLiteral("Not applied: ") + qstr(e.what()));
-        return false;
+        refuse(e.what());
+        return;
     }
+    fill(*choice, state);
+}
+
+void PropellantBox::ask_cea(const PropellantChoice& choice)
+{
+    // CEA takes a second or more (up to kCeaTimeoutMs): it runs as a process of its own while
+    // the window goes on; the store is filled when it answers.
+    cea_ = new QProcess(this);
+    cea_choice_ = choice;
+    cea_timed_out_ = false;
+    connect(cea_, &QProcess::finished, this, &PropellantBox::cea_finished);
+    connect(cea_, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart) return;  // a crash or a kill ends in `finished`
+        const QString reason = cea_->errorString();
+        drop_cea();
+        refuse("Exact (CEA) needs /usr/bin/python3, which did not start: " + reason.toStdString());
+    });
+    auto* timer = new QTimer(cea_);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, process = cea_] {
+        if (cea_ != process) return;  // dropped meanwhile
+        cea_timed_out_ = true;
+        cea_->kill();
+    });
+    timer->start(kCeaTimeoutMs);
+    apply_button_->setEnabled(false);
+    status_->setText(qstr("Asking CEA for the chamber state of " + propellant_description(choice) + "…"));
+    const std::string_view script = embedded_cea_state_script();
+    cea_->start(QStringLiteral("/usr/bin/python3"),
+                {QStringLiteral("-c"), QString::fromUtf8(script.data(), static_cast<qsizetype>(script.size()))});
+    if (!cea_) return;  // Python did not start: the box says so
+    cea_->write(QByteArray::fromStdString(
+        cea_request_json(*propellant_table().find(choice.pair), choice.chamber_pressure, choice.of)));
+    cea_->closeWriteChannel();
+}
+
+void PropellantBox::cea_finished(int exit_code, QProcess::ExitStatus status)
+{
+    const std::string answer = cea_->readAllStandardOutput().toStdString();
+    const QString errors = QString::fromLocal8Bit(cea_->readAllStandardError()).trimmed();
+    const bool timed_out = cea_timed_out_;
+    const PropellantChoice choice = cea_choice_;
+    drop_cea();
+    if (timed_out) {
+        refuse("CEA gave no answer within " + std::to_string(kCeaTimeoutMs / 1000) + " s");
+        return;
+    }
+    ChamberState state;
+    try {
+        state = cea_answer_state(answer);
+    } catch (const std::exception& e) {
+        // The script's own reason; a crash of Python leaves its last line on stderr.
+        std::string reason = e.what();
+        if (status != QProcess::NormalExit || exit_code != 0)
+            reason += errors.isEmpty() ? " (exit status " + std::to_string(exit_code) + ")"
+                                       : " (" + errors.split('\n').last().toStdString() + ")";
+        refuse(reason);
+        return;
+    }
+    fill(choice, state);
+}
+
+void PropellantBox::drop_cea()
+{
+    if (!cea_) return;
+    QProcess* process = std::exchange(cea_, nullptr);
+    process->disconnect(this);
+    if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(1000);
+    }
+    process->deleteLater();
+    apply_button_->setEnabled(true);
+}
+
+void PropellantBox::refuse(const std::string& reason)
+{
+    status_->setText(QStringLiteral("Not applied: ") + qstr(reason));
+}
+
+void PropellantBox::fill(const PropellantChoice& choice, const ChamberState& state)
+{
     applying_ = true;
     const auto written = apply_propellant(parameters(), choice, state);
     applying_ = false;
@@ -150,7 +234,6 @@ bool PropellantBox::apply()
     text += "\nc* = " + format_general(state.cstar) + " m/s";
     status_->setText(qstr(text));
     emit applied();
-    return true;
 }
 
 void PropellantBox::on_store_changed(const QString& key)

@@ -10,9 +10,13 @@
 // with the rocketcea package, the request as JSON on its stdin.
 
 #include <QGroupBox>
+#include <QProcess>
 
 #include <map>
+#include <optional>
 #include <string>
+
+#include "io/propellants.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,8 +26,6 @@ class QPushButton;
 
 namespace vantorel {
 
-struct ChamberState;
-struct PropellantPair;
 
 class PropellantBox : public QGroupBox {
     Q_OBJECT
@@ -34,9 +36,13 @@ public:
     // are now (a loaded project's).
     void show_store_values();
 
-    // Fills the store as "Apply" does; false (with the reason shown in the box) when the state
-    // cannot be had.
-    bool apply();
+    // "Apply": fills the store with the table's state and emits applied(), or shows in the box
+    // why not. With "Exact chamber state" CEA is asked on a process of its own: the window goes
+    // on, Apply is disabled until the answer came, and then the store is filled (or the reason
+    // shown). Opening another design (show_store_values) drops an answer still to come.
+    void apply();
+    // CEA is working on an exact state.
+    bool asking_cea() const { return cea_ != nullptr; }
 
     QComboBox* pair_combo() const { return pair_combo_; }
     QDoubleSpinBox* of_field() const { return of_field_; }
@@ -56,7 +62,14 @@ signals:
 private:
     void on_store_changed(const QString& key);
     void show_pair_range();
-    ChamberState exact_state(const PropellantPair& pair, double pressure, double of) const;
+    // The choice the fields hold; none (the reason shown) for a pair the table does not know.
+    std::optional<PropellantChoice> choice_of_fields();
+    void ask_cea(const PropellantChoice& choice);
+    void cea_finished(int exit_code, QProcess::ExitStatus status);
+    // Ends the CEA process (if it still runs) and lets Apply be pressed again.
+    void drop_cea();
+    void refuse(const std::string& reason);
+    void fill(const PropellantChoice& choice, const ChamberState& state);
 
     QComboBox* pair_combo_ = nullptr;
     QDoubleSpinBox* of_field_ = nullptr;
@@ -69,6 +82,9 @@ private:
     // The values the last fill wrote (or a loaded project holds) while the store is marked.
     std::map<std::string, double> filled_;
     bool applying_ = false;
+    QProcess* cea_ = nullptr;      // while CEA works
+    PropellantChoice cea_choice_;  // what it was asked for
+    bool cea_timed_out_ = false;
 };
 
 }  // namespace vantorel

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "io/propellants.h"
@@ -26,6 +27,14 @@ protected:
         project().ask_unsaved_changes = [] { return QMessageBox::Discard; };
     }
     PropellantBox& box() { return *tabs().propellant_box(); }
+    // Presses Apply and waits for CEA's answer where it was asked; whether the store was filled.
+    bool apply()
+    {
+        QSignalSpy applied(&box(), &PropellantBox::applied);
+        box().apply();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !box().asking_cea(); }, 2 * PropellantBox::kCeaTimeoutMs));
+        return applied.count() == 1;
+    }
     void choose(const QString& pair, double of, double pressure, int model)
     {
         box().pair_combo()->setCurrentIndex(box().pair_combo()->findText(pair));
@@ -68,7 +77,7 @@ TEST_F(PropellantBoxTest, ApplyFillsTheGasKeysAndTheirFields)
     // Outside the table: nothing is written, the box says why.
     const Value gamma_before = store.get("gamma");
     choose("LOX/RP-1", 5.0, 20.6e6, 0);
-    EXPECT_FALSE(box().apply());
+    EXPECT_FALSE(apply());
     EXPECT_EQ(store.get("gamma"), gamma_before);
     EXPECT_TRUE(box().status_label()->text().contains(QStringLiteral("covers O/F 1.8 to 3.4")));
 }
@@ -78,7 +87,7 @@ TEST_F(PropellantBoxTest, ApplyFillsTheGasKeysAndTheirFields)
 TEST_F(PropellantBoxTest, ProjectRoundTripKeepsTheChoice)
 {
     choose("LOX/LH2", 6.0, 1e7, 0);
-    ASSERT_TRUE(box().apply());
+    ASSERT_TRUE(apply());
     const QString path = dir.filePath("lh2.json");
     ASSERT_TRUE(project().save_as_to(path));
     const QByteArray saved = read_file(path);
@@ -111,36 +120,63 @@ TEST_F(PropellantBoxTest, ProjectRoundTripKeepsTheChoice)
 TEST_F(PropellantBoxTest, RewritingTheFilledValueKeepsTheMark)
 {
     choose("N2O4/MMH", 2.0, 5e6, 0);
-    ASSERT_TRUE(box().apply());
+    ASSERT_TRUE(apply());
     parameters().set("mu_0", parameters().get("mu_0"));
     EXPECT_EQ(parameters().get("propellant"), Value("N2O4/MMH"));
     parameters().set("mu_0", Value(2e-5));
     EXPECT_EQ(parameters().get("propellant"), Value(""));
 }
 
-// "Exact (CEA)" runs the compiled-in script in /usr/bin/python3; where rocketcea is installed its
-// state agrees with the table's (interpolated within 0.002 % of CEA), elsewhere the box names the
-// missing package and writes nothing.
+// "Exact (CEA)" runs the compiled-in script in /usr/bin/python3 on a process of its own, the window
+// going on meanwhile; where rocketcea is installed its state agrees with the table's (interpolated
+// within 0.002 % of CEA), elsewhere the box names the missing package and writes nothing.
 TEST_F(PropellantBoxTest, ExactStateFromCea)
 {
     choose("LOX/CH4", 3.3, 7.5e6, 0);
     box().exact_box()->setChecked(true);
     const bool have_cea = QProcess::execute(QStringLiteral("/usr/bin/python3"),
                                             {QStringLiteral("-c"), QStringLiteral("import rocketcea")}) == 0;
-    const bool applied = box().apply();
+    QSignalSpy applied(&box(), &PropellantBox::applied);
+    box().apply();
+    EXPECT_TRUE(box().asking_cea());
+    EXPECT_FALSE(box().apply_button()->isEnabled());
+    EXPECT_TRUE(box().status_label()->text().startsWith(QStringLiteral("Asking CEA")))
+        << box().status_label()->text().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !box().asking_cea(); }, 2 * PropellantBox::kCeaTimeoutMs));
+    EXPECT_TRUE(box().apply_button()->isEnabled());
     const QString status = box().status_label()->text();
     if (!have_cea) {
-        EXPECT_FALSE(applied);
+        EXPECT_EQ(applied.count(), 0);
         EXPECT_TRUE(status.contains(QStringLiteral("rocketcea is not installed"))) << status.toStdString();
         EXPECT_EQ(parameters().get("propellant"), Value(""));
         return;
     }
-    ASSERT_TRUE(applied) << status.toStdString();
+    ASSERT_EQ(applied.count(), 1) << status.toStdString();
     const ChamberState table = propellant_table().state("LOX/CH4", 7.5e6, 3.3);
     EXPECT_TRUE(close(parameters().get_real("CC_T"), table.T0, 1e-4));
     EXPECT_TRUE(close(parameters().get_real("gamma"), table.gamma_throat, 1e-4));
     EXPECT_EQ(parameters().get("propellant_exact"), Value(true));
     EXPECT_TRUE(status.contains(QStringLiteral("(CEA)"))) << status.toStdString();
+}
+
+// A design opened while CEA works (a project, a new one) keeps its own gas: the answer asked for
+// the earlier values is dropped, whatever it would have been.
+TEST_F(PropellantBoxTest, AnOpenedDesignDropsTheAnswerStillToCome)
+{
+    choose("LOX/CH4", 3.3, 7.5e6, 0);
+    box().exact_box()->setChecked(true);
+    box().apply();
+    ASSERT_TRUE(box().asking_cea());
+    const Value gamma = parameters().get("gamma");
+    project().new_project();
+    EXPECT_FALSE(box().asking_cea());
+    EXPECT_TRUE(box().apply_button()->isEnabled());
+    const QString status = box().status_label()->text();
+    EXPECT_TRUE(status.contains(QStringLiteral("typed by hand"))) << status.toStdString();
+    QTest::qWait(500);  // the dropped process could have answered by now
+    EXPECT_EQ(box().status_label()->text(), status);
+    EXPECT_EQ(parameters().get("gamma"), gamma);
+    EXPECT_EQ(parameters().get("propellant"), Value(""));
 }
 
 }  // namespace
