@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <system_error>
 
 #include "core/format.h"
@@ -266,6 +267,48 @@ SweepTable read_sweep_csv(std::string_view text)
     return table;
 }
 
+namespace {
+
+// The number N of shards the files come from: shard I holds the designs i with i % N = I - 1, so
+// the indices of a file with two rows or more step by N. None when no file has two rows, or when
+// the steps disagree (files that are not the shards of one split).
+std::optional<std::size_t> shard_count(const std::vector<SweepTable>& tables)
+{
+    std::optional<std::size_t> step;
+    for (const SweepTable& table : tables) {
+        std::vector<std::size_t> indices;
+        for (const SweepRow& row : table.rows) indices.push_back(row.index);
+        std::sort(indices.begin(), indices.end());
+        for (std::size_t k = 1; k < indices.size(); ++k) {
+            const std::size_t d = indices[k] - indices[k - 1];
+            if (step && d != *step) return std::nullopt;
+            step = d;
+        }
+    }
+    return step;
+}
+
+// The designs no file holds, by the shard that should have held them where the split is known.
+std::string missing_designs_text(const std::vector<std::size_t>& missing, std::optional<std::size_t> shards)
+{
+    std::map<std::size_t, std::vector<std::size_t>> by_shard;  // 0: shard unknown
+    for (std::size_t i : missing) by_shard[shards ? i % *shards + 1 : 0].push_back(i);
+    std::string message;
+    for (const auto& [shard, designs] : by_shard) {
+        constexpr std::size_t kListed = 8;
+        message += message.empty() ? "" : "; ";
+        message += shard ? "rows of shard " + format_index(shard) + "/" + format_index(*shards) + " missing ("
+                         : std::string("designs missing (");
+        message += format_index(designs.size()) + (designs.size() == 1 ? " design: " : " designs: ");
+        for (std::size_t k = 0; k < std::min(designs.size(), kListed); ++k)
+            message += (k ? ", " : "") + format_index(designs[k]);
+        message += designs.size() > kListed ? ", ...)" : ")";
+    }
+    return message;
+}
+
+}  // namespace
+
 std::string merge_sweep_files(const std::vector<SweepFile>& files)
 {
     if (files.empty()) throw FileError("no sweep files to merge");
@@ -305,23 +348,10 @@ std::string merge_sweep_files(const std::vector<SweepFile>& files)
         }
     }
 
-    // Design i belongs to shard i % N + 1 of N.
-    const std::size_t shards = files.size();
-    std::map<std::size_t, std::vector<std::size_t>> missing;  // by shard
+    std::vector<std::size_t> missing;
     for (std::size_t i = 0; i < *total; ++i)
-        if (!holder[i]) missing[i % shards + 1].push_back(i);
-    if (!missing.empty()) {
-        std::string message;
-        for (const auto& [shard, designs] : missing) {
-            constexpr std::size_t kListed = 8;
-            message += (message.empty() ? "" : "; ") + std::string("rows of shard ") + format_index(shard) + "/" +
-                       format_index(shards) + " missing (" + format_index(designs.size()) + " designs: ";
-            for (std::size_t k = 0; k < std::min(designs.size(), kListed); ++k)
-                message += (k ? ", " : "") + format_index(designs[k]);
-            message += designs.size() > kListed ? ", ...)" : ")";
-        }
-        throw FileError(message);
-    }
+        if (!holder[i]) missing.push_back(i);
+    if (!missing.empty()) throw FileError(missing_designs_text(missing, shard_count(tables)));
     std::sort(merged.rows.begin(), merged.rows.end(),
               [](const SweepRow& a, const SweepRow& b) { return a.index < b.index; });
     return sweep_csv_text(merged);

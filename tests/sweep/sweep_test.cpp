@@ -432,13 +432,20 @@ TEST(SweepFiles, ShardsMergeIntoTheWholeStudyByteForByte)
             merge_sweep_files({parts[0], parts[1], {"again.csv", parts[0].text}});
         },
         "design 0 is in both part1.csv and again.csv"));
-    // The second shard's file left out: its designs are named, by shard (N from the files given).
+    // The second shard's rows missing, its file empty or left out: its designs are named, by
+    // shard (N is the step of the indices in the files given).
     const std::string empty_part = parts[1].text.substr(0, parts[1].text.find('\n', parts[1].text.find('\n') + 1) + 1);
-    EXPECT_TRUE(throws_with<FileError>(
-        [&] {
-            merge_sweep_files({parts[0], {"empty.csv", empty_part}, parts[2]});
-        },
-        "rows of shard 2/3 missing (2 designs: 1, 4)"));
+    for (const std::vector<SweepFile>& given : {std::vector<SweepFile>{parts[0], {"empty.csv", empty_part}, parts[2]},
+                                                std::vector<SweepFile>{parts[0], parts[2]}})
+        EXPECT_TRUE(
+            throws_with<FileError>([&] { merge_sweep_files(given); }, "rows of shard 2/3 missing (2 designs: 1, 4)"));
+    // Shards of one design each do not tell the split: the design is named alone.
+    std::vector<SweepFile> singles;
+    for (int i = 1; i <= 5; ++i)
+        singles.push_back(
+            {"single" + std::to_string(i) + ".csv",
+             sweep_csv_text(table_of(study, run_sweep(study, parse_sweep_shard(std::to_string(i) + "/6"))))});
+    EXPECT_TRUE(throws_with<FileError>([&] { merge_sweep_files(singles); }, "designs missing (1 design: 5)"));
     // A shard of another study.
     SweepStudy other = study;
     other.method = SweepMethod::Ideal;
