@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <exception>
 #include <limits>
@@ -299,7 +300,8 @@ SearchResult run_optimize_TIC(const NozzleDesign& design, const SearchSettings& 
         SearchResult found;
         found.method = SearchResult::Method::TIC;
         if (truncation_max) found.optimum = SearchResult::Optimum{Cf_max, *Ma_max, *truncation_max, 0.0, 0.0};
-        found.cancelled = SearchResult::Cancelled{static_cast<int>(rec.history.size()), depth * n * n};
+        found.cancelled =
+            SearchResult::Cancelled{static_cast<std::int64_t>(rec.history.size()), std::int64_t{depth} * n * n};
         return found;
     };
 
@@ -398,7 +400,8 @@ SearchResult run_optimize_TOP(const NozzleDesign& design, const SearchSettings& 
         SearchResult found;
         found.method = SearchResult::Method::TOP;
         if (te_max) found.optimum = SearchResult::Optimum{Cf_max, *Ma_max, 0.0, *ti_max, *te_max};
-        found.cancelled = SearchResult::Cancelled{static_cast<int>(rec.history.size()), depth * n * n * n};
+        found.cancelled =
+            SearchResult::Cancelled{static_cast<std::int64_t>(rec.history.size()), std::int64_t{depth} * n * n * n};
         found.error_top = error_top;
         return found;
     };

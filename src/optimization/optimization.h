@@ -7,6 +7,7 @@
 // exactly the order of the one-thread search: console lines, progress calls, figures,
 // rejections and the optimum are those of the one-thread search, line by line.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -73,7 +74,7 @@ struct SearchResult {
     // A search stopped on request: how many designs it had taken of the count its grids hold
     // (every grid point of every level).
     struct Cancelled {
-        int designs_taken = 0, designs_planned = 0;
+        std::int64_t designs_taken = 0, designs_planned = 0;  // depth x resolution^3 exceeds an int
     };
     Method method = Method::TIC;
     std::optional<Optimum> optimum;  // when cancelled: the best of the designs taken
