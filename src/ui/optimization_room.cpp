@@ -387,11 +387,7 @@ void OptimizationRoom::on_finished(const std::optional<Record>& result, const QS
         opt_results_box_->setPlainText(optimum_ ? summary(*result)
                                                 : *stop + QStringLiteral(": no valid design so far."));
     } else {
-        // A search of under a minute is told to a tenth of a second ("00 sec" says too little).
-        const double elapsed = static_cast<double>(run_clock_.elapsed()) / 1000.0;
-        opt_eta_label_->setText(QStringLiteral("Finished in ") +
-                                (elapsed < 60.0 ? QString::number(elapsed, 'f', 1) + QStringLiteral(" s")
-                                                : OptimizationWorker::format_duration(elapsed)));
+        opt_eta_label_->setText(finished_in_text(static_cast<double>(run_clock_.elapsed()) / 1000.0));
         opt_results_box_->setPlainText(
             optimum_ ? summary(*result)
                      : QStringLiteral("The resulting thrust coefficients are too high or too low.\n"

@@ -1,19 +1,12 @@
 #include "ui/optimization_worker.h"
 
-#include <chrono>
 #include <cmath>
 #include <exception>
 
 #include "app/entries.h"
+#include "ui/room_support.h"
 
 namespace vantorel {
-
-namespace {
-double steady_seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-}  // namespace
 
 OptimizationWorker::OptimizationWorker(Axes* ax_geom, Axes* ax_cf, double total_steps, QObject* parent, Clock clock)
     : QObject(parent), ax_geom_(ax_geom), ax_cf_(ax_cf), total_steps_(total_steps),
@@ -21,23 +14,6 @@ OptimizationWorker::OptimizationWorker(Axes* ax_geom, Axes* ax_cf, double total_
 {
     static const int registered = qRegisterMetaType<std::optional<vantorel::Record>>();
     (void)registered;
-}
-
-QString OptimizationWorker::format_duration(double seconds)
-{
-    long long s = static_cast<long long>(seconds);
-    const long long days = s / 86400;
-    s %= 86400;
-    const long long hours = s / 3600;
-    s %= 3600;
-    const long long minutes = s / 60;
-    s %= 60;
-    QStringList parts;
-    if (days > 0) parts << QString("%1 d").arg(days);
-    if (hours > 0 || days > 0) parts << QString("%1 h").arg(hours, 2, 10, QChar('0'));
-    if (minutes > 0 || hours > 0 || days > 0) parts << QString("%1 min").arg(minutes, 2, 10, QChar('0'));
-    parts << QString("%1 sec").arg(s, 2, 10, QChar('0'));
-    return parts.join(' ');
 }
 
 bool OptimizationWorker::on_progress()
@@ -50,7 +26,7 @@ bool OptimizationWorker::on_progress()
     const double average = (now - start_time_) / completed_steps_;
     const double remaining = average * (total_steps_ - completed_steps_);
     emit progress(static_cast<int>(100.0 * completed_steps_ / total_steps_));
-    emit eta(format_duration(std::max(remaining, 0.0)));
+    emit eta(duration_text(std::max(remaining, 0.0)));
     return true;
 }
 

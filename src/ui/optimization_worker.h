@@ -28,9 +28,6 @@ public:
     // which shares the cores with the search.
     static constexpr double kReportInterval = 0.1;  // s
 
-    // 00 sec, 01 min 15 sec, 01 h 00 min 00 sec, 1 d 01 h 01 min 01 sec.
-    static QString format_duration(double seconds);
-
     // Asks the search to stop at its next progress call. Safe from any thread.
     void cancel() { cancel_requested_.store(true); }
     bool cancel_requested() const { return cancel_requested_.load(); }

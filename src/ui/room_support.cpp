@@ -12,6 +12,7 @@
 #include <QSplitter>
 #include <QVariant>
 
+#include <chrono>
 #include <cstdint>
 
 #include "io/parameters.h"
@@ -154,6 +155,34 @@ bool record_flag(const Record& record, std::string_view name)
     if (const auto* i = v.get_if<std::int64_t>()) return *i != 0;
     if (const double* d = v.get_if<double>()) return *d != 0.0;
     return false;
+}
+
+double steady_seconds()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+QString duration_text(double seconds)
+{
+    long long s = static_cast<long long>(seconds);
+    const long long days = s / 86400;
+    s %= 86400;
+    const long long hours = s / 3600;
+    s %= 3600;
+    const long long minutes = s / 60;
+    s %= 60;
+    QStringList parts;
+    if (days > 0) parts << QString("%1 d").arg(days);
+    if (hours > 0 || days > 0) parts << QString("%1 h").arg(hours, 2, 10, QChar('0'));
+    if (minutes > 0 || hours > 0 || days > 0) parts << QString("%1 min").arg(minutes, 2, 10, QChar('0'));
+    parts << QString("%1 sec").arg(s, 2, 10, QChar('0'));
+    return parts.join(' ');
+}
+
+QString finished_in_text(double seconds)
+{
+    return QStringLiteral("Finished in ") +
+           (seconds < 60.0 ? QString::number(seconds, 'f', 1) + QStringLiteral(" s") : duration_text(seconds));
 }
 
 }  // namespace vantorel

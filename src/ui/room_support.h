@@ -56,6 +56,17 @@ QWidget* row_field(const QFormLayout* form, std::string_view key);
 // which take the spare width; the user moves the boundary with the splitter's handle.
 QSplitter* make_two_column_page(QWidget* page, QWidget* inputs, QWidget* outputs);
 
+// Seconds on the steady clock, from which a worker tells its time to go.
+double steady_seconds();
+
+// A duration as a page tells the time to go: 00 sec, 01 min 15 sec, 01 h 00 min 00 sec,
+// 1 d 01 h 01 min 01 sec.
+QString duration_text(double seconds);
+
+// "Finished in 0.4 s": under a minute to a tenth of a second ("00 sec" would say too little),
+// else as duration_text ("Finished in 01 min 15 sec").
+QString finished_in_text(double seconds);
+
 // A boolean failure flag of a record: present and true.
 bool record_flag(const Record& record, std::string_view name);
 

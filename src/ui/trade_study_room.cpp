@@ -32,7 +32,6 @@
 #include "io/parameters.h"
 #include "sweep/landscape_figure.h"
 #include "ui/input_errors.h"
-#include "ui/optimization_worker.h"
 #include "ui/plot_widget.h"
 #include "ui/room_support.h"
 #include "ui/trade_study_worker.h"
@@ -366,10 +365,7 @@ void TradeStudyRoom::on_finished(const std::vector<SweepRow>& rows, bool cancell
         eta_label_->setText(QStringLiteral("Cancelled after %1 of %2 designs").arg(rows.size()).arg(planned));
     } else {
         progress_->setValue(100);
-        const double elapsed = static_cast<double>(run_clock_.elapsed()) / 1000.0;
-        eta_label_->setText(QStringLiteral("Finished in ") +
-                            (elapsed < 60.0 ? QString::number(elapsed, 'f', 1) + QStringLiteral(" s")
-                                            : OptimizationWorker::format_duration(elapsed)));
+        eta_label_->setText(finished_in_text(static_cast<double>(run_clock_.elapsed()) / 1000.0));
     }
     save_button_->setEnabled(!rows.empty());
     fill_table();

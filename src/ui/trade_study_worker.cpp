@@ -1,19 +1,11 @@
 #include "ui/trade_study_worker.h"
 
-#include <chrono>
 #include <exception>
 #include <utility>
 
-#include "ui/optimization_worker.h"
+#include "ui/room_support.h"
 
 namespace vantorel {
-
-namespace {
-double steady_seconds()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-}  // namespace
 
 TradeStudyWorker::TradeStudyWorker(SweepStudy study, QObject* parent, Clock clock)
     : QObject(parent), study_(std::move(study)), clock_(clock ? std::move(clock) : Clock(steady_seconds)),
@@ -31,7 +23,7 @@ bool TradeStudyWorker::on_progress(std::size_t done, std::size_t total)
     const double per_design = done > 0 ? (now - start_time_) / static_cast<double>(done) : 0.0;
     const double remaining = per_design * static_cast<double>(total > done ? total - done : 0);
     emit progress(total > 0 ? static_cast<int>(100 * done / total) : 0);
-    emit eta(OptimizationWorker::format_duration(remaining));
+    emit eta(duration_text(remaining));
     return true;
 }
 

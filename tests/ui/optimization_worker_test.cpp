@@ -10,6 +10,7 @@
 #include "figures/figure.h"
 #include "test_support.h"
 #include "ui/optimization_worker.h"
+#include "ui/room_support.h"
 
 namespace vantorel {
 namespace {
@@ -27,8 +28,7 @@ TEST(OptimizationWorker, FormatDuration)
         {59.99, "59 sec"},
         {3 * 86400, "3 d 00 h 00 min 00 sec"},
     };
-    for (const auto& r : rows)
-        EXPECT_EQ(OptimizationWorker::format_duration(r.seconds).toStdString(), r.text) << r.seconds;
+    for (const auto& r : rows) EXPECT_EQ(duration_text(r.seconds).toStdString(), r.text) << r.seconds;
 }
 
 TEST(OptimizationWorker, ProgressCountsHalfAStepPerCallAndReportsAtMostTenTimesASecond)
