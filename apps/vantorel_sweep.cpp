@@ -15,7 +15,6 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +26,7 @@
 #include "core/text.h"
 #include "figures/figure.h"
 #include "io/atomic_file.h"
+#include "io/headless_options.h"
 #include "io/parameters.h"
 #include "io/project_file.h"
 #include "io/propellants.h"
@@ -103,15 +103,6 @@ std::string usage(const std::string& program)
            "Exit status: 0 the study ran, 1 an error (message on stderr, nothing written), 2 a usage error.\n";
 }
 
-// A count of threads; a count beyond an int still asks for "many" (optimization_threads clamps it).
-int thread_count(const std::string& text)
-{
-    const Value v = parse_set_value(text);
-    if (v.kind() != ValueKind::Integer || v.as_integer() < 1)
-        throw UsageError("--threads takes a whole number of threads, at least 1, not \"" + printable_text(text) + "\"");
-    return static_cast<int>(std::min<std::int64_t>(v.as_integer(), std::numeric_limits<int>::max()));
-}
-
 // The figure options, shared by a study and `plot`: true when `a` is one of them.
 template <class Value>
 bool parse_figure_option(const std::string& a, Value&& value, SweepOptions& o)
@@ -157,10 +148,7 @@ SweepOptions parse_arguments(const std::vector<std::string>& args)
         } else if (a == "--propellant") {
             o.propellant = value();
         } else if (a == "--of") {
-            const Value v = parse_set_value(value());
-            if (!v.number() || v.kind() == ValueKind::Boolean)
-                throw UsageError("--of needs a number, got \"" + printable_text(args[i]) + "\"");
-            o.of = *v.number();
+            o.of = number_argument(a, value());
         } else if (a == "--gamma-model") {
             o.gamma_model = gamma_model_of(value());
             if (!o.gamma_model)
@@ -174,7 +162,7 @@ SweepOptions parse_arguments(const std::vector<std::string>& args)
         } else if (a == "--shard") {
             o.shard = parse_sweep_shard(value());
         } else if (a == "--threads") {
-            o.threads = thread_count(value());
+            o.threads = parse_thread_count(value());
         } else if (a == "--progress") {
             o.progress = true;
         } else if (a == "--no-progress") {
@@ -197,15 +185,9 @@ SweepOptions parse_arguments(const std::vector<std::string>& args)
         for (std::size_t b = 0; b < a; ++b)
             if (o.study.axes[a].key == o.study.axes[b].key)
                 throw UsageError("--vary " + o.study.axes[a].key + " is given twice");
-    if (o.propellant.has_value() != o.of.has_value()) throw UsageError("--propellant and --of go together");
-    if (o.gamma_model && !o.propellant) throw UsageError("--gamma-model applies to --propellant, not given");
+    check_propellant_options(o.propellant, o.of, o.gamma_model.has_value(), o.sets);
     if (o.propellant && !propellant_table().find(*o.propellant))
         throw UsageError("--propellant \"" + printable_text(*o.propellant) + "\" is not a pair of the table");
-    if (o.propellant)
-        for (const auto& [key, v] : o.sets)
-            for (std::string_view filled : propellant_filled_keys())
-                if (key == filled && key != "CC_P")
-                    throw UsageError("--set " + key + " and --propellant: the propellant fills " + key);
     return o;
 }
 

@@ -72,8 +72,14 @@ void read_options(const std::vector<std::string>& args, Options& o, ReadOwn&& re
     }
 }
 
-// A count of threads: the whole text a number of at least 1. A number too large for an int
-// still asks for "many"; the search clamps it (optimization_threads).
+
+}  // namespace
+
+namespace {
+
+
+}  // namespace
+
 int parse_thread_count(const std::string& text)
 {
     int n = 0;
@@ -86,11 +92,6 @@ int parse_thread_count(const std::string& text)
     return n;
 }
 
-}  // namespace
-
-namespace {
-
-// The number an option takes, as --set reads numbers.
 double number_argument(const std::string& option, const std::string& text)
 {
     const Value v = parse_set_value(text);
@@ -99,7 +100,17 @@ double number_argument(const std::string& option, const std::string& text)
     return *v.number();
 }
 
-}  // namespace
+void check_propellant_options(const std::optional<std::string>& propellant, const std::optional<double>& of,
+                              bool gamma_model_given, const std::vector<std::pair<std::string, Value>>& sets)
+{
+    if (propellant.has_value() != of.has_value()) throw UsageError("--propellant and --of go together");
+    if (gamma_model_given && !propellant) throw UsageError("--gamma-model applies to --propellant, not given");
+    if (!propellant) return;
+    for (const auto& [key, v] : sets)
+        for (std::string_view filled : propellant_filled_keys())
+            if (key == filled && key != "CC_P")
+                throw UsageError("--set " + key + " and --propellant: the propellant fills " + key);
+}
 
 HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
 {
@@ -172,16 +183,7 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
     if (dxf_settings && !o.dxf) throw UsageError("--dxf-wall, --dxf-axis and --dxf-throat need --dxf FILE");
     if (chord_tolerance_given && !o.stl && !o.dxf)
         throw UsageError("--chord-tolerance applies to --stl or --dxf, neither given");
-    if (o.propellant.has_value() != o.of.has_value()) throw UsageError("--propellant and --of go together");
-    if (gamma_model_given && !o.propellant) throw UsageError("--gamma-model applies to --propellant, not given");
-    if (o.propellant)
-        for (const auto& [key, v] : o.sets)
-            for (std::string_view filled : propellant_filled_keys())
-                if (key == filled && key != "CC_P")
-                    throw UsageError(std::string("--set ")
-                                         .append(key)
-                                         .append(" and --propellant: the propellant fills ")
-                                         .append(key));
+    check_propellant_options(o.propellant, o.of, gamma_model_given, o.sets);
     return o;
 }
 

@@ -62,6 +62,18 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args);
 // The usage text printed by --help.
 std::string headless_usage(const std::string& program);
 
+// Option readers every entry shares. Each throws UsageError, its message showing the argument
+// with control characters escaped:
+// - a --threads count: the whole text a number of at least 1 (a number too large for an int
+//   still asks for "many"; the search clamps it, optimization_threads);
+int parse_thread_count(const std::string& text);
+// - the number an option takes, as --set reads numbers;
+double number_argument(const std::string& option, const std::string& text);
+// - --propellant and --of go together, --gamma-model needs --propellant, and no --set writes a
+//   key the propellant fills (all but CC_P, which it reads).
+void check_propellant_options(const std::optional<std::string>& propellant, const std::optional<double>& of,
+                              bool gamma_model_given, const std::vector<std::pair<std::string, Value>>& sets);
+
 // The design search writes no figures unless asked: its figures are those of the optimum and
 // of the search's history, not of a calculation the store describes.
 struct OptimizeOptions {
