@@ -109,7 +109,8 @@ void check_propellant_options(const std::optional<std::string>& propellant, cons
     for (const auto& [key, v] : sets)
         for (std::string_view filled : propellant_filled_keys())
             if (key == filled && key != "CC_P")
-                throw UsageError("--set " + key + " and --propellant: the propellant fills " + key);
+                throw UsageError(
+                    std::string("--set ").append(key).append(" and --propellant: the propellant fills ").append(key));
 }
 
 HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
