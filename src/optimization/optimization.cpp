@@ -207,13 +207,16 @@ struct SearchVariable {
     // edge of the last level's grid where that edge is not a physical limit.
     void note(double best, std::vector<std::string>& notes) const
     {
+        // The optimum is a grid value (98.16326530612245 % of the length): six digits tell it;
+        // the range ends are shown as typed.
+        const std::string optimum = format_general(best);
         if (best < first_lo || best > first_hi)
-            notes.push_back("The optimum of " + std::string(name) + " (" + format_real(best) +
+            notes.push_back("The optimum of " + std::string(name) + " (" + optimum +
                             ") lies outside its first-pass range " + format_real(first_lo) + " to " +
                             format_real(first_hi) + ".");
         const bool at_limit = best <= lower_limit || best >= upper_limit;
         if (on_edge(searched, best) && !at_limit)
-            notes.push_back("The optimum of " + std::string(name) + " (" + format_real(best) +
+            notes.push_back("The optimum of " + std::string(name) + " (" + optimum +
                             ") lies on the edge of the last level's grid: a better design may lie beyond it.");
     }
 };

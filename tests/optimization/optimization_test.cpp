@@ -183,6 +183,20 @@ protected:
     }
 };
 
+// The default TIC search ends on the last level's grid edge at a truncation of
+// 98.16326530612245 %: the note gives it to six digits, not the seventeen of a round trip.
+class DefaultTicSearch : public test::FreshStore {};
+
+TEST_F(DefaultTicSearch, NoteGivesAGridValueToSixDigits)
+{
+    parameters().set("optimize_TIC", 1);
+    const SearchRun run = search(2);
+    ASSERT_TRUE(run.record);
+    EXPECT_EQ(run.record->text("search_notes"),
+              "The optimum of truncation (98.1633) lies on the edge of the last level's grid: a better design may "
+              "lie beyond it.");
+}
+
 TEST_F(DefaultTopSearch, NotesWhereTheOptimumLiesAndReCentringReachesIt)
 {
     // The default first-pass ranges (35-45 / 2-8 degrees) lie above the best wall angles: the
