@@ -373,19 +373,37 @@ void add_line(QCustomPlot& plot, const Line& line)
     curve->setName(QString::fromStdString(line.label));
 }
 
+// A text of the figure on the canvas. A label among many (a value at a point of a net) is shown
+// only where it fits (declutter_labels, before every replot: a pan replots at the mouse's pace);
+// its size is measured once, here, since measuring thousands of labels took a third of such a
+// replot.
+class LabelItem : public QCPItemText {
+public:
+    LabelItem(QCustomPlot& plot, const Text& text) : QCPItemText(&plot), declutter_(text.declutter)
+    {
+        position->setType(QCPItemPosition::ptPlotCoords);
+        position->setCoords(text.x, text.y);
+        setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
+        setText(QString::fromStdString(text.text));
+        setFont(font_of_size(text.font_size));
+        setColor(to_qcolor(text.color));
+        setPadding(QMargins(0, 0, 0, 0));
+        setClipToAxisRect(text.clip || text.declutter);
+        if (declutter_) size_ = QFontMetricsF(font()).size(0, QCPItemText::text());
+    }
+
+    bool declutters() const { return declutter_; }
+    const QSizeF& size() const { return size_; }
+
+private:
+    bool declutter_;
+    QSizeF size_;  // of a label that declutters
+};
+
 void add_text(QCustomPlot& plot, const Text& text)
 {
     if (!std::isfinite(text.x) || !std::isfinite(text.y)) return;
-    auto* item = new QCPItemText(&plot);
-    item->position->setType(QCPItemPosition::ptPlotCoords);
-    item->position->setCoords(text.x, text.y);
-    item->setPositionAlignment(Qt::AlignLeft | Qt::AlignBottom);
-    item->setText(QString::fromStdString(text.text));
-    item->setFont(font_of_size(text.font_size));
-    item->setColor(to_qcolor(text.color));
-    item->setPadding(QMargins(0, 0, 0, 0));
-    item->setClipToAxisRect(text.clip || text.declutter);
-    item->setProperty(kDeclutter, text.declutter);
+    new LabelItem(plot, text);
 }
 
 // Shows each decluttered label only where it lies wholly inside the axes box and overlaps no
@@ -404,10 +422,10 @@ void declutter_labels(QCustomPlot& plot)
         return true;
     };
     for (int k = 0; k < plot.itemCount(); ++k) {
-        auto* item = qobject_cast<QCPItemText*>(plot.item(k));
-        if (!item || !item->property(kDeclutter).toBool()) continue;
+        auto* item = dynamic_cast<LabelItem*>(plot.item(k));
+        if (!item || !item->declutters()) continue;
         const QPointF anchor = item->position->pixelPosition();
-        const QSizeF size = QFontMetricsF(item->font()).size(0, item->text());
+        const QSizeF& size = item->size();
         const QRectF rect(anchor.x(), anchor.y() - size.height(), size.width(), size.height());
         bool show = std::isfinite(anchor.x()) && std::isfinite(anchor.y()) && QRectF(box).contains(rect);
         if (show)
