@@ -31,7 +31,6 @@ namespace vantorel {
 
 namespace {
 
-// A QCustomPlot that tells its owner when its size has been applied to its viewport.
 // A left drag draws the zoom rectangle, or not. The rectangle is drawn on the overlay layer,
 // which has a paint buffer of its own while the rectangle may be dragged, so that a drag
 // repaints the rectangle alone. Otherwise the overlay is painted with the rest: a second
@@ -43,6 +42,7 @@ void set_zoom_rectangle(QCustomPlot& canvas, bool on)
     canvas.layer(QStringLiteral("overlay"))->setMode(on ? QCPLayer::lmBuffered : QCPLayer::lmLogical);
 }
 
+// A QCustomPlot that tells its owner when its size has been applied to its viewport.
 class Canvas : public QCustomPlot {
 public:
     Canvas(QWidget* parent, std::function<void()> on_resized) : QCustomPlot(parent), on_resized_(std::move(on_resized))
