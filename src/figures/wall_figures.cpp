@@ -115,12 +115,16 @@ void plot_exit(Axes& ax, const ExitProfile& exit, std::span<const double> values
     show_at_least(ax, values, least_span);
 }
 
-// The radius axis (the title names the plane), with the plane's position to a tenth of a millimetre.
-std::string radius_label(const ExitProfile& exit)
+// The title of an exit-plane figure, with the plane's position to a tenth of a millimetre. The
+// position is in the title, which wraps on a narrow canvas; beside the radius axis's label it
+// ran past the edge of the canvas.
+std::string exit_title(const char* what, const ExitProfile& exit)
 {
-    std::string label = "r [mm]";
-    if (exit.missing.empty()) label += " at x = " + format_general(std::round(exit.x_exit * 10.0) / 10.0) + " mm";
-    return label;
+    std::string title = what;
+    // No-break spaces keep "x = 4234.1 mm" on one line when the title wraps.
+    if (exit.missing.empty())
+        title += " at x\u00A0=\u00A0" + format_general(std::round(exit.x_exit * 10.0) / 10.0) + "\u00A0mm";
+    return title;
 }
 
 // A pressure to three significant digits in the unit that suits it: "17.5 kPa", "10.4 MPa".
@@ -168,14 +172,14 @@ void draw_wall_pressure(Axes& ax, const WallDistributions& wall)
 
 void draw_exit_Mach(Axes& ax, const ExitProfile& exit)
 {
-    frame(ax, "Exit-plane Mach number", radius_label(exit), "Mach number [-]");
+    frame(ax, exit_title("Exit-plane Mach number", exit), "r [mm]", "Mach number [-]");
     if (!exit.missing.empty()) return say_missing(ax, exit.missing);
     plot_exit(ax, exit, exit.Mach, 0.1);
 }
 
 void draw_exit_angle(Axes& ax, const ExitProfile& exit)
 {
-    frame(ax, "Exit-plane flow angle", radius_label(exit), "Flow angle θ [°]");
+    frame(ax, exit_title("Exit-plane flow angle", exit), "r [mm]", "Flow angle θ [°]");
     if (!exit.missing.empty()) return say_missing(ax, exit.missing);
     plot_exit(ax, exit, exit.theta_deg, 1.0);
 }

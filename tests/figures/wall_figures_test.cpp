@@ -100,7 +100,7 @@ TEST_F(WallFigures, MissingDataIsSaidInThePlot)
     }
 }
 
-// The exit plane: the plane's position beside the radius; a uniform jet is shown over a readable
+// The exit plane: the plane's position in the title; a uniform jet is shown over a readable
 // span, not blown up to its rounding noise.
 TEST_F(WallFigures, ExitProfileOfAUniformJet)
 {
@@ -111,8 +111,8 @@ TEST_F(WallFigures, ExitProfileOfAUniformJet)
     exit.theta_deg = {0.0, 0.0, 1e-13};
     draw_exit_Mach(*ax, exit);
     AxesSnapshot s = shot();
-    EXPECT_EQ(s.title, "Exit-plane Mach number");
-    EXPECT_EQ(s.xlabel, "r [mm] at x = 2822.7 mm");
+    EXPECT_EQ(s.title, "Exit-plane Mach number at x\u00A0=\u00A02822.7\u00A0mm");  // kept together when wrapped
+    EXPECT_EQ(s.xlabel, "r [mm]");
     ASSERT_EQ(s.lines.size(), 1u);
     EXPECT_EQ(s.lines[0].x, exit.r);
     EXPECT_EQ(s.lines[0].y, exit.Mach);

@@ -59,7 +59,10 @@ TEST_F(FlowPlotTest, TheSecondPlotTabShowsTheWallAndExitPlaneOfTheRun)
     for (std::size_t i = 0; i < plots().size(); ++i) {
         const AxesSnapshot& shown = plots()[i]->shown();
         SCOPED_TRACE(shown.title);
-        EXPECT_EQ(shown.title, titles[i]);
+        EXPECT_EQ(shown.title.rfind(titles[i], 0), 0u);  // the exit plane's say where it lies
+        if (i >= 2) {
+            EXPECT_NE(shown.title.find(" at x\u00A0=\u00A0"), std::string::npos);
+        }
         EXPECT_FALSE(shown.xlabel.empty());
         EXPECT_NE(shown.ylabel.find('['), std::string::npos);  // with its unit
         ASSERT_EQ(shown.lines.size(), 1u);
