@@ -150,9 +150,7 @@ SweepOptions parse_arguments(const std::vector<std::string>& args)
         } else if (a == "--of") {
             o.of = number_argument(a, value());
         } else if (a == "--gamma-model") {
-            o.gamma_model = gamma_model_of(value());
-            if (!o.gamma_model)
-                throw UsageError("--gamma-model takes equilibrium or frozen, not \"" + printable_text(args[i]) + "\"");
+            o.gamma_model = parse_gamma_model(value());
         } else if (a == "--method") {
             const auto method = sweep_method_of(value());
             if (!method) throw UsageError("--method takes ideal, TIC or TOP, not \"" + printable_text(args[i]) + "\"");

@@ -100,6 +100,13 @@ double number_argument(const std::string& option, const std::string& text)
     return *v.number();
 }
 
+GammaModel parse_gamma_model(const std::string& text)
+{
+    const std::optional<GammaModel> model = gamma_model_of(text);
+    if (!model) throw UsageError("--gamma-model takes equilibrium or frozen, not \"" + printable_text(text) + "\"");
+    return *model;
+}
+
 void check_propellant_options(const std::optional<std::string>& propellant, const std::optional<double>& of,
                               bool gamma_model_given, const std::vector<std::pair<std::string, Value>>& sets)
 {
@@ -158,11 +165,7 @@ HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)
         } else if (a == "--of") {
             o.of = number_argument(a, value());
         } else if (a == "--gamma-model") {
-            const std::string& word = value();
-            const auto model = gamma_model_of(word);
-            if (!model)
-                throw UsageError("--gamma-model takes equilibrium or frozen, not \"" + printable_text(word) + "\"");
-            o.gamma_model = *model;
+            o.gamma_model = parse_gamma_model(value());
             gamma_model_given = true;
         } else if (a == "--list-propellants") {
             o.list_propellants = true;

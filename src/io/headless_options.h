@@ -69,6 +69,8 @@ std::string headless_usage(const std::string& program);
 int parse_thread_count(const std::string& text);
 // - the number an option takes, as --set reads numbers;
 double number_argument(const std::string& option, const std::string& text);
+// - a --gamma-model word: equilibrium or frozen;
+GammaModel parse_gamma_model(const std::string& text);
 // - --propellant and --of go together, --gamma-model needs --propellant, and no --set writes a
 //   key the propellant fills (all but CC_P, which it reads).
 void check_propellant_options(const std::optional<std::string>& propellant, const std::optional<double>& of,
