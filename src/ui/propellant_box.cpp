@@ -67,6 +67,8 @@ PropellantBox::PropellantBox(QWidget* parent) : QGroupBox(QStringLiteral("Propel
     show_store_values();
 }
 
+PropellantBox::~PropellantBox() { drop_cea(); }
+
 void PropellantBox::show_pair_range()
 {
     const PropellantPair* p = propellant_table().find(pair_combo_->currentText().toStdString());

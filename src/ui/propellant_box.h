@@ -31,6 +31,8 @@ class PropellantBox : public QGroupBox {
     Q_OBJECT
 public:
     explicit PropellantBox(QWidget* parent = nullptr);
+    // A CEA process still running is stopped first: its end must not reach a box half gone.
+    ~PropellantBox() override;
 
     // Shows the choice the store records; a recorded choice claims the gas keys' values as they
     // are now (a loaded project's).

@@ -179,5 +179,16 @@ TEST_F(PropellantBoxTest, AnOpenedDesignDropsTheAnswerStillToCome)
     EXPECT_EQ(parameters().get("propellant"), Value(""));
 }
 
+// A window closed while CEA works ends the process before the box goes: its end reaches nothing.
+TEST_F(PropellantBoxTest, AWindowClosedWhileCeaWorksEndsIt)
+{
+    choose("LOX/CH4", 3.3, 7.5e6, 0);
+    box().exact_box()->setChecked(true);
+    box().apply();
+    ASSERT_TRUE(box().asking_cea());
+    w.reset();
+    QTest::qWait(300);  // the process's end, were it still connected
+}
+
 }  // namespace
 }  // namespace vantorel::test
