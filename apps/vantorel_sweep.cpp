@@ -202,7 +202,7 @@ std::vector<std::pair<std::string, Value>> base_values(const SweepOptions& o)
         store.set("propellant_gamma_model",
                   Value(std::string(gamma_model_word(o.gamma_model.value_or(GammaModel::EquilibriumThroat)))));
     }
-    return store.list_set_values();
+    return sweep_base_of(store);
 }
 
 // "231 designs, 3 failed, in 12.3 s (18.8 designs/s); best Cf 1.79 at design 117 (Mach_exit 4.2,

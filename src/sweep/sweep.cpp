@@ -275,6 +275,8 @@ SweepAxis parse_sweep_axis(std::string_view text)
     return axis;
 }
 
+std::vector<std::pair<std::string, Value>> sweep_base_of(const Parameters& store) { return store.list_values(); }
+
 std::size_t SweepStudy::design_count() const
 {
     // Far more designs than any machine evaluates: a slip in the axes, refused before the count

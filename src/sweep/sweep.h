@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/value.h"
+#include "io/parameters.h"
 
 namespace vantorel {
 
@@ -39,7 +40,7 @@ std::optional<SweepMethod> sweep_method_of(std::string_view word);
 // What a study evaluates: the base store values every design starts from, the axes, the method
 // and whether the friction loss on the boundary layer's displaced wall is included.
 struct SweepStudy {
-    std::vector<std::pair<std::string, Value>> base;  // set values of the base store
+    std::vector<std::pair<std::string, Value>> base;  // the base store's values (sweep_base_of)
     std::vector<SweepAxis> axes;                      // the first axis varies slowest
     SweepMethod method = SweepMethod::TIC;
     bool boundary_layer = false;
@@ -49,6 +50,10 @@ struct SweepStudy {
     // The axes' values of design `index` (row-major: the last axis varies fastest).
     std::vector<double> values_of(std::size_t index) const;
 };
+
+// The values every design of a study starts from: each key of `store` with its value, a null
+// one included (a null wall angle of the parabola means "from the angle table", not the default).
+std::vector<std::pair<std::string, Value>> sweep_base_of(const Parameters& store);
 
 // The I-th of N interleaved slices of a study (1 <= index <= count): design i belongs to the
 // slice i % count + 1, so every slice holds a like share of cheap and costly designs.

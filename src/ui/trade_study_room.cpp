@@ -238,7 +238,7 @@ void TradeStudyRoom::propose_range(int axis)
 std::optional<SweepStudy> TradeStudyRoom::study_from_fields()
 {
     SweepStudy study;
-    study.base = parameters().list_set_values();
+    study.base = sweep_base_of(parameters());
     study.method = kMethods[std::max(0, method_combo_->currentIndex())].method;
     study.boundary_layer = boundary_layer_box_->isChecked();
     const auto refuse = [this](QWidget* field, const QString& text) {

@@ -127,6 +127,29 @@ TEST(SweepShard, EveryDesignInExactlyOneShard)
         EXPECT_TRUE(throws_with<UsageError>([&] { parse_sweep_shard(bad); }, "expected I/N")) << bad;
 }
 
+// A null wall angle of the parabola ("from the angle table") is part of the design a study starts
+// from: its rows are the direct evaluations of that design, not of the default angle's.
+TEST(RunSweep, ANullWallAngleOfTheBaseStaysNull)
+{
+    Parameters store;  // the default net: a coarse one misses the mass flow of this wall
+    store.set("theta_max_deg", Value());
+    SweepStudy study;
+    study.base = sweep_base_of(store);
+    study.method = SweepMethod::TOP;
+    study.axes.push_back(parse_sweep_axis("Mach_exit=3.5"));
+    const std::vector<SweepRow> rows = run_sweep(study);
+    ASSERT_EQ(rows.size(), 1u);
+    ASSERT_FALSE(rows[0].failed()) << rows[0].error;
+
+    store.set("Mach_exit", 3.5);
+    const ThreadConsoleRedirect quiet([](std::string_view) {});
+    const PerformanceEvaluation table = evaluate_TOP(design_from_store(store), std::nullopt, false);
+    store.set("theta_max_deg", 33.0);
+    const PerformanceEvaluation by_default = evaluate_TOP(design_from_store(store), std::nullopt, false);
+    ASSERT_NE(table.result.Cf, by_default.result.Cf);  // the two designs differ
+    EXPECT_EQ(rows[0].Cf, table.result.Cf);
+}
+
 TEST(RunSweep, TicRowsAreTheDirectEvaluations)
 {
     const SweepStudy study = coarse_study({"Mach_exit=3:4:3", "max_length_percent=60,80,100"});
