@@ -18,8 +18,8 @@ std::string format_real(double value);
 // follow them. (A window's process runs in the user's locale, where printf may write "2,8".)
 std::string format_general(double value, int digits = 6);
 
-// `decimals` digits after the point: printf's "%.*f" without its locale ("1.6700", "-0.5",
-// "nan", "inf").
+// `decimals` digits after the point (0 to 17): printf's "%.*f" without its locale ("1.6700",
+// "-0.5", "nan", "inf").
 std::string format_fixed(double value, int decimals);
 
 inline std::string format_integer(std::int64_t value) { return std::to_string(value); }

@@ -72,12 +72,6 @@ void read_options(const std::vector<std::string>& args, Options& o, ReadOwn&& re
     }
 }
 
-
-}  // namespace
-
-namespace {
-
-
 }  // namespace
 
 int parse_thread_count(const std::string& text)

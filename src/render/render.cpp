@@ -30,7 +30,7 @@ namespace {
 
 // The title as given, before wrapped_title broke it for the width of the canvas.
 constexpr const char* kFullTitle = "vantorel_full_title";
-// Marks the text items that declutter_labels judges.
+// Marks a canvas whose labels declutter_labels judges before every replot (hooked up once).
 constexpr const char* kDeclutter = "vantorel_declutter";
 
 double pt_to_px(double points) { return points * kExportDpi / 72.0; }
@@ -53,10 +53,10 @@ public:
     {
     }
 
-    // Whether the images suit a painter of this pixel ratio and antialiasing.
-    bool fits(double device_pixel_ratio, bool antialiased) const
+    // Whether the images are dots of this radius for a painter of this pixel ratio and antialiasing.
+    bool fits(double radius, double device_pixel_ratio, bool antialiased) const
     {
-        return device_pixel_ratio == ratio_ && antialiased == antialiased_;
+        return radius == radius_ && device_pixel_ratio == ratio_ && antialiased == antialiased_;
     }
 
     // The dot of `color` centred on `at` (logical pixels).
@@ -102,11 +102,12 @@ bool stamps_suit(const QPainter& painter)
 }
 
 // The stamps are kept between repaints (a pan or a zoom repaints every dot) and drawn again
-// only when the device's pixel ratio or the antialiasing changed.
+// only when the dot's radius, the device's pixel ratio or the antialiasing changed.
 DotStamps& fit_stamps(std::optional<DotStamps>& stamps, double radius, const QCPPainter& painter)
 {
     const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    if (!stamps || !stamps->fits(ratio, painter.antialiasing())) stamps.emplace(radius, ratio, painter.antialiasing());
+    if (!stamps || !stamps->fits(radius, ratio, painter.antialiasing()))
+        stamps.emplace(radius, ratio, painter.antialiasing());
     return *stamps;
 }
 

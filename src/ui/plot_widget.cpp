@@ -433,6 +433,7 @@ bool PlotWidget::eventFilter(QObject* watched, QEvent* event)
 
 void PlotWidget::save_figure(const std::filesystem::path& path)
 {
+    if (canvas_behind_) render_canvas();  // the figure as it is, not the canvas's older picture
     std::string suffix = path.extension().string();
     std::transform(suffix.begin(), suffix.end(), suffix.begin(), [](unsigned char c) { return std::tolower(c); });
     std::string bytes;
