@@ -108,10 +108,9 @@ void check_propellant_options(const std::optional<std::string>& propellant, cons
     if (gamma_model_given && !propellant) throw UsageError("--gamma-model applies to --propellant, not given");
     if (!propellant) return;
     for (const auto& [key, v] : sets)
-        for (std::string_view filled : propellant_filled_keys())
-            if (key == filled && key != "CC_P")
-                throw UsageError(
-                    std::string("--set ").append(key).append(" and --propellant: the propellant fills ").append(key));
+        if (propellant_owns_key(key))
+            throw UsageError(
+                std::string("--set ").append(key).append(" and --propellant: the propellant fills ").append(key));
 }
 
 HeadlessOptions parse_headless_arguments(const std::vector<std::string>& args)

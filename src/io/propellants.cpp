@@ -296,6 +296,11 @@ std::vector<std::pair<std::string, double>> gas_keys_of(const ChamberState& stat
 
 std::span<const std::string_view> propellant_filled_keys() { return kFilledKeys; }
 
+bool propellant_owns_key(std::string_view key)
+{
+    return key != "CC_P" && std::find(kFilledKeys.begin(), kFilledKeys.end(), key) != kFilledKeys.end();
+}
+
 std::vector<std::pair<std::string, double>> apply_propellant(Parameters& store, const PropellantChoice& choice,
                                                              const ChamberState& state)
 {
@@ -314,8 +319,7 @@ void clear_propellant_mark(Parameters& store) { store.set("propellant", Value(st
 void set_by_hand(Parameters& store, const std::string& key, const Value& value)
 {
     store.set(key, value);
-    const auto filled = propellant_filled_keys();
-    if (key != "CC_P" && std::find(filled.begin(), filled.end(), key) != filled.end()) clear_propellant_mark(store);
+    if (propellant_owns_key(key)) clear_propellant_mark(store);
 }
 
 std::optional<PropellantChoice> propellant_of_store(const Parameters& store)

@@ -115,6 +115,9 @@ std::vector<std::pair<std::string, double>> gas_keys_of(const ChamberState& stat
                                                         GammaModel model);
 // The keys gas_keys_of writes: a hand edit of one of them ends the propellant's claim on them.
 std::span<const std::string_view> propellant_filled_keys();
+// Whether a propellant writes `key` from its chamber state: a filled key other than CC_P, which
+// it reads.
+bool propellant_owns_key(std::string_view key);
 
 // Writes the gas keys of `state` and the choice's own keys; returns the gas keys written.
 std::vector<std::pair<std::string, double>> apply_propellant(Parameters& store, const PropellantChoice& choice,

@@ -202,10 +202,9 @@ void refuse_axes_over_filled_keys(const SweepStudy& study)
         return;
     }
     for (const SweepAxis& axis : study.axes)
-        for (std::string_view filled : propellant_filled_keys())
-            if (axis.key == filled && filled != "CC_P")
-                throw UsageError("--vary " + axis.key + ": the propellant " + choice->pair + " fills " + axis.key +
-                                 " (vary propellant_OF or CC_P instead)");
+        if (propellant_owns_key(axis.key))
+            throw UsageError("--vary " + axis.key + ": the propellant " + choice->pair + " fills " + axis.key +
+                             " (vary propellant_OF or CC_P instead)");
 }
 
 // Reports progress from one thread at a time: at most every 100 ms, and always for the last
