@@ -146,8 +146,9 @@ SweepRow evaluate_row(const SweepStudy& study, std::size_t index)
     try {
         Parameters store;
         fill_design_store(store, study, row.varied);
-        const NozzleDesign design = design_from_store(store);
+        // Checked first, as a run checks it: a refused value is told in the words of its range.
         validate_calculation_inputs(store, study_switches(study));
+        const NozzleDesign design = design_from_store(store);
         const SearchSettings criteria = search_settings_from_store(store);
         const PerformanceEvaluation ev = evaluate(study, design);
         if (ev.failed()) {

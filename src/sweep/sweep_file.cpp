@@ -101,7 +101,7 @@ double read_number(const std::string& field, std::size_t line, std::string_view 
     double x = 0;
     const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), x);
     if (end != field.data() + field.size() || error != std::errc())
-        refuse_line(line, std::string(column) + " \"" + field + "\" is not a number");
+        refuse_line(line, printable_text(column) + " \"" + printable_text(field) + "\" is not a number");
     return x;
 }
 
@@ -249,16 +249,17 @@ SweepTable read_sweep_csv(std::string_view text)
         const std::string& index = f[0];
         const auto [end, error] = std::from_chars(index.data(), index.data() + index.size(), row.index);
         if (index.empty() || end != index.data() + index.size() || error != std::errc())
-            refuse_line(line, "index \"" + index + "\" is not a whole number");
+            refuse_line(line, "index \"" + printable_text(index) + "\" is not a whole number");
         std::size_t i = 1;
         for (const std::string& key : table.axis_keys) {
             row.varied.push_back(read_number(f[i++], line, key));
-            if (std::isnan(row.varied.back())) refuse_line(line, key + " has no value");
+            if (std::isnan(row.varied.back())) refuse_line(line, printable_text(key) + " has no value");
         }
         for (const NumberColumn& c : kNumberColumns) row.*c.member = read_number(f[i++], line, c.name);
         for (const VerdictColumn& c : kVerdictColumns) {
             const std::string& v = f[i++];
-            if (v != "0" && v != "1") refuse_line(line, std::string(c.name) + " \"" + v + "\" is not 0 or 1");
+            if (v != "0" && v != "1")
+                refuse_line(line, std::string(c.name) + " \"" + printable_text(v) + "\" is not 0 or 1");
             row.*c.member = v == "1";
         }
         row.error = f[i];

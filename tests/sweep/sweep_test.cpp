@@ -412,6 +412,8 @@ TEST(SweepFiles, ReadingNamesTheLineOfAFault)
         {"# c\nindex,Mach_exit,Cf,error\n", "line 2: the header is not"},
         {header + "0,3.0,1,1,1,1,1,1,1,1,1,1,1,\n", "line 3: 14 fields where the header has 15"},
         {header + "x,3.0,1,1,1,1,1,1,1,1,1,1,1,1,\n", "line 3: index \"x\""},
+        // Text of the file reaches a terminal escaped: no control sequence of it is sent.
+        {header + "\x1b[2J,3.0,1,1,1,1,1,1,1,1,1,1,1,1,\n", "line 3: index \"\\x1b[2J\""},
         {header + "0,3.0,1,1,1,1,1,1,1,1,1,1,2,1,\n", "line 3: summerfield_ok \"2\" is not 0 or 1"},
         {header + "0,,1,1,1,1,1,1,1,1,1,1,1,1,\n", "line 3: Mach_exit has no value"},
         {header + "0,3.0,1,1,1,1,1,1,1x,1,1,1,1,1,\n", "line 3: Cf_vac \"1x\" is not a number"},
