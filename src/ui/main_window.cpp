@@ -104,7 +104,8 @@ void MainWindow::build_ui()
     main_tabs->addTab(contour_, QStringLiteral("Contour calculation"));
     optimization_ = new OptimizationRoom;
     main_tabs->addTab(optimization_, QStringLiteral("Contour optimization"));
-    main_tabs->addTab(new TradeStudyRoom, QStringLiteral("Trade study"));
+    trade_study_ = new TradeStudyRoom;
+    main_tabs->addTab(trade_study_, QStringLiteral("Trade study"));
     // A search refused for a value on the contour page: show that page and the field.
     connect(optimization_, &OptimizationRoom::input_refused, this, [this, main_tabs](const QString& key) {
         main_tabs->setCurrentWidget(contour_);
@@ -124,6 +125,7 @@ void MainWindow::build_ui()
     contour_->parameter_tabs().mirror_resolution(optimization_->setting_field("n_lines"));
     setCentralWidget(main_tabs);
     project_ = new ProjectFiles(*this, *contour_, *optimization_);
+    connect(project_, &ProjectFiles::design_replaced, trade_study_, &TradeStudyRoom::show_store_values);
 }
 
 void MainWindow::show_about()
@@ -156,7 +158,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     // A search still running is asked to stop, and the window closes only after it ended.
     optimization_->stop_search();
-    if (auto* study = findChild<TradeStudyRoom*>()) study->stop_study();
+    trade_study_->stop_study();
     QMainWindow::closeEvent(event);
 }
 

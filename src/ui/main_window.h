@@ -16,6 +16,7 @@ class ContourRoom;
 class OptimizationRoom;
 class ParameterTabs;
 class ProjectFiles;
+class TradeStudyRoom;
 
 class MainWindow : public QMainWindow {
     Q_OBJECT
@@ -52,6 +53,7 @@ private:
 
     ContourRoom* contour_ = nullptr;
     OptimizationRoom* optimization_ = nullptr;
+    TradeStudyRoom* trade_study_ = nullptr;
     ProjectFiles* project_ = nullptr;
     QTimer* theme_timer_ = nullptr;
     bool last_dark_state_ = false;

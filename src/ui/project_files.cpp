@@ -112,6 +112,7 @@ void ProjectFiles::new_project()
     contour_.show_store_values();
     optimization_.show_store_values();
     take_as_current(QString(), project_file_text(parameters()));
+    emit design_replaced();
 }
 
 void ProjectFiles::open()
@@ -161,6 +162,7 @@ bool ProjectFiles::load_from(const QString& path)
         return refuse(e);
     }
     take_as_current(path, project_file_text(parameters()));
+    emit design_replaced();
     window_.statusBar()->showMessage(QStringLiteral("Project loaded: ") + path, 3000);
     return true;
 }

@@ -67,6 +67,10 @@ public:
     std::function<QString()> ask_save_path;
     std::function<QString()> ask_open_path;
 
+signals:
+    // The store holds another design: a new project, or one loaded from a file.
+    void design_replaced();
+
 private:
     bool write_project_file(const QString& path);
     // `path` (empty: none) is now the project's file and `text` its content as saved.

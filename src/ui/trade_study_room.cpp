@@ -200,6 +200,12 @@ QWidget* TradeStudyRoom::build_axis_row(int axis)
     return row;
 }
 
+void TradeStudyRoom::show_store_values()
+{
+    boundary_layer_box_->setChecked(parameters().get_bool("include_blasius_boundary_layer"));
+    for (int axis = 0; axis < 2; ++axis) propose_range(axis);
+}
+
 void TradeStudyRoom::propose_range(int axis)
 {
     const AxisFields& f = axes_[axis];

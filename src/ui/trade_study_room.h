@@ -38,6 +38,9 @@ public:
     // Waits for a study thread that is still running.
     ~TradeStudyRoom() override;
 
+    // The boundary-layer box and each axis's proposed range from the store (another design).
+    void show_store_values();
+
     // The fields of one varied key (0: x, 1: y). The second key's box offers "(none)" first.
     struct AxisFields {
         QComboBox* key = nullptr;

@@ -3,6 +3,8 @@
 // the run is also saved as trade_study.png, for a person to look at.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -10,12 +12,14 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "core/format.h"
 #include "io/atomic_file.h"
 #include "sweep/landscape_figure.h"
 #include "ui/input_errors.h"
@@ -120,6 +124,30 @@ TEST_F(TradeStudyTab, SmallStudyFillsTheTableAndTheLandscapeAndSavesItsFile)
     const SweepTable back = read_sweep_csv(text);
     EXPECT_EQ(back.rows.size(), 6u);
     EXPECT_EQ(back.comment, table.comment);
+}
+
+// Another design (a new project, one opened) brings its own boundary-layer choice and ranges
+// around its own values.
+TEST_F(TradeStudyTab, AnOpenedProjectProposesItsOwnRanges)
+{
+    project().ask_unsaved_changes = [] { return QMessageBox::Discard; };
+    const TradeStudyRoom::AxisFields& f = room_->axis_fields(0);
+    f.key->setCurrentIndex(f.key->findData(QStringLiteral("CC_P")));
+    parameters().set("CC_P", 1e7);
+    parameters().set("include_blasius_boundary_layer", true);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("p.json");
+    ASSERT_TRUE(project().save_as_to(path));
+
+    project().new_project();
+    const double default_pressure = parameters().get_real("CC_P");
+    EXPECT_FALSE(room_->boundary_layer_box()->isChecked());
+    EXPECT_EQ(f.from->text().toStdString(), format_general(0.8 * default_pressure));
+
+    ASSERT_TRUE(project().load_from(path));
+    EXPECT_TRUE(room_->boundary_layer_box()->isChecked());
+    EXPECT_EQ(f.from->text(), QStringLiteral("8e+06"));
+    EXPECT_EQ(f.to->text(), QStringLiteral("1.2e+07"));
 }
 
 TEST_F(TradeStudyTab, CancelKeepsTheDesignsDoneSoFar)
