@@ -1,5 +1,6 @@
 // The design search run from the window's "Contour optimization" page against the same search
-// headless: wall time of each (median of the runs; the window's until its result is painted),
+// headless: wall time of each (median of the runs; the window's until its result is painted, and
+// apart the time at which the window receives the result, before it shows it),
 // the CPU time of all threads while each ran (which a loaded machine disturbs less than the
 // wall time) and of it the GUI thread's, and how often the two plots were rendered.
 //
@@ -145,8 +146,28 @@ double entry_seconds(const Options& o)
 }
 
 struct WindowRun : Timed {
+    double result_seconds = 0;  // until the window holds the search's result, before it draws it
     double gui_cpu_seconds = 0;
     int renders = 0;
+};
+
+// Notes the time at which a button is disabled: the window disables Cancel first thing when the
+// search's result reaches it.
+class DisabledClock : public QObject {
+public:
+    DisabledClock(QPushButton* button, const QElapsedTimer& clock) : clock_(clock) { button->installEventFilter(this); }
+    double seconds = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::EnabledChange && !static_cast<QWidget*>(watched)->isEnabled() && seconds == 0)
+            seconds = static_cast<double>(clock_.nsecsElapsed()) * 1e-9;
+        return false;
+    }
+
+private:
+    const QElapsedTimer& clock_;
 };
 
 // Events handled for a while: what a search or the window's start left to do is done before
@@ -185,12 +206,14 @@ WindowRun window_run(SearchWindow& w)
         QObject::connect(plot, &PlotWidget::rendered, &counter, [&run] { ++run.renders; });
     const double cpu_before = thread_cpu_seconds(), process_cpu_before = process_cpu_seconds();
     QElapsedTimer clock;
+    DisabledClock result_clock(room.cancel_button(), clock);
     clock.start();
     room.start_button()->click();
     while (!room.start_button()->isEnabled()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // The search ends when the window shows its result: a paint still pending is done first.
     QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest);
     run.seconds = static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    run.result_seconds = result_clock.seconds;
     run.gui_cpu_seconds = thread_cpu_seconds() - cpu_before;
     run.cpu_seconds = process_cpu_seconds() - process_cpu_before;
     if (!room.optimum()) throw std::runtime_error("the window's search found no optimum");
@@ -206,7 +229,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     set_console_sink([](std::string_view) {});
     try {
-        std::vector<double> headless, window, headless_cpu, window_cpu, gui_cpu, renders, entry;
+        std::vector<double> headless, window, window_result, window_tail, headless_cpu, window_cpu, gui_cpu, renders,
+            entry;
         if (!options.entry.empty()) entry_seconds(options);  // warm-up: the file cache
         headless_run(options);                               // warm-up: caches, thread pool
         // A window kept for all runs has had a search before the first one timed.
@@ -226,22 +250,31 @@ int main(int argc, char** argv)
             const WindowRun w = window_run(kept ? *kept : *fresh);
             if (kept) settle(100);  // the search's thread ends, its worker is deleted
             window.push_back(w.seconds);
+            window_result.push_back(w.result_seconds);
+            window_tail.push_back(w.seconds - w.result_seconds);
             window_cpu.push_back(w.cpu_seconds);
             gui_cpu.push_back(w.gui_cpu_seconds);
             renders.push_back(w.renders);
             std::printf(
-                "run %d: headless %.3f s (%.3f s CPU), window %.3f s (%.3f s CPU, of it GUI thread %.3f s, %d "
-                "renders)\n",
-                i + 1, h.seconds, h.cpu_seconds, w.seconds, w.cpu_seconds, w.gui_cpu_seconds, w.renders);
+                "run %d: headless %.1f ms (%.1f ms CPU), window %.1f ms (result in %.1f ms; %.1f ms CPU, of it GUI "
+                "thread %.2f ms, %d renders)\n",
+                i + 1, 1e3 * h.seconds, 1e3 * h.cpu_seconds, 1e3 * w.seconds, 1e3 * w.result_seconds,
+                1e3 * w.cpu_seconds, 1e3 * w.gui_cpu_seconds, w.renders);
         }
         const double h = median(headless), w = median(window);
         std::printf(
-            "median of %d: headless %.3f s, window %.3f s, window/headless %.2f; CPU headless %.3f s, window "
-            "%.3f s, of it GUI thread %.3f s; %.0f renders\n",
-            options.runs, h, w, w / h, median(headless_cpu), median(window_cpu), median(gui_cpu), median(renders));
+            "median of %d: headless %.1f ms, window %.1f ms, window/headless %.2f; CPU headless %.1f ms, window "
+            "%.1f ms, of it GUI thread %.2f ms; %.0f renders\n",
+            options.runs, 1e3 * h, 1e3 * w, w / h, 1e3 * median(headless_cpu), 1e3 * median(window_cpu),
+            1e3 * median(gui_cpu), median(renders));
+        const double r = median(window_result);
+        std::printf(
+            "median of %d: the window receives the result after %.1f ms (/headless %.2f) and shows it %.1f ms "
+            "later\n",
+            options.runs, 1e3 * r, r / h, 1e3 * median(window_tail));
         if (!entry.empty())
-            std::printf("median of %d: headless entry (%s, whole process) %.3f s, window/entry %.2f\n", options.runs,
-                        options.entry.c_str(), median(entry), w / median(entry));
+            std::printf("median of %d: headless entry (%s, whole process) %.1f ms, window/entry %.2f\n", options.runs,
+                        options.entry.c_str(), 1e3 * median(entry), w / median(entry));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -311,6 +311,22 @@ void OptimizationRoom::on_run()
         show_refused_input(e);
         return;
     }
+    double total = 0.0;
+    try {
+        total = total_steps();
+    } catch (const std::exception&) {
+        total = 0.0;  // unreadable settings: the search reports them and fails
+    }
+    run_clock_.start();
+    // The worker runs the search (the calculation core's main_opt) on a thread of its own.
+    worker_ = new OptimizationWorker(opt_plot_geom_->ax(), opt_plot_cf_->ax(), total);
+    connect(worker_, &OptimizationWorker::progress, opt_progress_, &QProgressBar::setValue);
+    connect(worker_, &OptimizationWorker::eta, this,
+            [this](const QString& text) { opt_eta_label_->setText(QStringLiteral("Time to go: ") + text); });
+    connect(worker_, &OptimizationWorker::finished, this, &OptimizationRoom::on_finished);
+    run_on_own_thread(this, worker_, &OptimizationWorker::run, &OptimizationWorker::finished, opt_thread_);
+    // The page shows the running search once the search has started: the progress bar repaints
+    // at once, and that paint runs beside the search instead of before it.
     opt_start_button_->setEnabled(false);
     // The plots keep the last search until this one's first drawing replaces them (a fifth of a
     // second in, or at its end): painting them empty would take the GUI thread several
@@ -321,21 +337,6 @@ void OptimizationRoom::on_run()
     opt_cancel_button_->setEnabled(true);
     optimum_.reset();
     opt_apply_button_->setEnabled(false);
-    run_clock_.start();
-
-    double total = 0.0;
-    try {
-        total = total_steps();
-    } catch (const std::exception&) {
-        total = 0.0;  // unreadable settings: the search reports them and fails
-    }
-    // The worker runs the search (the calculation core's main_opt) on a thread of its own.
-    worker_ = new OptimizationWorker(opt_plot_geom_->ax(), opt_plot_cf_->ax(), total);
-    connect(worker_, &OptimizationWorker::progress, opt_progress_, &QProgressBar::setValue);
-    connect(worker_, &OptimizationWorker::eta, this,
-            [this](const QString& text) { opt_eta_label_->setText(QStringLiteral("Time to go: ") + text); });
-    connect(worker_, &OptimizationWorker::finished, this, &OptimizationRoom::on_finished);
-    run_on_own_thread(this, worker_, &OptimizationWorker::run, &OptimizationWorker::finished, opt_thread_);
 }
 
 void OptimizationRoom::on_cancel()
