@@ -1,13 +1,18 @@
 // The design search run from the window's "Contour optimization" page against the same search
-// headless: wall time of each (median of the runs; the window's until its result is painted, and
-// apart the time at which the window receives the result, before it shows it),
-// the CPU time of all threads while each ran (which a loaded machine disturbs less than the
-// wall time) and of it the GUI thread's, and how often the two plots were rendered.
+// without a window: the search function called in this process (`main_opt` on the main thread,
+// without figures) and, with --entry, the headless entry as a process of its own, as a user runs
+// it headless (without progress line or figures). Reported: wall time of each (median of the
+// runs; the window's until its result is painted, and apart the time at which the window
+// receives the result, before it shows it), the window's time over each of the others (the ratio
+// of the medians, and the median of the run-by-run ratios), the CPU time of all threads while
+// each ran (which a loaded machine disturbs less than the wall time) and of it the GUI thread's,
+// and how often the two plots were rendered.
 //
 //   QT_QPA_PLATFORM=offscreen search_window_timing [--runs N] [--set KEY=VALUE]... [--entry PROGRAM]
+//                                                  [--same-window]
 //
-// With --entry (build/apps/vantorel-optimize) the headless entry runs the same search as a
-// process of its own too (without progress line or figures), as a user runs it headless.
+// By default every window search has a new window; --same-window runs them all in one window,
+// after an untimed first search, as a user runs a second search.
 //
 // The settings start from the parameter defaults (the TIC search unless --set optimize_TOP=1);
 // the console lines of both searches are discarded, so neither pays for printing them.
@@ -229,6 +234,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     set_console_sink([](std::string_view) {});
     try {
+        // Each window run with the runs just before it: the run-by-run ratios, whose median a
+        // machine that speeds up or slows down during the rounds disturbs less.
+        std::vector<double> per_run_vs_headless, per_run_vs_entry;
         std::vector<double> headless, window, window_result, window_tail, headless_cpu, window_cpu, gui_cpu, renders,
             entry;
         if (!options.entry.empty()) entry_seconds(options);  // warm-up: the file cache
@@ -250,31 +258,35 @@ int main(int argc, char** argv)
             const WindowRun w = window_run(kept ? *kept : *fresh);
             if (kept) settle(100);  // the search's thread ends, its worker is deleted
             window.push_back(w.seconds);
+            per_run_vs_headless.push_back(w.seconds / h.seconds);
+            if (!entry.empty()) per_run_vs_entry.push_back(w.seconds / entry.back());
             window_result.push_back(w.result_seconds);
             window_tail.push_back(w.seconds - w.result_seconds);
             window_cpu.push_back(w.cpu_seconds);
             gui_cpu.push_back(w.gui_cpu_seconds);
             renders.push_back(w.renders);
             std::printf(
-                "run %d: headless %.1f ms (%.1f ms CPU), window %.1f ms (result in %.1f ms; %.1f ms CPU, of it GUI "
+                "run %d: in-process %.1f ms (%.1f ms CPU), window %.1f ms (result in %.1f ms; %.1f ms CPU, of it GUI "
                 "thread %.2f ms, %d renders)\n",
                 i + 1, 1e3 * h.seconds, 1e3 * h.cpu_seconds, 1e3 * w.seconds, 1e3 * w.result_seconds,
                 1e3 * w.cpu_seconds, 1e3 * w.gui_cpu_seconds, w.renders);
         }
         const double h = median(headless), w = median(window);
         std::printf(
-            "median of %d: headless %.1f ms, window %.1f ms, window/headless %.2f; CPU headless %.1f ms, window "
-            "%.1f ms, of it GUI thread %.2f ms; %.0f renders\n",
-            options.runs, 1e3 * h, 1e3 * w, w / h, 1e3 * median(headless_cpu), 1e3 * median(window_cpu),
-            1e3 * median(gui_cpu), median(renders));
+            "median of %d: in-process search %.1f ms, window %.1f ms, window/in-process %.2f (run by run %.2f); CPU "
+            "in-process "
+            "%.1f ms, window %.1f ms, of it GUI thread %.2f ms; %.0f renders\n",
+            options.runs, 1e3 * h, 1e3 * w, w / h, median(per_run_vs_headless), 1e3 * median(headless_cpu),
+            1e3 * median(window_cpu), 1e3 * median(gui_cpu), median(renders));
         const double r = median(window_result);
         std::printf(
-            "median of %d: the window receives the result after %.1f ms (/headless %.2f) and shows it %.1f ms "
+            "median of %d: the window receives the result after %.1f ms (/in-process %.2f) and shows it %.1f ms "
             "later\n",
             options.runs, 1e3 * r, r / h, 1e3 * median(window_tail));
         if (!entry.empty())
-            std::printf("median of %d: headless entry (%s, whole process) %.1f ms, window/entry %.2f\n", options.runs,
-                        options.entry.c_str(), 1e3 * median(entry), w / median(entry));
+            std::printf(
+                "median of %d: headless entry (%s, whole process) %.1f ms, window/entry %.2f (run by run %.2f)\n",
+                options.runs, options.entry.c_str(), 1e3 * median(entry), w / median(entry), median(per_run_vs_entry));
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
