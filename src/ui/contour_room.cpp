@@ -103,7 +103,7 @@ ContourRoom::ContourRoom(QMainWindow& window, QWidget* parent) : QWidget(parent)
     auto* inputs = new QWidget;
     auto* input_layout = new QVBoxLayout(inputs);
 
-    auto* generation_box = new QGroupBox(QStringLiteral("Contour design"));
+    auto* generation_box = new GroupBox(QStringLiteral("Contour design"));
     auto* generation = new QVBoxLayout(generation_box);
     auto* method_row = new QHBoxLayout;
     method_row->addWidget(new QLabel(QStringLiteral("Method:")));

@@ -55,7 +55,7 @@ OptimizationRoom::OptimizationRoom(QWidget* parent) : QWidget(parent)
     // Left column: setup, run, progress, results.
     auto* left = new QWidget;
     auto* left_layout = new QVBoxLayout(left);
-    auto* setup_box = new QGroupBox(QStringLiteral("Optimization setup"));
+    auto* setup_box = new GroupBox(QStringLiteral("Optimization setup"));
     auto* setup = new QVBoxLayout(setup_box);
 
     auto* method_row = new QHBoxLayout;
@@ -126,7 +126,7 @@ OptimizationRoom::OptimizationRoom(QWidget* parent) : QWidget(parent)
     left_layout->addWidget(setup_box);
     left_layout->addStretch();
 
-    auto* results_box = new QGroupBox(QStringLiteral("Optimization results"));
+    auto* results_box = new GroupBox(QStringLiteral("Optimization results"));
     auto* results = new QVBoxLayout(results_box);
     opt_results_box_ = new QTextEdit;
     opt_results_box_->setReadOnly(true);

@@ -25,7 +25,7 @@
 namespace vantorel {
 
 
-PropellantBox::PropellantBox(QWidget* parent) : QGroupBox(QStringLiteral("Propellants"), parent)
+PropellantBox::PropellantBox(QWidget* parent) : GroupBox(QStringLiteral("Propellants"), parent)
 {
     auto* form = new QFormLayout(this);
     pair_combo_ = new QComboBox;

@@ -9,7 +9,6 @@
 // script tools/propellants/cea_state.py (compiled into the program) runs in /usr/bin/python3
 // with the rocketcea package, the request as JSON on its stdin.
 
-#include <QGroupBox>
 #include <QProcess>
 
 #include <map>
@@ -17,6 +16,7 @@
 #include <string>
 
 #include "io/propellants.h"
+#include "ui/widgets.h"
 
 class QCheckBox;
 class QComboBox;
@@ -27,7 +27,7 @@ class QPushButton;
 namespace vantorel {
 
 
-class PropellantBox : public QGroupBox {
+class PropellantBox : public GroupBox {
     Q_OBJECT
 public:
     explicit PropellantBox(QWidget* parent = nullptr);

@@ -36,6 +36,7 @@
 #include "ui/room_support.h"
 #include "ui/trade_study_worker.h"
 #include "ui/vocabulary.h"
+#include "ui/widgets.h"
 
 namespace vantorel {
 
@@ -91,7 +92,7 @@ TradeStudyRoom::TradeStudyRoom(QWidget* parent) : QWidget(parent)
 {
     auto* left = new QWidget;
     auto* left_layout = new QVBoxLayout(left);
-    auto* setup_box = new QGroupBox(QStringLiteral("Trade study setup"));
+    auto* setup_box = new GroupBox(QStringLiteral("Trade study setup"));
     auto* setup = new QVBoxLayout(setup_box);
     auto* form = new QFormLayout;
     configure_form(form);
@@ -132,7 +133,7 @@ TradeStudyRoom::TradeStudyRoom(QWidget* parent) : QWidget(parent)
     setup->addWidget(eta_label_);
     left_layout->addWidget(setup_box);
 
-    auto* results_box = new QGroupBox(QStringLiteral("Trade study results"));
+    auto* results_box = new GroupBox(QStringLiteral("Trade study results"));
     auto* results = new QVBoxLayout(results_box);
     message_box_ = new QTextEdit;
     message_box_->setReadOnly(true);

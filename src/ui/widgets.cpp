@@ -1,10 +1,13 @@
 #include "ui/widgets.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QRegularExpression>
 #include <QSignalBlocker>
 #include <QWheelEvent>
@@ -136,6 +139,46 @@ void set_field_value_silently(QWidget* field, const Value& value)
         spin->setValue(static_cast<int>(std::clamp(*number, -1e9, 1e9)));
     else if (auto* spin = qobject_cast<QDoubleSpinBox*>(field))
         spin->setValue(*number);
+}
+
+GroupBox::Look GroupBox::look() const
+{
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    // The style sheets in force: the application's (the theme) and the box's own.
+    const auto* app = qobject_cast<const QApplication*>(QCoreApplication::instance());
+    return Look{size(),
+                devicePixelRatioF(),
+                option.text,
+                option.state,
+                palette().cacheKey(),
+                font().key(),
+                style(),
+                (app ? app->styleSheet() : QString()) + styleSheet()};
+}
+
+void GroupBox::paintEvent(QPaintEvent* event)
+{
+    const Look now = look();
+    if (picture_.isNull() || !(now == drawn_)) {
+        QStyleOptionGroupBox option;
+        initStyleOption(&option);
+        picture_ = QPixmap(size() * now.pixel_ratio);
+        picture_.setDevicePixelRatio(now.pixel_ratio);
+        picture_.fill(Qt::transparent);
+        QPainter painter(&picture_);
+        // As a painter begun on the box itself starts.
+        painter.setFont(font());
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setLayoutDirection(layoutDirection());
+        style()->drawComplexControl(QStyle::CC_GroupBox, &option, &painter, this);
+        drawn_ = now;
+        ++pictures_drawn_;
+    }
+    QPainter painter(this);
+    for (const QRect& rect : event->region())
+        painter.drawPixmap(rect, picture_,
+                           QRectF(QPointF(rect.topLeft()) * now.pixel_ratio, QSizeF(rect.size()) * now.pixel_ratio));
 }
 
 }  // namespace vantorel

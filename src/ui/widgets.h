@@ -3,8 +3,11 @@
 // parameter store.
 
 #include <QDoubleSpinBox>
+#include <QGroupBox>
+#include <QPixmap>
 #include <QSpinBox>
 #include <QString>
+#include <QStyleOptionGroupBox>
 
 #include <optional>
 #include <string>
@@ -39,6 +42,42 @@ public:
 
 protected:
     void wheelEvent(QWheelEvent* event) override;
+};
+
+// A group box that keeps the picture of its frame, background and title and paints from it.
+// A group box is painted again wherever a child that changes lets it show through (a button
+// enabled, the progress bar stepping, a text replaced); drawing its styled rounded frame and
+// shaping its title each time took the window a quarter of a millisecond per paint, five or six
+// times in every design search. The picture is drawn again when anything it shows changes: size,
+// title, state, palette, font, style or style sheet.
+class GroupBox : public QGroupBox {
+public:
+    explicit GroupBox(const QString& title, QWidget* parent = nullptr) : QGroupBox(title, parent) {}
+
+    // How often the picture has been drawn (for tests).
+    int pictures_drawn() const { return pictures_drawn_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // What the picture shows, besides the size and style sheets compared beside it.
+    struct Look {
+        QSize size;
+        qreal pixel_ratio = 0;
+        QString title;
+        QStyle::State state;
+        qint64 palette = 0;
+        QString font;
+        const QStyle* style = nullptr;
+        QString style_sheets;
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+    Look look() const;
+
+    QPixmap picture_;
+    Look drawn_;
+    int pictures_drawn_ = 0;
 };
 
 // A new input widget bound to the store key `name`, chosen by the kind of `value`: a check

@@ -7,7 +7,12 @@
 #include <QWheelEvent>
 #include <qcustomplot.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+
 #include "ui/plot_widget.h"
+#include "ui/theme.h"
 #include "ui/widgets.h"
 #include "ui_support.h"
 
@@ -117,6 +122,55 @@ TEST(MakeInfoLabel, HintIconOnlyWithAHint)
     EXPECT_EQ(labels[1]->cursor().shape(), Qt::PointingHandCursor);
     std::unique_ptr<QWidget> without(make_info_label("Plot contour", ""));
     EXPECT_EQ(without->findChildren<QLabel*>().size(), 1);
+}
+
+// The largest difference of one colour channel between two pictures of the same size.
+int largest_channel_difference(const QImage& a, const QImage& b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32), y = b.convertToFormat(QImage::Format_ARGB32);
+    int largest = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int column = 0; column < x.width(); ++column) {
+            const QRgb p = x.pixel(column, row), q = y.pixel(column, row);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                std::abs(qBlue(p) - qBlue(q)), std::abs(qAlpha(p) - qAlpha(q))});
+        }
+    return largest;
+}
+
+TEST(GroupBox, LooksLikeAQGroupBoxAndDrawsItsPictureAgainOnlyWhenItsLookChanges)
+{
+    struct StyleSheetReset {
+        ~StyleSheetReset() { qApp->setStyleSheet(QString()); }
+    } reset;
+    GroupBox kept(QStringLiteral("Optimization setup"));
+    kept.resize(320, 200);
+    kept.show();
+    // Each look: what changes it, then the picture must equal a plain group box's with that
+    // look. Blending the kept picture may round a channel differently by one.
+    const std::vector<std::pair<const char*, std::function<void()>>> looks{
+        {"light theme", [] { apply_style_sheet(false); }},
+        {"new title", [&] { kept.setTitle(QStringLiteral("Optimization results")); }},
+        {"new size", [&] { kept.resize(360, 240); }},
+        {"dark theme", [] { apply_style_sheet(true); }},
+        {"disabled", [&] { kept.setEnabled(false); }},
+    };
+    int drawn = kept.pictures_drawn();
+    for (const auto& [name, change] : looks) {
+        change();
+        QGroupBox plain(kept.title());
+        plain.resize(kept.size());
+        plain.setEnabled(kept.isEnabled());
+        plain.show();
+        const QImage expected = plain.grab().toImage();
+        EXPECT_LE(largest_channel_difference(kept.grab().toImage(), expected), 1) << name;
+        EXPECT_EQ(kept.pictures_drawn(), drawn + 1) << name;
+        drawn = kept.pictures_drawn();
+        // A child changing in front of the box has it painted there again, from the picture.
+        for (int i = 0; i < 3; ++i) kept.repaint(QRect(20, 60, 80, 30));
+        EXPECT_EQ(kept.pictures_drawn(), drawn) << name;
+        EXPECT_LE(largest_channel_difference(kept.grab().toImage(), expected), 1) << name;
+    }
 }
 
 // A window with one plot widget and its toolbar, as the contour tab has them.
