@@ -199,9 +199,7 @@ std::vector<PendingFile> requested_files(const HeadlessOptions& options, const s
 void check_writable(const std::vector<PendingFile>& files, const HeadlessOptions& options)
 {
     std::error_code ec;
-    if (options.figures && !registered_figures().empty() && fs::exists(options.figures_dir, ec) &&
-        !fs::is_directory(options.figures_dir, ec))
-        throw FileError("cannot write figures into \"" + options.figures_dir.string() + "\": it is not a folder");
+    if (options.figures && !registered_figures().empty()) check_figure_folder(options.figures_dir);
     for (const PendingFile& f : files) {
         const fs::path folder = f.path.has_parent_path() ? f.path.parent_path() : fs::path(".");
         // The figure folder is made when the files are written (its own folder must exist).

@@ -135,11 +135,8 @@ int main(int argc, char** argv)
         // Started by itself, the search defaults to the TIC family.
         if (parameters().equals("optimize_TIC", 0) && parameters().equals("optimize_TOP", 0))
             parameters().set("optimize_TIC", 1);
-        std::error_code ec;
         // Known before the search, so a long search does not end in a refusal.
-        if (options.writes_figures() && fs::exists(*options.figures_dir, ec) &&
-            !fs::is_directory(*options.figures_dir, ec))
-            throw FileError("cannot write figures into \"" + options.figures_dir->string() + "\": it is not a folder");
+        if (options.writes_figures()) check_figure_folder(*options.figures_dir);
 
         validate_search_inputs();
         const Provenance provenance = provenance_of(parameters());  // the search's input, as it starts

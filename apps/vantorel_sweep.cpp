@@ -274,14 +274,6 @@ std::vector<std::pair<fs::path, std::string>> landscape_files(const SweepTable& 
 }
 
 // Writes the figure files into their folder, made when missing (its parent must exist).
-// Refuses a figure folder that names a file: checked before a study runs, not after.
-void check_figure_folder(const fs::path& dir)
-{
-    std::error_code ec;
-    if (fs::exists(dir, ec) && !fs::is_directory(dir, ec))
-        throw FileError("cannot write figures into \"" + dir.string() + "\": it is not a folder");
-}
-
 // Makes the figure folder where it is missing (its parent must exist).
 void make_figure_folder(const fs::path& dir)
 {

@@ -3,9 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <system_error>
 
+#include "io/atomic_file.h"
 #include "io/json_text.h"
 #include "io/propellants.h"
 #include "io/set_option.h"
@@ -99,6 +101,13 @@ GammaModel parse_gamma_model(const std::string& text)
     const std::optional<GammaModel> model = gamma_model_of(text);
     if (!model) throw UsageError("--gamma-model takes equilibrium or frozen, not \"" + printable_text(text) + "\"");
     return *model;
+}
+
+void check_figure_folder(const std::filesystem::path& dir)
+{
+    std::error_code ec;
+    if (std::filesystem::exists(dir, ec) && !std::filesystem::is_directory(dir, ec))
+        throw FileError("cannot write figures into \"" + dir.string() + "\": it is not a folder");
 }
 
 void check_propellant_options(const std::optional<std::string>& propellant, const std::optional<double>& of,

@@ -76,6 +76,10 @@ GammaModel parse_gamma_model(const std::string& text);
 void check_propellant_options(const std::optional<std::string>& propellant, const std::optional<double>& of,
                               bool gamma_model_given, const std::vector<std::pair<std::string, Value>>& sets);
 
+// Refuses a --figures folder that names something other than a folder (FileError), before a
+// run or study whose figures could then not be written; a missing folder is made later.
+void check_figure_folder(const std::filesystem::path& dir);
+
 // The design search writes no figures unless asked: its figures are those of the optimum and
 // of the search's history, not of a calculation the store describes.
 struct OptimizeOptions {
