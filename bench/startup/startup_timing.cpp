@@ -6,45 +6,17 @@
 //
 //   startup_timing [--runs N] -- PROGRAM [ARGUMENT...]
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
+#include <exception>
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "../timed_process.h"
 
-namespace {
-
-// One run of the command; its wall-clock time in milliseconds. Throws when it cannot be
-// started or does not end with exit status 0.
-double timed_run(const std::vector<char*>& command)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, command[0], &actions, nullptr, command.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) throw std::runtime_error(std::string("cannot start ") + command[0]);
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("lost the process");
-    const auto end = std::chrono::steady_clock::now();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(std::string(command[0]) + " did not end with exit status 0");
-    return std::chrono::duration<double, std::milli>(end - start).count();
-}
-
-}  // namespace
+using vantorel::bench::StandardError;
+using vantorel::bench::timed_process_seconds;
 
 int main(int argc, char** argv)
 {
@@ -66,14 +38,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: %s [--runs N] -- PROGRAM [ARGUMENT...]\n", argv[0]);
         return 2;
     }
-    std::vector<char*> command(argv + first, argv + argc);
-    command.push_back(nullptr);
+    const std::vector<std::string> command(argv + first, argv + argc);
+    // One run of the command; its wall-clock time in milliseconds.
+    const auto timed_run = [&command] { return 1e3 * timed_process_seconds(command, StandardError::Discarded); };
     std::string shown;
     for (int i = first; i < argc; ++i) shown += (i > first ? " " : "") + std::string(argv[i]);
     try {
-        timed_run(command);
+        timed_run();
         std::vector<double> ms;
-        for (int i = 0; i < runs; ++i) ms.push_back(timed_run(command));
+        for (int i = 0; i < runs; ++i) ms.push_back(timed_run());
         std::sort(ms.begin(), ms.end());
         std::printf("%-70s median %7.2f ms  (fastest %.2f, slowest %.2f, %d runs)\n", shown.c_str(), ms[ms.size() / 2],
                     ms.front(), ms.back(), runs);

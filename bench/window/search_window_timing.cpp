@@ -16,11 +16,7 @@
 //
 // The settings start from the parameter defaults (the TIC search unless --set optimize_TOP=1);
 // the console lines of both searches are discarded, so neither pays for printing them.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -46,7 +42,7 @@
 #include "ui/optimization_room.h"
 #include "ui/plot_widget.h"
 
-extern char** environ;
+#include "../timed_process.h"
 
 using namespace vantorel;
 
@@ -132,22 +128,7 @@ double entry_seconds(const Options& o)
     const bool top = std::any_of(o.sets.begin(), o.sets.end(),
                                  [](const auto& kv) { return kv.first == "optimize_TOP" && kv.second.equals(1); });
     words.insert(words.end(), {"--set", top ? "optimize_TIC=0" : "optimize_TIC=1"});
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    QElapsedTimer clock;
-    clock.start();
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (error != 0) throw std::runtime_error("cannot start " + o.entry);
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        throw std::runtime_error(o.entry + " did not end with exit status 0");
-    return static_cast<double>(clock.nsecsElapsed()) * 1e-9;
+    return bench::timed_process_seconds(words, bench::StandardError::Shown);
 }
 
 struct WindowRun : Timed {
