@@ -14,6 +14,7 @@
 #include <numbers>
 #include <optional>
 #include <system_error>
+#include <utility>
 
 #include "core/console.h"
 #include "core/errors.h"
@@ -264,14 +265,19 @@ SweepAxis parse_sweep_axis(std::string_view text)
         if (c.empty() || end != c.data() + c.size() || error != std::errc() || count < 1 || count > kMostAxisValues)
             refuse_axis(text, "COUNT \"" + printable_text(c) + "\" is not a whole number from 1 to 1000000");
         if (count == 1 && from != to) refuse_axis(text, "one value: FROM and TO must be equal");
-        // Rounded to 15 significant digits, below which the spacing's binary rounding lies: a
-        // decimal grid then holds the decimals typed (2.8, not 2.8000000000000003) in every file.
-        for (double v : linspace(from, to, static_cast<int>(count))) axis.values.push_back(rounded_to_15_digits(v));
-        return axis;
+        return linear_sweep_axis(std::move(axis.key), from, to, static_cast<int>(count));
     }
     if (range.size() != 1) refuse_axis(text, "expected KEY=FROM:TO:COUNT or KEY=V1,V2,...");
     for (std::string_view v : split(values, ',')) axis.values.push_back(axis_number(text, v));
     if (axis.values.size() > static_cast<std::size_t>(kMostAxisValues)) refuse_axis(text, "more than 1000000 values");
+    return axis;
+}
+
+SweepAxis linear_sweep_axis(std::string key, double from, double to, int count)
+{
+    SweepAxis axis;
+    axis.key = std::move(key);
+    for (double v : linspace(from, to, count)) axis.values.push_back(rounded_to_15_digits(v));
     return axis;
 }
 

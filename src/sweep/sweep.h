@@ -31,6 +31,11 @@ struct SweepAxis {
 // 1000000.
 SweepAxis parse_sweep_axis(std::string_view text);
 
+// `count` values of `key` spaced evenly from `from` to `to`, both included (count of at least 1),
+// each rounded to 15 significant digits, below which the spacing's binary rounding lies: a
+// decimal grid then holds the decimals typed (2.8, not 2.8000000000000003) in every file.
+SweepAxis linear_sweep_axis(std::string key, double from, double to, int count);
+
 enum class SweepMethod { Ideal, TIC, TOP };
 // "ideal", "TIC", "TOP": the command line's and the files' words.
 std::string_view sweep_method_word(SweepMethod method);

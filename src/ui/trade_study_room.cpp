@@ -288,9 +288,8 @@ std::optional<SweepStudy> TradeStudyRoom::study_from_fields()
             return refuse(f.to, name + QStringLiteral(", to = ") + f.to->text() +
                                     QStringLiteral(" is not accepted: it must differ from where the axis starts. (") +
                                     QString::fromStdString(key) + QStringLiteral(")"));
-        // The axis text of the headless entry, so that both spread the values alike.
-        study.axes.push_back(parse_sweep_axis(key + "=" + format_real(ends[0]) + ":" + format_real(ends[1]) + ":" +
-                                              std::to_string(f.count->value())));
+        // Spread as the headless entry spreads KEY=FROM:TO:COUNT.
+        study.axes.push_back(linear_sweep_axis(key, ends[0], ends[1], f.count->value()));
     }
     return study;
 }
