@@ -231,12 +231,15 @@ protected:
         QCPAxis* value = valueAxis();
         if (!key || !value) return;
         painter->setPen(Qt::NoPen);
+        // Each edge in pixels once: neighbouring cells share their edges.
+        std::vector<double> x_pixels(x_.size()), y_pixels(y_.size());
+        std::transform(x_.begin(), x_.end(), x_pixels.begin(), [key](double x) { return key->coordToPixel(x); });
+        std::transform(y_.begin(), y_.end(), y_pixels.begin(), [value](double y) { return value->coordToPixel(y); });
         const std::size_t nx = x_.size() - 1;
         for (std::size_t k = 0; k < colors_.size(); ++k) {
             if (!colors_[k]) continue;
             const std::size_t i = k % nx, j = k / nx;
-            const QRectF cell = QRectF(QPointF(key->coordToPixel(x_[i]), value->coordToPixel(y_[j])),
-                                       QPointF(key->coordToPixel(x_[i + 1]), value->coordToPixel(y_[j + 1])))
+            const QRectF cell = QRectF(QPointF(x_pixels[i], y_pixels[j]), QPointF(x_pixels[i + 1], y_pixels[j + 1]))
                                     .normalized()
                                     .adjusted(-0.5, -0.5, 0.5, 0.5);
             painter->fillRect(cell, *colors_[k]);
