@@ -273,7 +273,6 @@ std::vector<std::pair<fs::path, std::string>> landscape_files(const SweepTable& 
     return files;
 }
 
-// Writes the figure files into their folder, made when missing (its parent must exist).
 // Makes the figure folder where it is missing (its parent must exist).
 void make_figure_folder(const fs::path& dir)
 {

@@ -13,9 +13,10 @@
 #include <vector>
 
 #include "core/value.h"
-#include "io/parameters.h"
 
 namespace vantorel {
+
+class Parameters;
 
 // One varied key and its values, in the order they are taken.
 struct SweepAxis {

@@ -24,7 +24,6 @@
 
 namespace vantorel {
 
-
 PropellantBox::PropellantBox(QWidget* parent) : GroupBox(QStringLiteral("Propellants"), parent)
 {
     auto* form = new QFormLayout(this);

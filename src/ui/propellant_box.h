@@ -26,7 +26,6 @@ class QPushButton;
 
 namespace vantorel {
 
-
 class PropellantBox : public GroupBox {
     Q_OBJECT
 public:

@@ -141,10 +141,8 @@ void set_field_value_silently(QWidget* field, const Value& value)
         spin->setValue(*number);
 }
 
-GroupBox::Look GroupBox::look() const
+GroupBox::Look GroupBox::look_of(const QStyleOptionGroupBox& option) const
 {
-    QStyleOptionGroupBox option;
-    initStyleOption(&option);
     // The style sheets in force: the application's (the theme) and the box's own.
     const auto* app = qobject_cast<const QApplication*>(QCoreApplication::instance());
     return Look{size(),
@@ -152,17 +150,18 @@ GroupBox::Look GroupBox::look() const
                 option.text,
                 option.state,
                 palette().cacheKey(),
-                font().key(),
+                font(),
                 style(),
-                (app ? app->styleSheet() : QString()) + styleSheet()};
+                app ? app->styleSheet() : QString(),
+                styleSheet()};
 }
 
 void GroupBox::paintEvent(QPaintEvent* event)
 {
-    const Look now = look();
+    QStyleOptionGroupBox option;
+    initStyleOption(&option);
+    const Look now = look_of(option);
     if (picture_.isNull() || !(now == drawn_)) {
-        QStyleOptionGroupBox option;
-        initStyleOption(&option);
         picture_ = QPixmap(size() * now.pixel_ratio);
         picture_.setDevicePixelRatio(now.pixel_ratio);
         picture_.fill(Qt::transparent);

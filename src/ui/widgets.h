@@ -3,6 +3,7 @@
 // parameter store.
 
 #include <QDoubleSpinBox>
+#include <QFont>
 #include <QGroupBox>
 #include <QPixmap>
 #include <QSpinBox>
@@ -61,19 +62,19 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    // What the picture shows, besides the size and style sheets compared beside it.
+    // What the picture shows.
     struct Look {
         QSize size;
         qreal pixel_ratio = 0;
         QString title;
         QStyle::State state;
         qint64 palette = 0;
-        QString font;
+        QFont font;
         const QStyle* style = nullptr;
-        QString style_sheets;
+        QString application_style_sheet, own_style_sheet;
         friend bool operator==(const Look&, const Look&) = default;
     };
-    Look look() const;
+    Look look_of(const QStyleOptionGroupBox& option) const;
 
     QPixmap picture_;
     Look drawn_;
